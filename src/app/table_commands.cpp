@@ -1,0 +1,95 @@
+#include "app/table_commands.h"
+
+#include <iomanip>
+
+#include "xbase/codepage.h"
+#include "xbase/dbf_table.h"
+#include "xbase/error.h"
+#include "xbase/ntx_index.h"
+
+namespace app {
+
+int tableDump(const std::string& path, std::ostream& out, std::ostream& err) {
+  try {
+    xbase::DbfTable table;
+    if (table.open(path, xbase::OpenMode::Shared, true) == xbase::OpenResult::Refused) {
+      err << "table dump: " << path << " is held exclusively by another program\n";
+      return 1;
+    }
+    uint32_t count = table.recCount();
+    out << "table " << path << ": " << count << " records, header " << table.headerLength()
+        << " bytes, record " << table.recordLength() << " bytes\n";
+    for (const auto& f : table.fields())
+      out << "  " << std::left << std::setw(10) << f.name << " " << f.type << std::right
+          << std::setw(4) << f.len << std::setw(3) << int(f.dec) << "\n";
+    for (uint32_t r = 1; r <= count; ++r) {
+      table.goTo(r);
+      out << std::setw(7) << r << (table.deleted() ? " *" : "  ");
+      for (size_t i = 0; i < table.fields().size(); ++i)
+        out << (i ? "|" : "") << xbase::cp874ToUtf8(table.raw(static_cast<int>(i)));
+      out << "\n";
+    }
+    return 0;
+  } catch (const xbase::Error& e) {
+    err << "table dump: " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    err << "table dump: " << path << ": " << e.what() << "\n";
+  }
+  return 1;
+}
+
+int tableVerify(const std::string& path, const std::vector<std::string>& indexes, std::ostream& out,
+                std::ostream& err) {
+  int faults = 0;
+  try {
+    xbase::DbfTable table;
+    if (table.open(path, xbase::OpenMode::Shared, true) == xbase::OpenResult::Refused) {
+      err << "table verify: " << path << " is held exclusively by another program\n";
+      return 1;
+    }
+    const uint32_t count = table.recCount();
+    for (uint32_t r = 1; r <= count; ++r) {
+      table.goTo(r);
+      char flag = table.recordData()[0];
+      if (flag != ' ' && flag != '*') {
+        out << path << ": record " << r << " has an invalid deletion flag\n";
+        ++faults;
+      }
+      for (size_t i = 0; i < table.fields().size(); ++i) {
+        const auto& f = table.fields()[i];
+        std::string_view v = table.raw(static_cast<int>(i));
+        bool bad = false;
+        if (f.type == 'N') {
+          for (char c : v) bad |= !(c == ' ' || c == '-' || c == '.' || c == '*' || (c >= '0' && c <= '9'));
+        } else if (f.type == 'D') {
+          bad = v != "        " && xbase::julianFromDtos(v) == xbase::kEmptyDate;
+        }
+        if (bad) {
+          out << path << ": record " << r << " field " << f.name << " holds \"" << xbase::cp874ToUtf8(v) << "\"\n";
+          ++faults;
+        }
+      }
+    }
+    out << path << ": " << count << " records checked\n";
+    for (const std::string& ix : indexes) {
+      xbase::NtxIndex index;
+      index.open(ix, true, true);
+      // Key values are compared with the records once the index's expression can be compiled;
+      // order, tree shape and one key per record are checked here.
+      auto problems = index.verify(count);
+      for (const auto& p : problems) out << ix << ": " << p << "\n";
+      faults += static_cast<int>(problems.size());
+      out << ix << ": key \"" << index.expression() << "\", " << (problems.empty() ? "sound" : "FAULTY") << "\n";
+    }
+  } catch (const xbase::Error& e) {
+    err << "table verify: " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    err << "table verify: " << path << ": " << e.what() << "\n";
+    return 1;
+  }
+  if (faults) out << faults << " fault(s) found\n";
+  return faults ? 1 : 0;
+}
+
+}  // namespace app

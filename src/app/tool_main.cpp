@@ -1,0 +1,50 @@
+// yardscale-tool: the administrator's command line.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/table_commands.h"
+#include "storage/sample_yard.h"
+#include "xbase/error.h"
+
+namespace {
+
+int usage() {
+  std::cerr << "usage:\n"
+               "  yardscale-tool table dump FILE\n"
+               "  yardscale-tool table verify FILE [INDEX...]\n"
+               "  yardscale-tool sample weighings FILE [COUNT]\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.size() >= 3 && args[0] == "table" && args[1] == "dump" && args.size() == 3)
+    return app::tableDump(args[2], std::cout, std::cerr);
+  if (args.size() >= 3 && args[0] == "table" && args[1] == "verify")
+    return app::tableVerify(args[2], {args.begin() + 3, args.end()}, std::cout, std::cerr);
+  if (args.size() >= 3 && args[0] == "sample" && args[1] == "weighings") {
+    storage::SampleYard yard;
+    if (args.size() >= 4) {
+      char* end = nullptr;
+      long n = std::strtol(args[3].c_str(), &end, 10);
+      if (!end || *end || n < 0 || n > 100000000) {
+        std::cerr << "sample weighings: COUNT must be a whole number from 0 to 100000000\n";
+        return 2;
+      }
+      yard.records = static_cast<uint32_t>(n);
+    }
+    try {
+      storage::writeSampleWeighings(args[2], yard);
+      std::cout << args[2] << ": " << yard.records << " weighings written\n";
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << "sample weighings: " << e.what() << "\n";
+      return 1;
+    }
+  }
+  return usage();
+}

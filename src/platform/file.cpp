@@ -1,0 +1,131 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+namespace platform {
+
+namespace {
+[[noreturn]] void throwIo(const std::string& what, const std::string& path) {
+  throw std::system_error(errno, std::generic_category(), what + " " + path);
+}
+}  // namespace
+
+File::~File() { close(); }
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = std::exchange(other.fd_, -1);
+    error_ = other.error_;
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+bool File::open(const std::string& path, Access access) {
+  close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), (access == Access::ReadWrite ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  error_ = fd_ < 0 ? errno : 0;
+  return fd_ >= 0;
+}
+
+bool File::create(const std::string& path) {
+  close();
+  path_ = path;
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
+  error_ = fd_ < 0 ? errno : 0;
+  return fd_ >= 0;
+}
+
+void File::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+bool File::tryFlock(LockKind kind) {
+  int op = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  while (::flock(fd_, op) != 0) {
+    if (errno == EINTR) continue;
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+bool File::tryLockRange(uint64_t offset, uint64_t length, LockKind kind) {
+  struct flock fl {};
+  fl.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  while (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) {
+    if (errno == EINTR) continue;
+    error_ = errno;
+    return false;
+  }
+  return true;
+}
+
+void File::unlockRange(uint64_t offset, uint64_t length) {
+  struct flock fl {};
+  fl.l_type = F_UNLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  ::fcntl(fd_, F_OFD_SETLK, &fl);
+}
+
+size_t File::readAt(uint64_t offset, void* buffer, size_t length) const {
+  size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < length) {
+    ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwIo("read", path_);
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+void File::writeAt(uint64_t offset, const void* buffer, size_t length) {
+  size_t done = 0;
+  const auto* in = static_cast<const char*>(buffer);
+  while (done < length) {
+    ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwIo("write", path_);
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+uint64_t File::size() const {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) throwIo("stat", path_);
+  return static_cast<uint64_t>(st.st_size);
+}
+
+void File::truncate(uint64_t length) {
+  if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) throwIo("truncate", path_);
+}
+
+void File::sync() {
+  if (::fdatasync(fd_) != 0) throwIo("sync", path_);
+}
+
+}  // namespace platform

@@ -1,0 +1,57 @@
+// A file opened for reading and writing, with the lock operations that workstations sharing a
+// folder coordinate through: whole-file flock() for shared and exclusive opens, and
+// open-file-description byte-range locks (F_OFD_SETLK) for record, append and index locks.
+// OFD locks belong to this open file, not to the process, so closing another descriptor of the
+// same file never drops them, and two File objects on one path lock against each other exactly
+// as two workstations do.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+class File {
+ public:
+  enum class Access { ReadWrite, ReadOnly };
+  enum class LockKind { Shared, Exclusive };
+
+  File() = default;
+  ~File();
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // Opens an existing file. Returns false and sets errorCode() when it cannot be opened.
+  bool open(const std::string& path, Access access);
+  // Creates the file, replacing any existing one. Returns false on failure.
+  bool create(const std::string& path);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  int errorCode() const { return error_; }
+
+  // Whole-file lock for the open mode; never blocks. False when another holder refuses it.
+  bool tryFlock(LockKind kind);
+
+  // Byte-range locks; never block. False when another open file holds a conflicting lock.
+  bool tryLockRange(uint64_t offset, uint64_t length, LockKind kind);
+  void unlockRange(uint64_t offset, uint64_t length);
+
+  // Positional I/O. readAt returns the number of bytes read (short at end of file); both throw
+  // std::system_error on an I/O failure.
+  size_t readAt(uint64_t offset, void* buffer, size_t length) const;
+  void writeAt(uint64_t offset, const void* buffer, size_t length);
+  uint64_t size() const;
+  void truncate(uint64_t length);
+  // Puts written data on stable storage.
+  void sync();
+
+ private:
+  int fd_ = -1;
+  int error_ = 0;
+  std::string path_;
+};
+
+}  // namespace platform

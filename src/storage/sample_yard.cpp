@@ -1,0 +1,113 @@
+#include "storage/sample_yard.h"
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+#include "xbase/date.h"
+#include "xbase/number_text.h"
+
+namespace storage {
+
+std::vector<xbase::FieldDef> weighingFields() {
+  return {
+      {"STAT", 'C', 1, 0},     {"TICKET", 'C', 6, 0},   {"TRUCK", 'C', 20, 0},
+      {"COMPANY", 'C', 10, 0}, {"FARMER", 'C', 10, 0},  {"FMNAME", 'C', 40, 0},
+      {"PRODUCT", 'C', 10, 0}, {"REMARK1", 'C', 40, 0}, {"REMARK2", 'C', 40, 0},
+      {"REMARK3", 'C', 40, 0}, {"DAYIN", 'D', 8, 0},    {"TMIN", 'C', 5, 0},
+      {"WIN", 'N', 6, 0},      {"DAYOUT", 'D', 8, 0},   {"TMOUT", 'C', 5, 0},
+      {"WOUT", 'N', 6, 0},     {"ADJ_W", 'N', 10, 0},   {"PRICE", 'N', 10, 2},
+      {"ADJ_M", 'N', 10, 2},   {"MOVE", 'N', 10, 2},    {"SCALE", 'N', 10, 2},
+      {"STAFF", 'C', 10, 0},
+  };
+}
+
+namespace {
+// Thai farmer names in code page 874 ("สมชาย", "สมศรี", "บุญมี", "ประเสริฐ").
+const char* const kNames[] = {"\xca\xc1\xaa\xd2\xc2", "\xca\xc1\xca\xc3\xd5", "\xba\xd8\xad\xc1\xd5",
+                              "\xbb\xc3\xd0\xe0\xca\xc3\xd4\xb0"};
+const char* const kProducts[] = {"RICE1", "RICE2", "CORN", "CASSAVA"};
+const char kPlateLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";
+
+void setText(char* rec, const xbase::Field& f, const std::string& text) {
+  size_t n = std::min<size_t>(text.size(), f.len);
+  std::memcpy(rec + f.offset, text.data(), n);
+}
+}  // namespace
+
+uint32_t writeSampleWeighings(const std::string& path, const SampleYard& yard) {
+  xbase::DbfTable::create(path, weighingFields());
+  xbase::DbfTable table;
+  table.open(path, xbase::OpenMode::Exclusive);
+  const auto& f = table.fields();
+  auto field = [&](const char* name) { return f[static_cast<size_t>(table.fieldIndex(name))]; };
+  const xbase::Field fStat = field("STAT"), fTicket = field("TICKET"), fTruck = field("TRUCK"),
+                     fCompany = field("COMPANY"), fFarmer = field("FARMER"), fName = field("FMNAME"),
+                     fProduct = field("PRODUCT"), fDayIn = field("DAYIN"), fTmIn = field("TMIN"),
+                     fWin = field("WIN"), fDayOut = field("DAYOUT"), fTmOut = field("TMOUT"),
+                     fWout = field("WOUT"), fAdjW = field("ADJ_W"), fPrice = field("PRICE"),
+                     fAdjM = field("ADJ_M"), fMove = field("MOVE"), fScale = field("SCALE"),
+                     fStaff = field("STAFF");
+  std::mt19937 engine(yard.seed);
+  auto rng = [&engine] { return static_cast<unsigned>(engine()); };
+  const uint32_t recLen = table.recordLength();
+  const uint32_t batch = 4096;
+  std::string buf;
+  buf.reserve(static_cast<size_t>(batch) * recLen);
+  xbase::JulianDay day = xbase::julianFromYmd(yard.startYear, 1, 1);
+  int onDay = 0, minute = 5 * 60;
+  const uint32_t waitingFrom = yard.records > 50 ? yard.records - 50 : 0;
+  char tmp[32];
+  for (uint32_t r = 0; r < yard.records; ++r) {
+    if (onDay >= yard.trucksPerDay) {
+      ++day;
+      onDay = 0;
+      minute = 5 * 60;
+    }
+    ++onDay;
+    minute = std::min(minute + 1 + static_cast<int>(rng() % 3), 23 * 60 + 59);
+    size_t at = buf.size();
+    buf.append(recLen, ' ');
+    char* rec = buf.data() + at;
+    bool waiting = r >= waitingFrom && rng() % 2 == 0;
+    setText(rec, fStat, waiting ? "1" : "2");
+    std::snprintf(tmp, sizeof tmp, "%06u", (r + 1) % 1000000);
+    setText(rec, fTicket, tmp);
+    std::snprintf(tmp, sizeof tmp, "%u%c-%04u", 1 + rng() % 9, kPlateLetters[rng() % 25], rng() % 10000);
+    setText(rec, fTruck, tmp);
+    std::snprintf(tmp, sizeof tmp, "C%03u", rng() % 200);
+    setText(rec, fCompany, tmp);
+    std::snprintf(tmp, sizeof tmp, "F%04u", rng() % 3000);
+    setText(rec, fFarmer, tmp);
+    setText(rec, fName, kNames[rng() % 4]);
+    setText(rec, fProduct, kProducts[rng() % 4]);
+    setText(rec, fDayIn, xbase::dtos(day));
+    std::snprintf(tmp, sizeof tmp, "%02d:%02d", minute / 60, minute % 60);
+    setText(rec, fTmIn, tmp);
+    int win = 8000 + static_cast<int>(rng() % 30000);
+    xbase::formatFixed(win, fWin.len, 0, rec + fWin.offset);
+    if (!waiting) {
+      setText(rec, fDayOut, xbase::dtos(day));
+      int out = std::min(minute + 20 + static_cast<int>(rng() % 60), 23 * 60 + 59);
+      std::snprintf(tmp, sizeof tmp, "%02d:%02d", out / 60, out % 60);
+      setText(rec, fTmOut, tmp);
+      xbase::formatFixed(4000 + static_cast<int>(rng() % 4000), fWout.len, 0, rec + fWout.offset);
+      xbase::formatFixed(static_cast<int>(rng() % 200), fAdjW.len, 0, rec + fAdjW.offset);
+      xbase::formatFixed(6000 + (rng() % 400000) / 100.0, fPrice.len, 2, rec + fPrice.offset);
+      xbase::formatFixed(0, fAdjM.len, 2, rec + fAdjM.offset);
+      xbase::formatFixed(50, fMove.len, 2, rec + fMove.offset);
+      xbase::formatFixed(30, fScale.len, 2, rec + fScale.offset);
+    }
+    setText(rec, fStaff, "CLERK");
+    if (buf.size() >= static_cast<size_t>(batch) * recLen) {
+      table.appendRecords(buf);
+      buf.clear();
+    }
+  }
+  table.appendRecords(buf);
+  table.commit(xbase::Durability::Durable);
+  table.close();
+  return yard.records;
+}
+
+}  // namespace storage

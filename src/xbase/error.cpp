@@ -1,0 +1,40 @@
+#include "xbase/error.h"
+
+#include <utility>
+
+namespace xbase {
+
+Error::Error(ErrorInfo info) : std::runtime_error(render(info)), info_(std::move(info)) {}
+
+std::string Error::render(const ErrorInfo& info) {
+  std::string text;
+  text.append(info.subsystem.empty() ? std::string("BASE") : info.subsystem);
+  text.append("/");
+  text.append(std::to_string(info.subCode ? info.subCode : info.genCode));
+  text.append("  ");
+  text.append(info.description);
+  if (!info.operation.empty()) text += ": " + info.operation;
+  if (!info.fileName.empty()) text += " (" + info.fileName + ")";
+  if (!info.args.empty()) {
+    text += " [";
+    for (size_t i = 0; i < info.args.size(); ++i) text += (i ? ", " : "") + info.args[i];
+    text += "]";
+  }
+  if (info.osCode) text += " OS error " + std::to_string(info.osCode);
+  return text;
+}
+
+void throwFileError(int genCode, int subCode, const std::string& fileName,
+                    const std::string& operation, const std::string& description, int osCode) {
+  ErrorInfo info;
+  info.genCode = genCode;
+  info.subCode = subCode;
+  info.subsystem = "DBFNTX";
+  info.description = description;
+  info.fileName = fileName;
+  info.operation = operation;
+  info.osCode = osCode;
+  throw Error(std::move(info));
+}
+
+}  // namespace xbase

@@ -1,0 +1,77 @@
+// The one exception type of the xBase runtime. It carries what an error handler needs to decide
+// between absorbing, retrying, substituting a default and quitting.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace xbase {
+
+// General error codes as xBase runtimes number them.
+enum ErrorCode : int {
+  kErrArg = 1,
+  kErrBound = 2,
+  kErrStrOverflow = 3,
+  kErrNumOverflow = 4,
+  kErrZeroDiv = 5,
+  kErrNumErr = 6,
+  kErrSyntax = 7,
+  kErrComplexity = 8,
+  kErrMem = 11,
+  kErrNoFunc = 12,
+  kErrNoVar = 14,
+  kErrNoAlias = 15,
+  kErrBadAlias = 17,
+  kErrDupAlias = 18,
+  kErrCreate = 20,
+  kErrOpen = 21,
+  kErrClose = 22,
+  kErrRead = 23,
+  kErrWrite = 24,
+  kErrUnsupported = 30,
+  kErrLimit = 31,
+  kErrCorruption = 32,
+  kErrDataType = 33,
+  kErrDataWidth = 34,
+  kErrNoTable = 35,
+  kErrNoOrder = 36,
+  kErrShared = 37,
+  kErrUnlocked = 38,
+  kErrReadOnly = 39,
+  kErrAppendLock = 40,
+  kErrLock = 41,
+};
+
+enum class Severity { Warning, Error, Catastrophic };
+
+struct ErrorInfo {
+  int genCode = 0;
+  int subCode = 0;
+  Severity severity = Severity::Error;
+  std::string subsystem;    // "DBFNTX", "BASE", ...
+  std::string description;  // what went wrong, in words
+  std::string fileName;     // the file concerned, if any
+  std::string operation;    // the operation or function
+  std::vector<std::string> args;
+  int osCode = 0;
+  bool canRetry = false;
+  bool canDefault = false;
+};
+
+class Error : public std::runtime_error {
+ public:
+  explicit Error(ErrorInfo info);
+  const ErrorInfo& info() const { return info_; }
+
+ private:
+  static std::string render(const ErrorInfo& info);
+  ErrorInfo info_;
+};
+
+// Convenience for faults of a file (damaged header, unsupported kind, I/O failure).
+[[noreturn]] void throwFileError(int genCode, int subCode, const std::string& fileName,
+                                 const std::string& operation, const std::string& description,
+                                 int osCode = 0);
+
+}  // namespace xbase

@@ -1,0 +1,138 @@
+// A Clipper NTX index file: 1024-byte pages; page 0 is the header (signature 6, change counter,
+// root page, free-page list, item and key sizes, capacity of a page, key expression text); the
+// other pages are B-tree nodes in which every item holds a child page, a record number and a
+// key, the last item of a page holding only the rightmost child. Keys are ordered by their bytes
+// and equal keys by record number. Keys live in branch pages as well as in leaves.
+//
+// Sharing: a shared index is read under a shared lock and changed under an exclusive lock of
+// the byte at 1,000,000,000 of the index file. After taking either lock the header is read
+// again; when its change counter moved the cached pages are dropped and the cursor finds its
+// entry again. Every change increments the counter.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace xbase {
+
+class NtxIndex {
+ public:
+  static constexpr uint32_t kPageSize = 1024;
+  static constexpr size_t kMaxExpression = 256;
+  static constexpr uint16_t kMaxKeySize = 256;
+
+  // Supplies the key of record recno into out (exactly keySize bytes).
+  using KeySource = std::function<void(uint32_t recno, char* out)>;
+
+  // Builds the index file from the keys of records 1..recordCount in bulk: sorts them and writes
+  // full pages bottom-up. Replaces any file at path. Throws Error on failure.
+  static void build(const std::string& path, const std::string& expression, uint16_t keySize,
+                    uint32_t recordCount, const KeySource& keyOf);
+
+  NtxIndex() = default;
+  ~NtxIndex();
+  NtxIndex(const NtxIndex&) = delete;
+  NtxIndex& operator=(const NtxIndex&) = delete;
+
+  // Opens an index file. Throws Error when it is missing, damaged or not an NTX file.
+  void open(const std::string& path, bool shared, bool readOnly = false);
+  void close();
+  bool isOpen() const { return file_.isOpen(); }
+  const std::string& path() const { return path_; }
+  const std::string& expression() const { return expression_; }
+  uint16_t keySize() const { return keySize_; }
+  uint16_t maxItems() const { return maxItems_; }
+
+  // Cursor. Each returns false when the cursor ends up past the last (or before the first) key.
+  bool first();
+  bool last();
+  bool next();
+  bool prev();
+  // Positions on the first key whose leading key.size() bytes are >= key (a longer key is cut
+  // to the key size). exact tells whether those bytes are equal.
+  bool seek(std::string_view key, bool& exact);
+  // Positions on the entry (key, recno) when present.
+  bool locate(std::string_view key, uint32_t recno);
+  bool positioned() const { return positioned_; }
+  uint32_t recno() const { return curRecno_; }
+  const std::string& key() const { return curKey_; }
+
+  void insert(std::string_view key, uint32_t recno);
+  // Removes the entry; false when it was not there.
+  bool remove(std::string_view key, uint32_t recno);
+  // Makes writes durable.
+  void sync();
+
+  // Checks a sound tree, keys in order, and that it holds exactly one key per record 1..count
+  // (with the key keyOf gives, when given). Returns the faults found, empty when sound.
+  std::vector<std::string> verify(uint32_t recordCount, const KeySource& keyOf = {});
+
+ private:
+  struct Item {
+    uint32_t child;
+    uint32_t recno;
+    std::string key;
+  };
+  struct Node {
+    std::vector<Item> items;
+    uint32_t rightChild = 0;
+  };
+  struct Frame {
+    uint32_t page;
+    int index;
+  };
+  class ReadLock;
+  class WriteLock;
+
+  void readHeader();
+  void writeHeader();
+  void lockShared();
+  void lockExclusive();
+  void unlock();
+  void checkCounter();
+  const char* page(uint32_t offset);
+  Node decode(uint32_t offset);
+  void encode(uint32_t offset, const Node& node);
+  uint32_t allocatePage();
+  void freePage(uint32_t offset);
+  int compareEntry(const char* page, int i, std::string_view key, uint32_t recno);
+  bool descendLeftmost(uint32_t offset);
+  bool descendRightmost(uint32_t offset);
+  bool stepNext();
+  bool stepPrev();
+  bool climbPrev();
+  void settle();
+  // Positions on the first entry >= (key, recno); used to find the cursor again.
+  bool seekEntry(std::string_view key, uint32_t recno);
+  void rebalance(std::vector<Frame>& path, uint32_t nodePage);
+
+  platform::File file_;
+  std::string path_;
+  bool shared_ = false;
+  int lockDepth_ = 0;
+  std::string expression_;
+  uint16_t counter_ = 0;
+  uint32_t root_ = 0;
+  uint32_t freeList_ = 0;
+  uint16_t itemSize_ = 0;
+  uint16_t keySize_ = 0;
+  uint16_t maxItems_ = 0;
+  uint16_t halfItems_ = 0;
+  uint64_t fileSize_ = 0;
+  std::vector<std::unique_ptr<char[]>> cache_;
+
+  std::vector<Frame> stack_;
+  bool positioned_ = false;
+  bool stale_ = false;
+  uint16_t cursorCounter_ = 0;
+  std::string curKey_;
+  uint32_t curRecno_ = 0;
+};
+
+}  // namespace xbase

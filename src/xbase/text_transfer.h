@@ -1,0 +1,24 @@
+// Text files in and out of tables: the fixed-column import of xBase (APPEND FROM ... SDF) and
+// the comma-delimited export (COPY TO ... DELIMITED).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "xbase/work_area.h"
+
+namespace xbase {
+
+// Appends one record per line of the text file; each field takes the next field-width
+// characters of the line (a table with one character field takes the line cut at its width).
+// Line ends CR LF or LF; a final Ctrl-Z is ignored. Records are written Deferred; the caller
+// commits. Returns the number of records appended. Throws Error when the file cannot be read or
+// an append is refused.
+uint32_t appendFromSdf(WorkArea& area, const std::string& textPath);
+
+// Writes every record (deletion-marked ones too) as one line: character fields without their
+// trailing blanks in double quotes, numbers trimmed, dates yyyymmdd, logicals T or F, separated
+// by commas, lines ended by CR LF. Returns the number of records written.
+uint32_t copyToDelimited(WorkArea& area, const std::string& textPath);
+
+}  // namespace xbase

@@ -1,0 +1,423 @@
+#include "xbase/work_area.h"
+
+#include <cstring>
+
+#include "platform/host_path.h"
+#include "xbase/error.h"
+#include "xbase/workspace.h"
+
+namespace xbase {
+
+namespace {
+std::string aliasFromPath(const std::string& path) {
+  auto slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  auto dot = name.find_last_of('.');
+  if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+  return platform::asciiUpper(name);
+}
+
+[[noreturn]] void areaError(int code, const std::string& operation, const std::string& description,
+                            const std::string& file = {}) {
+  ErrorInfo info;
+  info.genCode = code;
+  info.subCode = 1000 + code;
+  info.subsystem = "DBFNTX";
+  info.description = description;
+  info.operation = operation;
+  info.fileName = file;
+  throw Error(std::move(info));
+}
+}  // namespace
+
+WorkArea::WorkArea(Workspace& workspace, int number) : workspace_(workspace), number_(number) {}
+
+WorkArea::~WorkArea() {
+  try {
+    close();
+  } catch (...) {
+  }
+}
+
+OpenResult WorkArea::use(const std::string& path, OpenMode mode, const std::string& alias) {
+  close();
+  std::string name = platform::asciiUpper(alias.empty() ? aliasFromPath(path) : alias);
+  if (WorkArea* other = workspace_.find(name); other && other != this)
+    areaError(kErrDupAlias, "use", "alias already in use: " + name, path);
+  netErr_ = false;
+  if (table_.open(path, mode) == OpenResult::Refused) {
+    netErr_ = true;
+    return OpenResult::Refused;
+  }
+  alias_ = name;
+  bof_ = eof_ = table_.atPhantom();
+  found_ = false;
+  return OpenResult::Opened;
+}
+
+void WorkArea::close() {
+  if (!table_.isOpen()) return;
+  flushRecord();
+  clearIndexes();
+  relations_.clear();
+  table_.close();
+  alias_.clear();
+  bof_ = eof_ = true;
+  found_ = false;
+  changing_ = appended_ = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Orders
+
+void WorkArea::computeKey(Order& order, std::string& out) {
+  out.clear();
+  order.key(*this, out);
+  out.resize(order.index->keySize(), ' ');
+}
+
+std::string WorkArea::currentKey(int order) {
+  std::string out;
+  computeKey(orders_.at(static_cast<size_t>(order - 1)), out);
+  return out;
+}
+
+void WorkArea::createIndex(const std::string& path, const std::string& expression, KeyFunction key) {
+  if (!table_.isOpen()) areaError(kErrNoTable, "index", "no table is open", path);
+  flushRecord();
+  if (!key) key = workspace_.compileKey(expression, *this);
+  const uint32_t saved = table_.recNo();
+  const uint32_t count = table_.recCount();
+  // The key size is the length of the key of a record (the blank one when there is none).
+  table_.goTo(count ? 1 : 0);
+  std::string probe;
+  key(*this, probe);
+  if (probe.empty() || probe.size() > NtxIndex::kMaxKeySize)
+    areaError(kErrDataWidth, "index", "invalid key length " + std::to_string(probe.size()), path);
+  const uint16_t keySize = static_cast<uint16_t>(probe.size());
+  std::string buf;
+  NtxIndex::build(path, expression, keySize, count, [&](uint32_t recno, char* out) {
+    table_.goTo(recno);
+    buf.clear();
+    key(*this, buf);
+    buf.resize(keySize, ' ');
+    std::memcpy(out, buf.data(), keySize);
+  });
+  table_.goTo(saved);
+  clearIndexes();
+  openIndex(path, std::move(key));
+}
+
+void WorkArea::openIndex(const std::string& path, KeyFunction key) {
+  if (!table_.isOpen()) areaError(kErrNoTable, "set index", "no table is open", path);
+  flushRecord();
+  auto index = std::make_unique<NtxIndex>();
+  index->open(path, table_.shared());
+  if (!key) key = workspace_.compileKey(index->expression(), *this);
+  orders_.push_back(Order{std::move(index), std::move(key), path, {}, {}});
+  orders_.back().expression = orders_.back().index->expression();
+  if (controlling_ == 0) {
+    controlling_ = 1;
+    goTop();
+  }
+}
+
+void WorkArea::clearIndexes() {
+  flushRecord();
+  orders_.clear();
+  controlling_ = 0;
+  cursorSynced_ = false;
+}
+
+void WorkArea::setOrder(int order) {
+  if (order < 0 || order > orderCount()) areaError(kErrNoOrder, "set order", "no such order " + std::to_string(order));
+  flushRecord();
+  controlling_ = order;
+  cursorSynced_ = false;
+}
+
+void WorkArea::rebuildOrders() {
+  std::vector<Order> old = std::move(orders_);
+  int controlling = controlling_;
+  orders_.clear();
+  controlling_ = 0;
+  for (Order& o : old) {
+    o.index->close();
+    std::string probe;
+    table_.goTo(table_.recCount() ? 1 : 0);
+    o.key(*this, probe);
+    const uint16_t keySize = o.index->keySize();
+    std::string buf;
+    NtxIndex::build(o.path, o.expression, keySize, table_.recCount(), [&](uint32_t recno, char* out) {
+      table_.goTo(recno);
+      buf.clear();
+      o.key(*this, buf);
+      buf.resize(keySize, ' ');
+      std::memcpy(out, buf.data(), keySize);
+    });
+    auto index = std::make_unique<NtxIndex>();
+    index->open(o.path, table_.shared());
+    orders_.push_back(Order{std::move(index), std::move(o.key), o.path, o.expression, {}});
+  }
+  controlling_ = controlling;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Navigation
+
+void WorkArea::afterMove() {
+  for (Relation& r : relations_) {
+    WorkArea& child = workspace_.area(r.child);
+    if (!child.isOpen()) continue;
+    if (table_.atPhantom()) {
+      child.goTo(0);
+      continue;
+    }
+    scratch_.clear();
+    r.key(*this, scratch_);
+    child.seek(scratch_, false);
+  }
+}
+
+void WorkArea::toPhantom() {
+  table_.goTo(0);
+  eof_ = true;
+  cursorSynced_ = false;
+}
+
+void WorkArea::positionFromCursor(bool ok) {
+  if (ok && table_.goTo(index(controlling_).recno())) {
+    eof_ = false;
+    cursorSynced_ = true;
+  } else {
+    toPhantom();
+  }
+}
+
+bool WorkArea::syncCursor() {
+  NtxIndex& ix = index(controlling_);
+  if (cursorSynced_ && ix.positioned() && ix.recno() == table_.recNo()) return true;
+  std::string key = currentKey(controlling_);
+  cursorSynced_ = ix.locate(key, table_.recNo());
+  return cursorSynced_;
+}
+
+void WorkArea::goTop() {
+  if (!table_.isOpen()) return;
+  flushRecord();
+  found_ = false;
+  if (controlling_) positionFromCursor(index(controlling_).first());
+  else if (!table_.goTo(1)) toPhantom();
+  else eof_ = false;
+  bof_ = eof_;
+  afterMove();
+}
+
+void WorkArea::goBottom() {
+  if (!table_.isOpen()) return;
+  flushRecord();
+  found_ = false;
+  if (controlling_) positionFromCursor(index(controlling_).last());
+  else if (!table_.goTo(table_.recCount())) toPhantom();
+  else eof_ = false;
+  bof_ = eof_;
+  afterMove();
+}
+
+void WorkArea::goTo(uint32_t recno) {
+  if (!table_.isOpen()) return;
+  flushRecord();
+  found_ = false;
+  table_.goTo(recno);
+  eof_ = table_.atPhantom();
+  bof_ = eof_ && table_.knownRecCount() == 0;
+  cursorSynced_ = false;
+  afterMove();
+}
+
+void WorkArea::skip(long count) {
+  if (!table_.isOpen()) return;
+  flushRecord();
+  found_ = false;
+  if (count == 0) {
+    table_.goTo(table_.recNo());
+    afterMove();
+    return;
+  }
+  bof_ = false;
+  if (count > 0) {
+    for (long i = 0; i < count && !eof_; ++i) {
+      if (!controlling_) {
+        if (!table_.goTo(table_.recNo() + 1)) toPhantom();
+        continue;
+      }
+      NtxIndex& ix = index(controlling_);
+      bool on = syncCursor();
+      // When the record's key is no longer in the index, the cursor already stands after it.
+      positionFromCursor(on ? ix.next() : ix.positioned());
+    }
+  } else {
+    for (long i = 0; i < -count; ++i) {
+      if (table_.atPhantom()) {
+        if (!controlling_) {
+          if (table_.goTo(table_.recCount())) eof_ = false;
+          else bof_ = true;
+        } else {
+          positionFromCursor(index(controlling_).last());
+          if (eof_) bof_ = true;
+        }
+        continue;
+      }
+      bool moved;
+      if (!controlling_) {
+        moved = table_.recNo() > 1 && table_.goTo(table_.recNo() - 1);
+      } else {
+        NtxIndex& ix = index(controlling_);
+        syncCursor();
+        moved = ix.positioned() ? ix.prev() : ix.last();
+        if (moved) moved = table_.goTo(ix.recno());
+      }
+      if (!moved) {
+        // Stepping before the first record leaves the first record current with BOF set.
+        if (controlling_) positionFromCursor(index(controlling_).first());
+        else if (!table_.goTo(1)) toPhantom();
+        bof_ = true;
+        break;
+      }
+      eof_ = false;
+    }
+  }
+  afterMove();
+}
+
+bool WorkArea::seek(const std::string& key, bool soft) {
+  if (!table_.isOpen()) areaError(kErrNoTable, "seek", "no table is open");
+  if (!controlling_) areaError(kErrNoOrder, "seek", "no controlling order", table_.path());
+  flushRecord();
+  bool exact = false;
+  NtxIndex& ix = index(controlling_);
+  bool ok = ix.seek(key, exact);
+  found_ = ok && exact;
+  positionFromCursor(found_ || (soft && ok));
+  bof_ = false;
+  afterMove();
+  return found_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+Value WorkArea::get(std::string_view name) const {
+  int i = table_.fieldIndex(name);
+  if (i < 0) areaError(kErrNoVar, "field", "no such field " + std::string(name), table_.path());
+  return table_.get(i);
+}
+
+void WorkArea::beginChange() {
+  if (changing_ || appended_) return;
+  for (Order& o : orders_) computeKey(o, o.oldKey);
+  changing_ = true;
+}
+
+void WorkArea::put(int field, const Value& value) {
+  beginChange();
+  table_.put(field, value);
+}
+
+void WorkArea::put(std::string_view name, const Value& value) {
+  int i = table_.fieldIndex(name);
+  if (i < 0) areaError(kErrNoVar, "field", "no such field " + std::string(name), table_.path());
+  put(i, value);
+}
+
+void WorkArea::setDeleted(bool deleted) {
+  beginChange();
+  table_.setDeleted(deleted);
+}
+
+void WorkArea::flushRecord() {
+  if (!table_.isOpen()) return;
+  if (!table_.dirty() && !appended_) {
+    changing_ = false;
+    return;
+  }
+  const bool wasAppended = appended_;
+  table_.flush();
+  const uint32_t recno = table_.recNo();
+  for (size_t i = 0; i < orders_.size(); ++i) {
+    Order& o = orders_[i];
+    computeKey(o, scratch_);
+    if (wasAppended) {
+      o.index->insert(scratch_, recno);
+    } else if (scratch_ != o.oldKey) {
+      o.index->remove(o.oldKey, recno);
+      o.index->insert(scratch_, recno);
+    } else {
+      continue;
+    }
+    if (static_cast<int>(i) + 1 == controlling_) cursorSynced_ = false;
+  }
+  changing_ = false;
+  appended_ = false;
+}
+
+bool WorkArea::append() {
+  if (!table_.isOpen()) areaError(kErrNoTable, "append", "no table is open");
+  flushRecord();
+  netErr_ = false;
+  if (!table_.appendBlank()) {
+    netErr_ = true;
+    return false;
+  }
+  appended_ = true;
+  changing_ = true;
+  eof_ = bof_ = found_ = false;
+  cursorSynced_ = false;
+  return true;
+}
+
+bool WorkArea::lockRecord(uint32_t recno) {
+  flushRecord();
+  return table_.lockRecord(recno);
+}
+
+bool WorkArea::lockFile() {
+  flushRecord();
+  return table_.lockFile();
+}
+
+void WorkArea::commit(Durability durability) {
+  flushRecord();
+  table_.commit(durability);
+  if (durability == Durability::Durable)
+    for (Order& o : orders_) o.index->sync();
+}
+
+void WorkArea::unlock() {
+  flushRecord();
+  table_.unlockAll();
+}
+
+void WorkArea::pack() {
+  flushRecord();
+  table_.pack();
+  rebuildOrders();
+  goTop();
+}
+
+void WorkArea::zap() {
+  flushRecord();
+  table_.zap();
+  rebuildOrders();
+  goTop();
+}
+
+void WorkArea::setRelation(int childArea, KeyFunction key) {
+  workspace_.area(childArea);  // validates the number
+  relations_.push_back(Relation{childArea, std::move(key)});
+  afterMove();
+}
+
+void WorkArea::clearRelations() { relations_.clear(); }
+
+}  // namespace xbase

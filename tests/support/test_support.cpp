@@ -1,0 +1,80 @@
+#include "support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace testsupport {
+
+TempDir::TempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "yardscale-XXXXXX").string();
+  if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+std::string referenceDir() { return YARDSCALE_REFERENCE_DIR; }
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+xbase::KeyFunction concatKey(std::vector<std::string> fields) {
+  return [fields, indexes = std::vector<int>()](xbase::WorkArea& area, std::string& out) mutable {
+    if (indexes.empty())
+      for (const auto& f : fields) indexes.push_back(area.table().fieldIndex(f));
+    for (int i : indexes) out.append(area.table().raw(i));
+  };
+}
+
+int runChild(const std::function<int()>& body) {
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 1;
+    try {
+      code = body();
+    } catch (...) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+Pipe::Pipe() {
+  if (::pipe(fds_) != 0) throw std::runtime_error("pipe failed");
+}
+
+Pipe::~Pipe() {
+  ::close(fds_[0]);
+  ::close(fds_[1]);
+}
+
+void Pipe::send(char c) {
+  if (::write(fds_[1], &c, 1) != 1) throw std::runtime_error("pipe write failed");
+}
+
+char Pipe::receive() {
+  char c = 0;
+  if (::read(fds_[0], &c, 1) != 1) throw std::runtime_error("pipe read failed");
+  return c;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,49 @@
+// Helpers shared by the tests: temporary folders, the reference files, key functions that
+// concatenate raw fields (the shape of every key the system uses), and child processes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "xbase/work_area.h"
+
+namespace testsupport {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+// Folder of the reference tables and indexes written by an established xBase runtime.
+std::string referenceDir();
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+
+// Key made of the raw contents of the named fields, one after the other. A date field's raw
+// contents are its DTOS() text, so "DTOS(DAYIN)+TMIN" is concatKey({"DAYIN", "TMIN"}).
+xbase::KeyFunction concatKey(std::vector<std::string> fields);
+
+// Runs body in a child process and returns its exit status (0 for success).
+int runChild(const std::function<int()>& body);
+
+// A pipe for handshakes between a parent and its child processes.
+class Pipe {
+ public:
+  Pipe();
+  ~Pipe();
+  void send(char c);
+  char receive();
+
+ private:
+  int fds_[2];
+};
+
+}  // namespace testsupport

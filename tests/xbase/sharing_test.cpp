@@ -1,0 +1,222 @@
+// Several processes on the same files, as workstations on a shared drive.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <set>
+
+#include "support/test_support.h"
+#include "xbase/workspace.h"
+
+namespace {
+
+using namespace xbase;
+using testsupport::concatKey;
+using testsupport::Pipe;
+using testsupport::runChild;
+using testsupport::TempDir;
+
+class SharingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table = dir.file("t.dbf");
+    DbfTable::create(table, {{"CODE", 'C', 8, 0}, {"WHO", 'C', 2, 0}, {"QTY", 'N', 8, 0}});
+    Workspace ws;
+    ws.area(1).use(table, OpenMode::Exclusive);
+    ws.area(1).createIndex(dir.file("t1.ntx"), "CODE", concatKey({"CODE"}));
+    ws.area(1).createIndex(dir.file("t2.ntx"), "WHO+CODE", concatKey({"WHO", "CODE"}));
+  }
+  void openShared(WorkArea& a) {
+    ASSERT_EQ(a.use(table, OpenMode::Shared), OpenResult::Opened);
+    a.openIndex(dir.file("t1.ntx"), concatKey({"CODE"}));
+    a.openIndex(dir.file("t2.ntx"), concatKey({"WHO", "CODE"}));
+  }
+  TempDir dir;
+  std::string table;
+};
+
+TEST_F(SharingTest, ConcurrentAppendsAndChangesLoseNothing) {
+  const int kProcesses = 4, kEach = 150;
+  std::vector<pid_t> kids;
+  Pipe go;
+  std::vector<int> results;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = 0;
+      try {
+        go.receive();
+        Workspace ws;
+        WorkArea& a = ws.area(1);
+        openShared(a);
+        for (int i = 0; i < kEach; ++i) {
+          while (!a.append()) {
+          }
+          char code8[9];
+          std::snprintf(code8, sizeof code8, "%d%07d", p, i);
+          a.put("CODE", Value::text(code8));
+          a.put("WHO", Value::text(std::to_string(p)));
+          a.commit(Durability::Deferred);
+          a.unlock();
+          // Every third record is changed again later under its record lock.
+          if (i % 3 == 0) {
+            const uint32_t mine = a.recNo();
+            while (!a.lockRecord(mine)) {
+            }
+            a.goTo(mine);
+            a.put("QTY", Value::number(a.get("QTY").asNumber() + 1));
+            std::snprintf(code8, sizeof code8, "%d%07d", p, i + 5000000);
+            a.put("CODE", Value::text(code8));
+            a.commit(Durability::Deferred);
+            a.unlock();
+          }
+        }
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "child %d: %s\n", p, e.what());
+        code = 1;
+      }
+      ::_exit(code);
+    }
+    kids.push_back(pid);
+  }
+  for (int p = 0; p < kProcesses; ++p) go.send('g');
+  for (pid_t k : kids) {
+    int status = 0;
+    ::waitpid(k, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  Workspace ws;
+  WorkArea& a = ws.area(1);
+  openShared(a);
+  ASSERT_EQ(a.recCount(), static_cast<uint32_t>(kProcesses * kEach));
+  std::set<std::string> codes;
+  int changed = 0;
+  for (uint32_t r = 1; r <= a.recCount(); ++r) {
+    a.goTo(r);
+    codes.insert(a.get("CODE").asText());
+    changed += static_cast<int>(a.get("QTY").asNumber());
+  }
+  EXPECT_EQ(codes.size(), static_cast<size_t>(kProcesses * kEach));
+  EXPECT_EQ(changed, kProcesses * ((kEach + 2) / 3));
+  for (int o = 1; o <= 2; ++o) {
+    auto faults = a.index(o).verify(a.recCount(), [&](uint32_t r, char* out) {
+      a.table().goTo(r);
+      std::string k = o == 1 ? std::string(a.table().raw(0))
+                             : std::string(a.table().raw(1)) + std::string(a.table().raw(0));
+      std::memcpy(out, k.data(), k.size());
+    });
+    EXPECT_TRUE(faults.empty()) << "order " << o << ": " << (faults.empty() ? "" : faults[0]);
+  }
+}
+
+TEST_F(SharingTest, OpenModesExcludeEachOther) {
+  Pipe toChild, toParent;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // The child holds the table shared, then exclusive, as the parent asks.
+    int code = 0;
+    try {
+      DbfTable t;
+      if (t.open(table, OpenMode::Shared) != OpenResult::Opened) code = 1;
+      toParent.send('s');
+      toChild.receive();
+      t.close();
+      if (t.open(table, OpenMode::Exclusive) != OpenResult::Opened) code = 2;
+      toParent.send('x');
+      toChild.receive();
+    } catch (...) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  toParent.receive();
+  Workspace ws;
+  EXPECT_EQ(ws.area(1).use(table, OpenMode::Exclusive), OpenResult::Refused);
+  EXPECT_TRUE(ws.area(1).netErr());
+  EXPECT_EQ(ws.area(1).use(table, OpenMode::Shared), OpenResult::Opened);
+  ws.area(1).close();
+  toChild.send('n');
+  toParent.receive();
+  EXPECT_EQ(ws.area(1).use(table, OpenMode::Shared), OpenResult::Refused);
+  EXPECT_TRUE(ws.area(1).netErr());
+  toChild.send('n');
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ws.area(1).use(table, OpenMode::Exclusive), OpenResult::Opened);
+  EXPECT_FALSE(ws.area(1).netErr());
+}
+
+TEST_F(SharingTest, RecordLockBlocksAnotherProcessUntilReleased) {
+  {
+    Workspace ws;
+    WorkArea& a = ws.area(1);
+    openShared(a);
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_TRUE(a.append());
+      a.put("CODE", Value::text(std::string("R").append(std::to_string(i))));
+      a.commit(Durability::Durable);
+      a.unlock();
+    }
+  }
+  Pipe toChild, toParent;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 0;
+    try {
+      Workspace ws;
+      WorkArea& a = ws.area(1);
+      openShared(a);
+      if (a.lockRecord(2)) code = 1;        // held by the parent
+      if (!a.lockRecord(3)) code = 2;       // another record is free
+      if (a.lockFile()) code = 4;           // a file lock needs every record free
+      if (a.append() == false) code = 5;    // appends are not blocked by record locks
+      a.unlock();
+      toParent.send('b');
+      toChild.receive();                    // the parent still holds it
+      if (a.lockRecord(2)) code = 6;
+      toParent.send('b');
+      toChild.receive();                    // now released
+      if (!a.lockRecord(2)) code = 7;
+      a.goTo(2);
+      if (a.get("QTY").asNumber() != 42) code = 8;  // sees the parent's committed change
+      a.unlock();
+    } catch (...) {
+      code = 3;
+    }
+    ::_exit(code);
+  }
+  Workspace ws;
+  WorkArea& a = ws.area(1);
+  openShared(a);
+  ASSERT_TRUE(a.lockRecord(2));
+  a.goTo(2);
+  toParent.receive();
+  a.put("QTY", Value::number(42));
+  a.commit(Durability::Durable);
+  toChild.send('c');
+  toParent.receive();
+  a.unlock();
+  toChild.send('c');
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(a.recCount(), 4u);  // the child's append is seen
+}
+
+TEST_F(SharingTest, AppendIsRefusedWhileAnotherHoldsTheAppendLock) {
+  platform::File holder;
+  ASSERT_TRUE(holder.open(table, platform::File::Access::ReadWrite));
+  ASSERT_TRUE(holder.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive));
+  Workspace ws;
+  WorkArea& a = ws.area(1);
+  openShared(a);
+  EXPECT_FALSE(a.append());
+  EXPECT_TRUE(a.netErr());
+  holder.unlockRange(kLockBase, 1);
+  EXPECT_TRUE(a.append());
+  EXPECT_FALSE(a.netErr());
+}
+
+}  // namespace

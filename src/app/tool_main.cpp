@@ -14,7 +14,7 @@ int usage() {
   std::cerr << "usage:\n"
                "  yardscale-tool table dump FILE\n"
                "  yardscale-tool table verify FILE [INDEX...]\n"
-               "  yardscale-tool sample weighings FILE [COUNT]\n";
+               "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
   return 2;
 }
 
@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     try {
       storage::writeSampleWeighings(args[2], yard);
       std::cout << args[2] << ": " << yard.records << " weighings written\n";
+      for (const auto& ix : storage::buildWeighingIndexes(args[2])) std::cout << ix << ": built\n";
       return 0;
     } catch (const std::exception& e) {
       std::cerr << "sample weighings: " << e.what() << "\n";

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,12 +21,18 @@ namespace {
 File::~File() { close(); }
 
 File::File(File&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), error_(other.error_), path_(std::move(other.path_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      map_(std::exchange(other.map_, nullptr)),
+      mapLength_(std::exchange(other.mapLength_, 0)),
+      error_(other.error_),
+      path_(std::move(other.path_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     close();
     fd_ = std::exchange(other.fd_, -1);
+    map_ = std::exchange(other.map_, nullptr);
+    mapLength_ = std::exchange(other.mapLength_, 0);
     error_ = other.error_;
     path_ = std::move(other.path_);
   }
@@ -49,6 +56,7 @@ bool File::create(const std::string& path) {
 }
 
 void File::close() {
+  unmap();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
 }
@@ -126,6 +134,22 @@ void File::truncate(uint64_t length) {
 
 void File::sync() {
   if (::fdatasync(fd_) != 0) throwIo("sync", path_);
+}
+
+void File::unmap() {
+  if (map_) ::munmap(map_, mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
+}
+
+const char* File::mapForReading(uint64_t length) {
+  unmap();
+  if (fd_ < 0 || length == 0) return nullptr;
+  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) return nullptr;
+  map_ = p;
+  mapLength_ = length;
+  return static_cast<const char*>(p);
 }
 
 }  // namespace platform

@@ -48,8 +48,19 @@ class File {
   // Puts written data on stable storage.
   void sync();
 
+  // A read-only view of the first length bytes of the file (nullptr when it cannot be mapped).
+  // On one host the view shows what any process writes at once. The view is replaced by the
+  // next call and dropped by close().
+  const char* mapForReading(uint64_t length);
+  uint64_t mappedLength() const { return mapLength_; }
+  const char* mappedData() const { return static_cast<const char*>(map_); }
+
  private:
+  void unmap();
+
   int fd_ = -1;
+  void* map_ = nullptr;
+  uint64_t mapLength_ = 0;
   int error_ = 0;
   std::string path_;
 };

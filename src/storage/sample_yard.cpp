@@ -6,6 +6,7 @@
 
 #include "xbase/date.h"
 #include "xbase/number_text.h"
+#include "xbase/workspace.h"
 
 namespace storage {
 
@@ -24,7 +25,7 @@ std::vector<xbase::FieldDef> weighingFields() {
 
 namespace {
 // Thai farmer names in code page 874 ("สมชาย", "สมศรี", "บุญมี", "ประเสริฐ").
-const char* const kNames[] = {"\xca\xc1\xaa\xd2\xc2", "\xca\xc1\xca\xc3\xd5", "\xba\xd8\xad\xc1\xd5",
+const char* const kNames[] = {"\xca\xc1\xaa\xd2\xc2", "\xca\xc1\xc8\xc3\xd5", "\xba\xd8\xad\xc1\xd5",
                               "\xbb\xc3\xd0\xe0\xca\xc3\xd4\xb0"};
 const char* const kProducts[] = {"RICE1", "RICE2", "CORN", "CASSAVA"};
 const char kPlateLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXY";
@@ -108,6 +109,34 @@ uint32_t writeSampleWeighings(const std::string& path, const SampleYard& yard) {
   table.commit(xbase::Durability::Durable);
   table.close();
   return yard.records;
+}
+
+std::vector<std::string> buildWeighingIndexes(const std::string& tablePath) {
+  // The keys are concatenations of raw fields: a date field's raw text is its DTOS().
+  struct Spec {
+    const char* suffix;
+    const char* expression;
+    std::vector<std::string> fields;
+  };
+  const Spec specs[] = {{"", "STAT+TRUCK", {"STAT", "TRUCK"}},
+                        {"2", "DTOS(DAYIN)+TMIN+TICKET", {"DAYIN", "TMIN", "TICKET"}},
+                        {"3", "STAT+DTOS(DAYOUT)+TMOUT", {"STAT", "DAYOUT", "TMOUT"}}};
+  std::string base = tablePath;
+  if (auto dot = base.find_last_of('.'); dot != std::string::npos && dot > base.find_last_of('/') + 1)
+    base.erase(dot);
+  xbase::Workspace ws;
+  xbase::WorkArea& area = ws.area(1);
+  area.use(tablePath, xbase::OpenMode::Exclusive);
+  std::vector<std::string> paths;
+  for (const Spec& spec : specs) {
+    std::vector<int> idx;
+    for (const auto& f : spec.fields) idx.push_back(area.fieldIndex(f));
+    paths.push_back(base + spec.suffix + ".ntx");
+    area.createIndex(paths.back(), spec.expression, [idx](xbase::WorkArea& a, std::string& out) {
+      for (int i : idx) out.append(a.table().raw(i));
+    });
+  }
+  return paths;
 }
 
 }  // namespace storage

@@ -24,4 +24,9 @@ struct SampleYard {
 // Creates the table at path (replacing it) and fills it. Returns the number of records.
 uint32_t writeSampleWeighings(const std::string& path, const SampleYard& yard);
 
+// Builds the three indexes of a weighing table beside it: <name>.ntx on STAT+TRUCK,
+// <name>2.ntx on DTOS(DAYIN)+TMIN+TICKET and <name>3.ntx on STAT+DTOS(DAYOUT)+TMOUT.
+// Returns their paths.
+std::vector<std::string> buildWeighingIndexes(const std::string& tablePath);
+
 }  // namespace storage

@@ -276,7 +276,19 @@ void DbfTable::loadRecord(uint32_t recno) {
                 recordLength_);
     return;
   }
-  if (file_.readAt(recordOffset(recno), record_.data(), recordLength_) != recordLength_)
+  // Shared: every read goes to the file (through a view of it, which shows other stations'
+  // writes at once without a system call per record).
+  const uint64_t at = recordOffset(recno);
+  if (at + recordLength_ > file_.mappedLength()) {
+    // The view never reaches past the end of the file; it is renewed when the table grew.
+    uint64_t size = file_.size();
+    if (at + recordLength_ <= size) file_.mapForReading(size);
+  }
+  if (at + recordLength_ <= file_.mappedLength()) {
+    std::memcpy(record_.data(), file_.mappedData() + at, recordLength_);
+    return;
+  }
+  if (file_.readAt(at, record_.data(), recordLength_) != recordLength_)
     fail(kErrRead, "read", "record " + std::to_string(recno) + " is missing");
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <set>
+#include <sstream>
 
 #include <map>
 #include <random>
@@ -52,13 +53,14 @@ std::vector<std::string> describeIndex(const std::string& b) {
   const uint32_t keySize = le(b, 14, 2), maxItems = le(b, 18, 2);
   for (size_t page = 1024; page + 1024 <= b.size(); page += 1024) {
     uint32_t n = le(b, page, 2);
-    std::string d = "page " + std::to_string(page / 1024) + ":";
+    std::ostringstream d;
+    d << "page " << page / 1024 << ":";
     for (uint32_t i = 0; i <= n && i <= maxItems; ++i) {
       size_t item = page + le(b, page + 2 + 2 * i, 2);
-      d += " " + std::to_string(le(b, item, 4) / 1024);
-      if (i < n) d += "/" + std::to_string(le(b, item + 4, 4)) + "/" + b.substr(item + 8, keySize);
+      d << " " << le(b, item, 4) / 1024;
+      if (i < n) d << "/" << le(b, item + 4, 4) << "/" << b.substr(item + 8, keySize);
     }
-    out.push_back(d);
+    out.push_back(d.str());
   }
   out.push_back("size " + std::to_string(b.size()));
   return out;

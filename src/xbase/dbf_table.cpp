@@ -228,7 +228,20 @@ void DbfTable::parseHeader(const std::vector<char>& header, uint64_t fileSize) {
 void DbfTable::close() {
   if (!file_.isOpen()) return;
   flush();
-  if (headerDirty_) writeCount();
+  if (headerDirty_) {
+    if (mode_ == OpenMode::Exclusive) {
+      writeCount();
+    } else if (file_.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive)) {
+      // Shared: the count belongs to whoever holds the append lock, so only the date is
+      // stamped, and only under that lock.
+      char head[4];
+      file_.readAt(0, head, 4);
+      stampToday(head);
+      file_.writeAt(1, head + 1, 3);
+      file_.unlockRange(kLockBase, 1);
+    }
+    headerDirty_ = false;
+  }
   unlockAll();
   file_.close();
   fields_.clear();
@@ -511,7 +524,6 @@ bool DbfTable::isLocked(uint32_t recno) const {
 void DbfTable::unlockAll() {
   if (!file_.isOpen()) return;
   flush();
-  if (headerDirty_ && mode_ == OpenMode::Shared) headerDirty_ = false;
   for (uint32_t r : locks_) file_.unlockRange(kLockBase + r, 1);
   locks_.clear();
   if (fileLocked_) file_.unlockRange(kLockBase + 1, kFileLockLength);

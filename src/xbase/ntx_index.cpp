@@ -1,6 +1,7 @@
 #include "xbase/ntx_index.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <set>
@@ -276,15 +277,26 @@ void NtxIndex::writeHeader() {
   file_.writeAt(0, h, sizeof h);
 }
 
+namespace {
+// Index locks are held for the few page reads or writes of one operation, so a short wait with
+// a yield, then with brief sleeps, is enough; an index is never left locked.
+void waitForLock(platform::File& file, platform::File::LockKind kind) {
+  for (int attempt = 0; !file.tryLockRange(kLockBase, 1, kind); ++attempt) {
+    if (attempt < 200) std::this_thread::yield();
+    else std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+}  // namespace
+
 void NtxIndex::lockShared() {
   if (!shared_ || lockDepth_++ > 0) return;
-  while (!file_.tryLockRange(kLockBase, 1, platform::File::LockKind::Shared)) std::this_thread::yield();
+  waitForLock(file_, platform::File::LockKind::Shared);
   checkCounter();
 }
 
 void NtxIndex::lockExclusive() {
   if (!shared_ || lockDepth_++ > 0) return;
-  while (!file_.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive)) std::this_thread::yield();
+  waitForLock(file_, platform::File::LockKind::Exclusive);
   checkCounter();
 }
 
@@ -577,10 +589,29 @@ bool NtxIndex::locate(std::string_view key, uint32_t recno) {
 // ---------------------------------------------------------------------------------------------
 // Changes
 
-void NtxIndex::insert(std::string_view keyIn, uint32_t recno) {
-  std::string key(keyIn.substr(0, std::min<size_t>(keyIn.size(), keySize_)));
-  key.resize(keySize_, ' ');
+std::string NtxIndex::fitKey(std::string_view key) const {
+  std::string k(key.substr(0, std::min<size_t>(key.size(), keySize_)));
+  k.resize(keySize_, ' ');
+  return k;
+}
+
+void NtxIndex::insert(std::string_view key, uint32_t recno) {
   WriteLock lock(*this);
+  insertEntry(fitKey(key), recno);
+}
+
+bool NtxIndex::remove(std::string_view key, uint32_t recno) {
+  WriteLock lock(*this);
+  return removeEntry(fitKey(key), recno);
+}
+
+void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, uint32_t recno) {
+  WriteLock lock(*this);
+  removeEntry(fitKey(oldKey), recno);
+  insertEntry(fitKey(newKey), recno);
+}
+
+void NtxIndex::insertEntry(const std::string& key, uint32_t recno) {
   std::vector<Frame> path;
   uint32_t offset = root_;
   for (int guard = 0;; ++guard) {
@@ -718,10 +749,7 @@ void NtxIndex::rebalance(std::vector<Frame>& path, uint32_t nodePage) {
   }
 }
 
-bool NtxIndex::remove(std::string_view keyIn, uint32_t recno) {
-  std::string key(keyIn.substr(0, std::min<size_t>(keyIn.size(), keySize_)));
-  key.resize(keySize_, ' ');
-  WriteLock lock(*this);
+bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
   std::vector<Frame> path;
   uint32_t offset = root_;
   bool found = false;

@@ -66,6 +66,9 @@ class NtxIndex {
   void insert(std::string_view key, uint32_t recno);
   // Removes the entry; false when it was not there.
   bool remove(std::string_view key, uint32_t recno);
+  // Moves a record's entry from oldKey to newKey under one lock, so that other stations never
+  // see the record missing from the order.
+  void replace(std::string_view oldKey, std::string_view newKey, uint32_t recno);
   // Makes writes durable.
   void sync();
 
@@ -111,6 +114,9 @@ class NtxIndex {
   // Positions on the first entry >= (key, recno); used to find the cursor again.
   bool seekEntry(std::string_view key, uint32_t recno);
   void rebalance(std::vector<Frame>& path, uint32_t nodePage);
+  std::string fitKey(std::string_view key) const;
+  void insertEntry(const std::string& key, uint32_t recno);
+  bool removeEntry(const std::string& key, uint32_t recno);
 
   platform::File file_;
   std::string path_;

@@ -350,8 +350,7 @@ void WorkArea::flushRecord() {
     if (wasAppended) {
       o.index->insert(scratch_, recno);
     } else if (scratch_ != o.oldKey) {
-      o.index->remove(o.oldKey, recno);
-      o.index->insert(scratch_, recno);
+      o.index->replace(o.oldKey, scratch_, recno);
     } else {
       continue;
     }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <set>
 
 #include "support/test_support.h"
@@ -203,6 +204,43 @@ TEST_F(SharingTest, RecordLockBlocksAnotherProcessUntilReleased) {
   ::waitpid(pid, &status, 0);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(a.recCount(), 4u);  // the child's append is seen
+}
+
+TEST_F(SharingTest, CachedIndexPagesAreDroppedWhenAnotherStationChangesTheIndex) {
+  Workspace ws;
+  WorkArea& a = ws.area(1);
+  openShared(a);
+  for (int i = 0; i < 40; ++i) {
+    ASSERT_TRUE(a.append());
+    a.put("CODE", Value::text(std::string("B").append(std::to_string(100 + i))));
+    a.commit(Durability::Deferred);
+    a.unlock();
+  }
+  a.goTop();
+  a.skip(10);  // the cursor stands inside a cached leaf
+  const std::string here = a.get("CODE").asText();
+  // Another station adds enough keys before and after to split every page we hold.
+  EXPECT_EQ(runChild([&] {
+              Workspace other;
+              WorkArea& b = other.area(1);
+              openShared(b);
+              for (int i = 0; i < 300; ++i) {
+                if (!b.append()) return 1;
+                b.put("CODE", Value::text(std::string(i % 2 ? "A" : "C").append(std::to_string(1000 + i))));
+                b.commit(Durability::Deferred);
+                b.unlock();
+              }
+              return 0;
+            }),
+            0);
+  a.skip(1);  // continues from where it stood, in the changed tree
+  EXPECT_GT(a.get("CODE").asText(), here);
+  std::vector<std::string> codes;
+  for (a.goTop(); !a.eof(); a.skip()) codes.push_back(a.get("CODE").asText());
+  ASSERT_EQ(codes.size(), 340u);
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+  EXPECT_TRUE(a.seek("C1298"));
+  EXPECT_TRUE(a.seek("A1299"));
 }
 
 TEST_F(SharingTest, AppendIsRefusedWhileAnotherHoldsTheAppendLock) {

@@ -101,12 +101,17 @@ void BM_BuildDayIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDayIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void seeks(benchmark::State& state, OpenMode mode) {
+WorkArea& openYard(Workspace& ws, OpenMode mode, bool withIndex) {
   Yard& y = yard();
-  Workspace ws;
   WorkArea& a = ws.area(1);
   a.use(y.table, mode);
-  a.openIndex(y.index, dayKey());
+  if (withIndex) a.openIndex(y.index, dayKey());
+  return a;
+}
+
+void seeks(benchmark::State& state, OpenMode mode) {
+  Workspace ws;
+  WorkArea& a = openYard(ws, mode, true);
   std::mt19937 rng(11);
   std::vector<std::string> keys;
   keys.reserve(200000);
@@ -132,11 +137,8 @@ BENCHMARK(BM_Seek200k_Exclusive)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Seek200k_Shared)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void skipAll(benchmark::State& state, OpenMode mode) {
-  Yard& y = yard();
   Workspace ws;
-  WorkArea& a = ws.area(1);
-  a.use(y.table, mode);
-  a.openIndex(y.index, dayKey());
+  WorkArea& a = openYard(ws, mode, true);
   NtxIndex& ix = a.index(1);
   uint32_t n = 0;
   ix.first();  // warm the page cache once
@@ -152,10 +154,8 @@ BENCHMARK(BM_SkipAllKeys_Exclusive)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_SkipAllKeys_Shared)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void naturalScan(benchmark::State& state, OpenMode mode) {
-  Yard& y = yard();
   Workspace ws;
-  WorkArea& a = ws.area(1);
-  a.use(y.table, mode);
+  WorkArea& a = openYard(ws, mode, false);
   const int win = a.fieldIndex("WIN"), wout = a.fieldIndex("WOUT");
   double sum = 0;
   for (auto _ : state) {

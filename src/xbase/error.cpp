@@ -37,4 +37,9 @@ void throwFileError(int genCode, int subCode, const std::string& fileName,
   throw Error(std::move(info));
 }
 
+void throwEngineError(int genCode, const std::string& operation, const std::string& description,
+                      const std::string& fileName) {
+  throwFileError(genCode, 1000 + genCode, fileName, operation, description);
+}
+
 }  // namespace xbase

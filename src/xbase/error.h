@@ -74,4 +74,8 @@ class Error : public std::runtime_error {
                                  const std::string& operation, const std::string& description,
                                  int osCode = 0);
 
+// Convenience for faults of the table engine's operations (no alias, no order, bad area).
+[[noreturn]] void throwEngineError(int genCode, const std::string& operation,
+                                   const std::string& description, const std::string& fileName = {});
+
 }  // namespace xbase

@@ -511,21 +511,26 @@ bool NtxIndex::last() {
   return descendRightmost(root_);
 }
 
-bool NtxIndex::seekEntry(std::string_view key, uint32_t recno) {
-  stack_.clear();
+bool NtxIndex::descendTo(std::string_view key, uint32_t recno, std::vector<Frame>& path) {
+  path.clear();
   uint32_t offset = root_;
-  for (int guard = 0; guard < 64; ++guard) {
+  for (int depth = 0;; ++depth) {
+    if (depth > 64) throwFileError(kErrCorruption, 1012, path_, "read index", "tree too deep");
     const char* p = page(offset);
     int lo = 0, hi = pgCount(p);
     while (lo < hi) {
       int mid = (lo + hi) / 2;
       if (compareEntry(p, mid, key, recno) < 0) lo = mid + 1; else hi = mid;
     }
-    stack_.push_back(Frame{offset, lo});
-    if (pgLeaf(p)) break;
-    if (lo < pgCount(p) && compareEntry(p, lo, key, recno) == 0) break;
+    path.push_back(Frame{offset, lo});
+    if (lo < pgCount(p) && compareEntry(p, lo, key, recno) == 0) return true;
+    if (pgLeaf(p)) return false;
     offset = pgChild(p, lo);
   }
+}
+
+bool NtxIndex::seekEntry(std::string_view key, uint32_t recno) {
+  descendTo(key, recno, stack_);
   settle();
   return positioned_;
 }
@@ -613,23 +618,7 @@ void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, uint32_
 
 void NtxIndex::insertEntry(const std::string& key, uint32_t recno) {
   std::vector<Frame> path;
-  uint32_t offset = root_;
-  for (int guard = 0;; ++guard) {
-    if (guard > 64) throwFileError(kErrCorruption, 1012, path_, "index insert", "tree too deep");
-    const char* p = page(offset);
-    int lo = 0, hi = pgCount(p);
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (compareEntry(p, mid, key, recno) < 0) lo = mid + 1; else hi = mid;
-    }
-    if (lo < pgCount(p) && compareEntry(p, lo, key, recno) == 0) return;  // already there
-    if (pgLeaf(p)) {
-      path.push_back(Frame{offset, lo});
-      break;
-    }
-    path.push_back(Frame{offset, lo});
-    offset = pgChild(p, lo);
-  }
+  if (descendTo(key, recno, path)) return;  // already there
   Frame leaf = path.back();
   path.pop_back();
   Node node = decode(leaf.page);
@@ -751,24 +740,7 @@ void NtxIndex::rebalance(std::vector<Frame>& path, uint32_t nodePage) {
 
 bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
   std::vector<Frame> path;
-  uint32_t offset = root_;
-  bool found = false;
-  for (int guard = 0; guard < 64; ++guard) {
-    const char* p = page(offset);
-    int lo = 0, hi = pgCount(p);
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (compareEntry(p, mid, key, recno) < 0) lo = mid + 1; else hi = mid;
-    }
-    path.push_back(Frame{offset, lo});
-    if (lo < pgCount(p) && compareEntry(p, lo, key, recno) == 0) {
-      found = true;
-      break;
-    }
-    if (pgLeaf(p)) break;
-    offset = pgChild(p, lo);
-  }
-  if (!found) return false;
+  if (!descendTo(key, recno, path)) return false;
   Frame at = path.back();
   path.pop_back();
   if (pgLeaf(page(at.page))) {

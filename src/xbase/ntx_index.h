@@ -111,6 +111,9 @@ class NtxIndex {
   bool stepPrev();
   bool climbPrev();
   void settle();
+  // Fills path from the root down to the entry (key, recno) and returns true, or down to the
+  // leaf position where it would be inserted and returns false.
+  bool descendTo(std::string_view key, uint32_t recno, std::vector<Frame>& path);
   // Positions on the first entry >= (key, recno); used to find the cursor again.
   bool seekEntry(std::string_view key, uint32_t recno);
   void rebalance(std::vector<Frame>& path, uint32_t nodePage);

@@ -17,17 +17,6 @@ std::string aliasFromPath(const std::string& path) {
   return platform::asciiUpper(name);
 }
 
-[[noreturn]] void areaError(int code, const std::string& operation, const std::string& description,
-                            const std::string& file = {}) {
-  ErrorInfo info;
-  info.genCode = code;
-  info.subCode = 1000 + code;
-  info.subsystem = "DBFNTX";
-  info.description = description;
-  info.operation = operation;
-  info.fileName = file;
-  throw Error(std::move(info));
-}
 }  // namespace
 
 WorkArea::WorkArea(Workspace& workspace, int number) : workspace_(workspace), number_(number) {}
@@ -43,7 +32,7 @@ OpenResult WorkArea::use(const std::string& path, OpenMode mode, const std::stri
   close();
   std::string name = platform::asciiUpper(alias.empty() ? aliasFromPath(path) : alias);
   if (WorkArea* other = workspace_.find(name); other && other != this)
-    areaError(kErrDupAlias, "use", "alias already in use: " + name, path);
+    throwEngineError(kErrDupAlias, "use", "alias already in use: " + name, path);
   netErr_ = false;
   if (table_.open(path, mode) == OpenResult::Refused) {
     netErr_ = true;
@@ -82,34 +71,41 @@ std::string WorkArea::currentKey(int order) {
   return out;
 }
 
-void WorkArea::createIndex(const std::string& path, const std::string& expression, KeyFunction key) {
-  if (!table_.isOpen()) areaError(kErrNoTable, "index", "no table is open", path);
-  flushRecord();
-  if (!key) key = workspace_.compileKey(expression, *this);
-  const uint32_t saved = table_.recNo();
-  const uint32_t count = table_.recCount();
+uint16_t WorkArea::probeKeySize(const KeyFunction& key, const std::string& path) {
   // The key size is the length of the key of a record (the blank one when there is none).
-  table_.goTo(count ? 1 : 0);
+  table_.goTo(table_.recCount() ? 1 : 0);
   std::string probe;
   key(*this, probe);
   if (probe.empty() || probe.size() > NtxIndex::kMaxKeySize)
-    areaError(kErrDataWidth, "index", "invalid key length " + std::to_string(probe.size()), path);
-  const uint16_t keySize = static_cast<uint16_t>(probe.size());
+    throwEngineError(kErrDataWidth, "index", "invalid key length " + std::to_string(probe.size()), path);
+  return static_cast<uint16_t>(probe.size());
+}
+
+void WorkArea::buildIndexFile(const std::string& path, const std::string& expression,
+                              const KeyFunction& key, uint16_t keySize) {
   std::string buf;
-  NtxIndex::build(path, expression, keySize, count, [&](uint32_t recno, char* out) {
+  NtxIndex::build(path, expression, keySize, table_.recCount(), [&](uint32_t recno, char* out) {
     table_.goTo(recno);
     buf.clear();
     key(*this, buf);
     buf.resize(keySize, ' ');
     std::memcpy(out, buf.data(), keySize);
   });
+}
+
+void WorkArea::createIndex(const std::string& path, const std::string& expression, KeyFunction key) {
+  if (!table_.isOpen()) throwEngineError(kErrNoTable, "index", "no table is open", path);
+  flushRecord();
+  if (!key) key = workspace_.compileKey(expression, *this);
+  const uint32_t saved = table_.recNo();
+  buildIndexFile(path, expression, key, probeKeySize(key, path));
   table_.goTo(saved);
   clearIndexes();
   openIndex(path, std::move(key));
 }
 
 void WorkArea::openIndex(const std::string& path, KeyFunction key) {
-  if (!table_.isOpen()) areaError(kErrNoTable, "set index", "no table is open", path);
+  if (!table_.isOpen()) throwEngineError(kErrNoTable, "set index", "no table is open", path);
   flushRecord();
   auto index = std::make_unique<NtxIndex>();
   index->open(path, table_.shared());
@@ -130,7 +126,7 @@ void WorkArea::clearIndexes() {
 }
 
 void WorkArea::setOrder(int order) {
-  if (order < 0 || order > orderCount()) areaError(kErrNoOrder, "set order", "no such order " + std::to_string(order));
+  if (order < 0 || order > orderCount()) throwEngineError(kErrNoOrder, "set order", "no such order " + std::to_string(order));
   flushRecord();
   controlling_ = order;
   cursorSynced_ = false;
@@ -142,19 +138,9 @@ void WorkArea::rebuildOrders() {
   orders_.clear();
   controlling_ = 0;
   for (Order& o : old) {
-    o.index->close();
-    std::string probe;
-    table_.goTo(table_.recCount() ? 1 : 0);
-    o.key(*this, probe);
     const uint16_t keySize = o.index->keySize();
-    std::string buf;
-    NtxIndex::build(o.path, o.expression, keySize, table_.recCount(), [&](uint32_t recno, char* out) {
-      table_.goTo(recno);
-      buf.clear();
-      o.key(*this, buf);
-      buf.resize(keySize, ' ');
-      std::memcpy(out, buf.data(), keySize);
-    });
+    o.index->close();
+    buildIndexFile(o.path, o.expression, o.key, keySize);
     auto index = std::make_unique<NtxIndex>();
     index->open(o.path, table_.shared());
     orders_.push_back(Order{std::move(index), std::move(o.key), o.path, o.expression, {}});
@@ -291,8 +277,8 @@ void WorkArea::skip(long count) {
 }
 
 bool WorkArea::seek(const std::string& key, bool soft) {
-  if (!table_.isOpen()) areaError(kErrNoTable, "seek", "no table is open");
-  if (!controlling_) areaError(kErrNoOrder, "seek", "no controlling order", table_.path());
+  if (!table_.isOpen()) throwEngineError(kErrNoTable, "seek", "no table is open");
+  if (!controlling_) throwEngineError(kErrNoOrder, "seek", "no controlling order", table_.path());
   flushRecord();
   bool exact = false;
   NtxIndex& ix = index(controlling_);
@@ -309,7 +295,7 @@ bool WorkArea::seek(const std::string& key, bool soft) {
 
 Value WorkArea::get(std::string_view name) const {
   int i = table_.fieldIndex(name);
-  if (i < 0) areaError(kErrNoVar, "field", "no such field " + std::string(name), table_.path());
+  if (i < 0) throwEngineError(kErrNoVar, "field", "no such field " + std::string(name), table_.path());
   return table_.get(i);
 }
 
@@ -326,7 +312,7 @@ void WorkArea::put(int field, const Value& value) {
 
 void WorkArea::put(std::string_view name, const Value& value) {
   int i = table_.fieldIndex(name);
-  if (i < 0) areaError(kErrNoVar, "field", "no such field " + std::string(name), table_.path());
+  if (i < 0) throwEngineError(kErrNoVar, "field", "no such field " + std::string(name), table_.path());
   put(i, value);
 }
 
@@ -361,7 +347,7 @@ void WorkArea::flushRecord() {
 }
 
 bool WorkArea::append() {
-  if (!table_.isOpen()) areaError(kErrNoTable, "append", "no table is open");
+  if (!table_.isOpen()) throwEngineError(kErrNoTable, "append", "no table is open");
   flushRecord();
   netErr_ = false;
   if (!table_.appendBlank()) {

@@ -117,6 +117,9 @@ class WorkArea {
   void positionFromCursor(bool ok);
   bool syncCursor();
   void rebuildOrders();
+  uint16_t probeKeySize(const KeyFunction& key, const std::string& path);
+  void buildIndexFile(const std::string& path, const std::string& expression, const KeyFunction& key,
+                      uint16_t keySize);
 
   Workspace& workspace_;
   int number_;

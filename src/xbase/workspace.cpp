@@ -5,18 +5,6 @@
 
 namespace xbase {
 
-namespace {
-[[noreturn]] void wsError(int code, const std::string& operation, const std::string& description) {
-  ErrorInfo info;
-  info.genCode = code;
-  info.subCode = 1000 + code;
-  info.subsystem = "DBFNTX";
-  info.description = description;
-  info.operation = operation;
-  throw Error(std::move(info));
-}
-}  // namespace
-
 Workspace::Workspace() = default;
 
 Workspace::~Workspace() {
@@ -28,7 +16,7 @@ Workspace::~Workspace() {
 
 WorkArea& Workspace::area(int number) {
   if (number < 1 || number > kMaxAreas)
-    wsError(kErrBound, "select", "work area " + std::to_string(number) + " out of range");
+    throwEngineError(kErrBound, "select", "work area " + std::to_string(number) + " out of range");
   auto& slot = areas_[static_cast<size_t>(number - 1)];
   if (!slot) slot = std::make_unique<WorkArea>(*this, number);
   return *slot;
@@ -48,18 +36,18 @@ void Workspace::select(int number) {
 
 void Workspace::select(const std::string& alias) {
   WorkArea* a = find(alias);
-  if (!a) wsError(kErrNoAlias, "select", "alias does not exist: " + alias);
+  if (!a) throwEngineError(kErrNoAlias, "select", "alias does not exist: " + alias);
   current_ = a->number();
 }
 
 int Workspace::freeArea() {
   for (int n = 1; n <= kMaxAreas; ++n)
     if (!areas_[static_cast<size_t>(n - 1)] || !areas_[static_cast<size_t>(n - 1)]->isOpen()) return n;
-  wsError(kErrLimit, "select", "all work areas are in use");
+  throwEngineError(kErrLimit, "select", "all work areas are in use");
 }
 
 KeyFunction Workspace::compileKey(const std::string& expression, WorkArea& area) {
-  if (!compiler_) wsError(kErrUnsupported, "index key", "no compiler for the key expression " + expression);
+  if (!compiler_) throwEngineError(kErrUnsupported, "index key", "no compiler for the key expression " + expression);
   return compiler_(expression, area);
 }
 

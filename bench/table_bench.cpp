@@ -101,6 +101,27 @@ void BM_BuildDayIndex(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDayIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same build on keys in no useful order (STAT+TRUCK), where the sort does real work.
+void BM_BuildTruckIndex(benchmark::State& state) {
+  Yard& y = yard();
+  double extraMb = 0;
+  for (auto _ : state) {
+    Workspace ws;
+    WorkArea& a = ws.area(1);
+    a.use(y.table, OpenMode::Exclusive);
+    const int stat = a.fieldIndex("STAT"), truck = a.fieldIndex("TRUCK");
+    const long long before = gHeapInUse.load();
+    gHeapPeak = before;
+    a.createIndex(y.dir + "/wdata1.ntx", "STAT+TRUCK", [stat, truck](WorkArea& w, std::string& out) {
+      out.append(w.table().raw(stat));
+      out.append(w.table().raw(truck));
+    });
+    extraMb = static_cast<double>(gHeapPeak.load() - before) / (1024.0 * 1024.0);
+  }
+  state.counters["extra_MB"] = extraMb;
+}
+BENCHMARK(BM_BuildTruckIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 WorkArea& openYard(Workspace& ws, OpenMode mode, bool withIndex) {
   Yard& y = yard();
   WorkArea& a = ws.area(1);

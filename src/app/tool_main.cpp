@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/eval_command.h"
 #include "app/table_commands.h"
 #include "storage/sample_yard.h"
 #include "xbase/error.h"
@@ -14,6 +15,7 @@ int usage() {
   std::cerr << "usage:\n"
                "  yardscale-tool table dump FILE\n"
                "  yardscale-tool table verify FILE [INDEX...]\n"
+               "  yardscale-tool eval [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
   return 2;
 }
@@ -26,6 +28,11 @@ int main(int argc, char** argv) {
     return app::tableDump(args[2], std::cout, std::cerr);
   if (args.size() >= 3 && args[0] == "table" && args[1] == "verify")
     return app::tableVerify(args[2], {args.begin() + 3, args.end()}, std::cout, std::cerr);
+  if (!args.empty() && args[0] == "eval") {
+    app::EvalRequest request;
+    if (!app::parseEvalArguments({args.begin() + 1, args.end()}, request, std::cerr)) return 2;
+    return app::evalExpressions(request, std::cout, std::cerr);
+  }
   if (args.size() >= 3 && args[0] == "sample" && args[1] == "weighings") {
     storage::SampleYard yard;
     if (args.size() >= 4) {

@@ -39,6 +39,7 @@ OpenResult WorkArea::use(const std::string& path, OpenMode mode, const std::stri
     return OpenResult::Refused;
   }
   alias_ = name;
+  workspace_.touch();
   bof_ = eof_ = table_.atPhantom();
   found_ = false;
   return OpenResult::Opened;
@@ -51,6 +52,7 @@ void WorkArea::close() {
   relations_.clear();
   table_.close();
   alias_.clear();
+  workspace_.touch();
   bof_ = eof_ = true;
   found_ = false;
   changing_ = appended_ = false;

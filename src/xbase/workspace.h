@@ -38,6 +38,11 @@ class Workspace {
   // Throws Error when no compiler is installed or the expression cannot be compiled.
   KeyFunction compileKey(const std::string& expression, WorkArea& area);
 
+  // Changes whenever a table is opened or closed in any area (lets compiled expressions keep
+  // what they resolved until then).
+  uint64_t generation() const { return generation_; }
+  void touch() { ++generation_; }
+
   void closeAll();
   void unlockAll();
   void commitAll(Durability durability);
@@ -46,6 +51,7 @@ class Workspace {
   std::array<std::unique_ptr<WorkArea>, kMaxAreas> areas_;
   int current_ = 1;
   KeyCompiler compiler_;
+  uint64_t generation_ = 1;
 };
 
 }  // namespace xbase

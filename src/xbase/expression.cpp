@@ -1,0 +1,827 @@
+#include "xbase/expression.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "xbase/number_text.h"
+
+namespace xbase {
+
+void ExprNode::assign(Runtime& rt, const Value&) const {
+  ErrorInfo info;
+  info.genCode = kErrSyntax;
+  info.subCode = 1005;
+  info.subsystem = "BASE";
+  info.description = "Syntax error";
+  info.operation = ":=";
+  rt.raise(std::move(info));
+}
+
+namespace {
+
+Value noVariable(Runtime& rt, const std::string& name) {
+  ErrorInfo info;
+  info.genCode = kErrNoVar;
+  info.subCode = 1003;
+  info.subsystem = "BASE";
+  info.description = "Variable does not exist";
+  info.operation = name;
+  info.canRetry = true;
+  return rt.raise(std::move(info));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Nodes
+
+class LiteralNode : public ExprNode {
+ public:
+  explicit LiteralNode(Value v) : value_(std::move(v)) {}
+  Value eval(Runtime&) const override { return value_; }
+
+ private:
+  Value value_;
+};
+
+class ArrayNode : public ExprNode {
+ public:
+  explicit ArrayNode(std::vector<std::unique_ptr<ExprNode>> items) : items_(std::move(items)) {}
+  Value eval(Runtime& rt) const override {
+    std::vector<Value> out;
+    out.reserve(items_.size());
+    for (const auto& i : items_) out.push_back(i->eval(rt));
+    return Value::array(std::move(out));
+  }
+
+ private:
+  std::vector<std::unique_ptr<ExprNode>> items_;
+};
+
+// alias->name and FIELD->name (an empty alias: the current area).
+class FieldNode : public ExprNode {
+ public:
+  FieldNode(std::string alias, std::string name) : alias_(upperName(alias)), name_(upperName(name)) {}
+  Value eval(Runtime& rt) const override {
+    WorkArea* area = resolve(rt);
+    if (!area) return noAlias(rt);
+    return area->get(field_);
+  }
+  bool assignable() const override { return true; }
+  void assign(Runtime& rt, const Value& v) const override {
+    WorkArea* area = resolve(rt);
+    if (!area) {
+      noAlias(rt);
+      return;
+    }
+    area->put(field_, v);
+  }
+
+ private:
+  WorkArea* resolve(Runtime& rt) const {
+    Workspace& ws = rt.workspace();
+    if (alias_.empty()) {
+      WorkArea& cur = ws.current();
+      if (!cur.isOpen()) return nullptr;
+      if (generation_ != ws.generation() || areaNo_ != cur.number()) {
+        field_ = cur.fieldIndex(name_);
+        areaNo_ = cur.number();
+        generation_ = ws.generation();
+      }
+      return field_ >= 0 ? &cur : nullptr;
+    }
+    if (generation_ != ws.generation()) {
+      WorkArea* a = ws.find(alias_);
+      areaNo_ = a ? a->number() : 0;
+      field_ = a ? a->fieldIndex(name_) : -1;
+      generation_ = ws.generation();
+    }
+    return areaNo_ && field_ >= 0 ? &ws.area(areaNo_) : nullptr;
+  }
+  Value noAlias(Runtime& rt) const {
+    ErrorInfo info;
+    info.subsystem = "BASE";
+    if (!alias_.empty() && !rt.workspace().find(alias_)) {
+      info.genCode = kErrNoAlias;
+      info.subCode = 1002;
+      info.description = "Alias does not exist";
+      info.operation = alias_;
+    } else {
+      info.genCode = kErrNoVar;
+      info.subCode = 1003;
+      info.description = "Variable does not exist";
+      info.operation = (alias_.empty() ? std::string("FIELD") : alias_) + "->" + name_;
+    }
+    return rt.raise(std::move(info));
+  }
+
+  std::string alias_, name_;
+  mutable uint64_t generation_ = 0;
+  mutable int areaNo_ = 0;
+  mutable int field_ = -1;
+};
+
+class MemvarNode : public ExprNode {
+ public:
+  explicit MemvarNode(std::string name) : name_(upperName(name)) {}
+  Value eval(Runtime& rt) const override {
+    if (Value* v = slot(rt)) return *v;
+    return noVariable(rt, name_);
+  }
+  bool assignable() const override { return true; }
+  void assign(Runtime& rt, const Value& v) const override { rt.vars().assign(name_, v); }
+
+ private:
+  Value* slot(Runtime& rt) const {
+    if (generation_ != rt.vars().generation()) {
+      slot_ = rt.vars().find(name_);
+      generation_ = rt.vars().generation();
+    }
+    return slot_;
+  }
+  std::string name_;
+  mutable uint64_t generation_ = 0;
+  mutable Value* slot_ = nullptr;
+};
+
+// A bare name: a field of the current work area first, otherwise a memory variable.
+class NameNode : public ExprNode {
+ public:
+  explicit NameNode(std::string name) : name_(upperName(name)), memvar_(name) {}
+  Value eval(Runtime& rt) const override {
+    if (WorkArea* a = fieldArea(rt)) return a->get(field_);
+    return memvar_.eval(rt);
+  }
+  bool assignable() const override { return true; }
+  void assign(Runtime& rt, const Value& v) const override {
+    if (rt.vars().find(name_)) {
+      rt.vars().assign(name_, v);
+    } else if (WorkArea* a = fieldArea(rt)) {
+      a->put(field_, v);
+    } else {
+      rt.vars().assign(name_, v);
+    }
+  }
+
+ private:
+  WorkArea* fieldArea(Runtime& rt) const {
+    Workspace& ws = rt.workspace();
+    WorkArea& cur = ws.current();
+    if (generation_ != ws.generation() || areaNo_ != cur.number()) {
+      field_ = cur.isOpen() ? cur.fieldIndex(name_) : -1;
+      areaNo_ = cur.number();
+      generation_ = ws.generation();
+    }
+    return field_ >= 0 ? &cur : nullptr;
+  }
+  std::string name_;
+  MemvarNode memvar_;
+  mutable uint64_t generation_ = 0;
+  mutable int areaNo_ = 0;
+  mutable int field_ = -1;
+};
+
+// alias->(expression): evaluated with that area current.
+class AliasedNode : public ExprNode {
+ public:
+  AliasedNode(std::string alias, std::unique_ptr<ExprNode> inner) : alias_(upperName(alias)), inner_(std::move(inner)) {}
+  Value eval(Runtime& rt) const override {
+    Workspace& ws = rt.workspace();
+    WorkArea* a = ws.find(alias_);
+    if (!a) {
+      ErrorInfo info;
+      info.genCode = kErrNoAlias;
+      info.subCode = 1002;
+      info.subsystem = "BASE";
+      info.description = "Alias does not exist";
+      info.operation = alias_;
+      return rt.raise(std::move(info));
+    }
+    const int saved = ws.currentNumber();
+    ws.select(a->number());
+    try {
+      Value v = inner_->eval(rt);
+      ws.select(saved);
+      return v;
+    } catch (...) {
+      ws.select(saved);
+      throw;
+    }
+  }
+
+ private:
+  std::string alias_;
+  std::unique_ptr<ExprNode> inner_;
+};
+
+class CallNode : public ExprNode {
+ public:
+  CallNode(std::string name, std::vector<std::unique_ptr<ExprNode>> args)
+      : name_(upperName(name)), args_(std::move(args)) {}
+  Value eval(Runtime& rt) const override {
+    if (!fn_) fn_ = rt.findFunction(name_);
+    if (!fn_) {
+      ErrorInfo info;
+      info.genCode = kErrNoFunc;
+      info.subCode = 1001;
+      info.subsystem = "BASE";
+      info.description = "Undefined function";
+      info.operation = name_;
+      return rt.raise(std::move(info));
+    }
+    constexpr size_t kInline = 6;
+    if (args_.size() <= kInline) {
+      Value values[kInline];
+      for (size_t i = 0; i < args_.size(); ++i) values[i] = args_[i]->eval(rt);
+      return (*fn_)(rt, std::span<const Value>(values, args_.size()));
+    }
+    std::vector<Value> values;
+    values.reserve(args_.size());
+    for (const auto& a : args_) values.push_back(a->eval(rt));
+    return (*fn_)(rt, values);
+  }
+
+ private:
+  std::string name_;
+  std::vector<std::unique_ptr<ExprNode>> args_;
+  mutable const NativeFunction* fn_ = nullptr;
+};
+
+// IIF() and IF() evaluate only the branch they choose.
+class IifNode : public ExprNode {
+ public:
+  IifNode(std::unique_ptr<ExprNode> c, std::unique_ptr<ExprNode> a, std::unique_ptr<ExprNode> b)
+      : cond_(std::move(c)), then_(std::move(a)), else_(std::move(b)) {}
+  Value eval(Runtime& rt) const override {
+    Value c = cond_->eval(rt);
+    if (c.type() != Value::Type::Logical) {
+      Value args[] = {c};
+      return argumentError(rt, "IIF", args, 1066);
+    }
+    return c.asLogical() ? then_->eval(rt) : else_->eval(rt);
+  }
+
+ private:
+  std::unique_ptr<ExprNode> cond_, then_, else_;
+};
+
+class SubscriptNode : public ExprNode {
+ public:
+  SubscriptNode(std::unique_ptr<ExprNode> base, std::unique_ptr<ExprNode> index)
+      : base_(std::move(base)), index_(std::move(index)) {}
+  Value eval(Runtime& rt) const override {
+    Value a = base_->eval(rt);
+    Value i = index_->eval(rt);
+    const Value* item = locate(rt, a, i);
+    return item ? *item : Value();
+  }
+  bool assignable() const override { return true; }
+  void assign(Runtime& rt, const Value& v) const override {
+    Value a = base_->eval(rt);
+    Value i = index_->eval(rt);
+    if (locate(rt, a, i)) a.arrayItems()[static_cast<size_t>(i.asNumber()) - 1] = v;
+  }
+
+ private:
+  static const Value* locate(Runtime& rt, const Value& a, const Value& i) {
+    if (a.type() != Value::Type::Array || i.type() != Value::Type::Number) {
+      Value args[] = {a, i};
+      argumentError(rt, "array access", args, 1068);
+      return nullptr;
+    }
+    double n = i.asNumber();
+    if (n < 1 || n > static_cast<double>(a.asArray().size())) {
+      ErrorInfo info;
+      info.genCode = kErrBound;
+      info.subCode = 1132;
+      info.subsystem = "BASE";
+      info.description = "Bound error";
+      info.operation = "array access";
+      info.args = {std::to_string(static_cast<long long>(n))};
+      rt.raise(std::move(info));
+      return nullptr;
+    }
+    return &a.asArray()[static_cast<size_t>(n) - 1];
+  }
+  std::unique_ptr<ExprNode> base_, index_;
+};
+
+class AssignNode : public ExprNode {
+ public:
+  AssignNode(std::unique_ptr<ExprNode> target, std::unique_ptr<ExprNode> value)
+      : target_(std::move(target)), value_(std::move(value)) {}
+  Value eval(Runtime& rt) const override {
+    Value v = value_->eval(rt);
+    target_->assign(rt, v);
+    return v;
+  }
+
+ private:
+  std::unique_ptr<ExprNode> target_, value_;
+};
+
+enum class Op {
+  Plus, Minus, Times, Divide, Modulo, Power, Equal, ExactEqual, NotEqual, Less, LessEqual,
+  Greater, GreaterEqual, Contains, And, Or, Not, Negate, Identity
+};
+
+const char* opText(Op op) {
+  switch (op) {
+    case Op::Plus: return "+";
+    case Op::Minus: return "-";
+    case Op::Times: return "*";
+    case Op::Divide: return "/";
+    case Op::Modulo: return "%";
+    case Op::Power: return "**";
+    case Op::Equal: return "=";
+    case Op::ExactEqual: return "==";
+    case Op::NotEqual: return "<>";
+    case Op::Less: return "<";
+    case Op::LessEqual: return "<=";
+    case Op::Greater: return ">";
+    case Op::GreaterEqual: return ">=";
+    case Op::Contains: return "$";
+    case Op::And: return ".AND.";
+    case Op::Or: return ".OR.";
+    case Op::Not: return ".NOT.";
+    case Op::Negate: return "-";
+    case Op::Identity: return "+";
+  }
+  return "?";
+}
+
+int opSubCode(Op op) {
+  switch (op) {
+    case Op::Plus: return 1081;
+    case Op::Minus: return 1082;
+    case Op::Times: return 1083;
+    case Op::Divide: return 1084;
+    case Op::Modulo: return 1085;
+    case Op::Power: return 1088;
+    case Op::Equal: return 1071;
+    case Op::ExactEqual: return 1070;
+    case Op::NotEqual: return 1072;
+    case Op::Less: return 1073;
+    case Op::LessEqual: return 1074;
+    case Op::Greater: return 1075;
+    case Op::GreaterEqual: return 1076;
+    case Op::Contains: return 1109;
+    case Op::And: return 1078;
+    case Op::Or: return 1079;
+    case Op::Not: return 1077;
+    case Op::Negate: return 1080;
+    case Op::Identity: return 1080;
+  }
+  return 1099;
+}
+
+Value zeroDivide(Runtime& rt, Op op, const Value& a, const Value& b) {
+  ErrorInfo info;
+  info.genCode = kErrZeroDiv;
+  info.subCode = op == Op::Divide ? 1340 : 1341;
+  info.subsystem = "BASE";
+  info.description = "Zero divisor";
+  info.operation = opText(op);
+  info.args = {displayText(a), displayText(b)};
+  info.canDefault = true;
+  return rt.raise(std::move(info));
+}
+
+Value binaryError(Runtime& rt, Op op, const Value& a, const Value& b) {
+  Value args[] = {a, b};
+  return argumentError(rt, opText(op), args, opSubCode(op));
+}
+
+bool isNum(const Value& v) { return v.type() == Value::Type::Number; }
+bool isText(const Value& v) { return v.type() == Value::Type::Text; }
+bool isDate(const Value& v) { return v.type() == Value::Type::Date; }
+
+// Compares two values of one type for the relational operators; false when not comparable.
+bool compareValues(const Value& a, const Value& b, Op op, int& result) {
+  if (a.type() != b.type()) return false;
+  switch (a.type()) {
+    case Value::Type::Text:
+      result = op == Op::ExactEqual ? (a.asText() == b.asText() ? 0 : 1) : compareText(a.asText(), b.asText(), false);
+      return true;
+    case Value::Type::Number:
+      result = a.asNumber() < b.asNumber() ? -1 : (a.asNumber() > b.asNumber() ? 1 : 0);
+      return true;
+    case Value::Type::Date:
+      result = a.asDate() < b.asDate() ? -1 : (a.asDate() > b.asDate() ? 1 : 0);
+      return true;
+    case Value::Type::Logical:
+      result = static_cast<int>(a.asLogical()) - static_cast<int>(b.asLogical());
+      return true;
+    case Value::Type::Nil:
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+class BinaryNode : public ExprNode {
+ public:
+  BinaryNode(Op op, std::unique_ptr<ExprNode> l, std::unique_ptr<ExprNode> r)
+      : op_(op), left_(std::move(l)), right_(std::move(r)) {}
+
+  Value eval(Runtime& rt) const override {
+    if (op_ == Op::And || op_ == Op::Or) {
+      Value a = left_->eval(rt);
+      if (a.type() != Value::Type::Logical) return binaryError(rt, op_, a, Value());
+      if (op_ == Op::And && !a.asLogical()) return Value::logical(false);
+      if (op_ == Op::Or && a.asLogical()) return Value::logical(true);
+      Value b = right_->eval(rt);
+      if (b.type() != Value::Type::Logical) return binaryError(rt, op_, a, b);
+      return Value::logical(b.asLogical());
+    }
+    Value a = left_->eval(rt);
+    Value b = right_->eval(rt);
+    return apply(rt, a, b);
+  }
+
+ private:
+  Value apply(Runtime& rt, const Value& a, const Value& b) const {
+    switch (op_) {
+      case Op::Plus:
+        if (isNum(a) && isNum(b))
+          return Value::number(a.asNumber() + b.asNumber(), -1, std::max(a.decimals(), b.decimals()));
+        if (isText(a) && isText(b)) return Value::text(a.asText() + b.asText());
+        if (isDate(a) && isNum(b)) return Value::date(addDays(a.asDate(), b.asNumber()));
+        if (isNum(a) && isDate(b)) return Value::date(addDays(b.asDate(), a.asNumber()));
+        break;
+      case Op::Minus:
+        if (isNum(a) && isNum(b))
+          return Value::number(a.asNumber() - b.asNumber(), -1, std::max(a.decimals(), b.decimals()));
+        if (isText(a) && isText(b)) {
+          // The trailing blanks of the left text move to the end of the result.
+          const std::string& l = a.asText();
+          size_t end = l.find_last_not_of(' ');
+          size_t keep = end == std::string::npos ? 0 : end + 1;
+          return Value::text(l.substr(0, keep) + b.asText() + std::string(l.size() - keep, ' '));
+        }
+        if (isDate(a) && isNum(b)) return Value::date(addDays(a.asDate(), -b.asNumber()));
+        if (isDate(a) && isDate(b)) return Value::number(static_cast<double>(a.asDate()) - b.asDate(), -1, 0);
+        break;
+      case Op::Times:
+        if (isNum(a) && isNum(b)) return Value::number(a.asNumber() * b.asNumber(), -1, a.decimals() + b.decimals());
+        break;
+      case Op::Divide:
+        if (isNum(a) && isNum(b)) {
+          if (b.asNumber() == 0) return zeroDivide(rt, op_, a, b);
+          return Value::number(a.asNumber() / b.asNumber(), -1, rt.settings().decimals);
+        }
+        break;
+      case Op::Modulo:
+        if (isNum(a) && isNum(b)) {
+          if (b.asNumber() == 0) return zeroDivide(rt, op_, a, b);
+          return Value::number(std::fmod(a.asNumber(), b.asNumber()), -1, std::max(a.decimals(), b.decimals()));
+        }
+        break;
+      case Op::Power:
+        if (isNum(a) && isNum(b)) return Value::number(std::pow(a.asNumber(), b.asNumber()), -1, rt.settings().decimals);
+        break;
+      case Op::Contains:
+        if (isText(a) && isText(b))
+          return Value::logical(!a.asText().empty() && b.asText().find(a.asText()) != std::string::npos);
+        break;
+      default: {
+        int c = 0;
+        if (a.isNil() || b.isNil()) {
+          if (op_ == Op::Equal || op_ == Op::ExactEqual) return Value::logical(a.isNil() && b.isNil());
+          if (op_ == Op::NotEqual) return Value::logical(!(a.isNil() && b.isNil()));
+          break;
+        }
+        if (!compareValues(a, b, op_, c)) break;
+        switch (op_) {
+          case Op::Equal:
+          case Op::ExactEqual: return Value::logical(c == 0);
+          case Op::NotEqual: return Value::logical(c != 0);
+          case Op::Less: return Value::logical(c < 0);
+          case Op::LessEqual: return Value::logical(c <= 0);
+          case Op::Greater: return Value::logical(c > 0);
+          case Op::GreaterEqual: return Value::logical(c >= 0);
+          default: break;
+        }
+      }
+    }
+    return binaryError(rt, op_, a, b);
+  }
+
+  static JulianDay addDays(JulianDay d, double n) {
+    if (d == kEmptyDate) return kEmptyDate;
+    return static_cast<JulianDay>(d + static_cast<long long>(std::floor(n)));
+  }
+
+  Op op_;
+  std::unique_ptr<ExprNode> left_, right_;
+};
+
+class UnaryNode : public ExprNode {
+ public:
+  UnaryNode(Op op, std::unique_ptr<ExprNode> operand) : op_(op), operand_(std::move(operand)) {}
+  Value eval(Runtime& rt) const override {
+    Value v = operand_->eval(rt);
+    if (op_ == Op::Not) {
+      if (v.type() == Value::Type::Logical) return Value::logical(!v.asLogical());
+    } else if (isNum(v)) {
+      return op_ == Op::Negate ? Value::number(-v.asNumber(), v.width(), v.decimals()) : v;
+    }
+    Value args[] = {v};
+    return argumentError(rt, opText(op_), args, opSubCode(op_));
+  }
+
+ private:
+  Op op_;
+  std::unique_ptr<ExprNode> operand_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Parser: recursive descent over the text, lowest precedence first:
+//   :=  .OR.  .AND.  .NOT.  relational  + -  * / %  ** ^  unary + -  postfix  primary
+
+class Parser {
+ public:
+  explicit Parser(const std::string& text) : s_(text) {}
+
+  std::unique_ptr<ExprNode> parseAll() {
+    skipBlanks();
+    if (pos_ >= s_.size()) fail("an expression");
+    auto e = parseAssign();
+    skipBlanks();
+    if (pos_ < s_.size()) fail("an operator or the end of the expression");
+    return e;
+  }
+
+ private:
+  struct Depth {
+    explicit Depth(Parser& p) : p_(p) {
+      if (++p_.depth_ > kMaxExpressionDepth) p_.fail("less nesting");
+    }
+    ~Depth() { --p_.depth_; }
+    Parser& p_;
+  };
+
+  [[noreturn]] void fail(const std::string& expected) {
+    ErrorInfo info;
+    info.genCode = kErrSyntax;
+    info.subCode = 1449;
+    info.subsystem = "BASE";
+    std::string found = pos_ < s_.size() ? "\"" + s_.substr(pos_, 1) + "\"" : "the end";
+    info.description = "Syntax error at position " + std::to_string(pos_ + 1) + ": expected " + expected + ", found " + found;
+    info.operation = "compile";
+    info.args = {s_};
+    throw Error(std::move(info));
+  }
+
+  void skipBlanks() {
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\r' || s_[pos_] == '\n')) ++pos_;
+  }
+  bool peek(const char* tok) {
+    skipBlanks();
+    return s_.compare(pos_, std::strlen(tok), tok) == 0;
+  }
+  bool accept(const char* tok) {
+    if (!peek(tok)) return false;
+    pos_ += std::strlen(tok);
+    return true;
+  }
+  // Dotted words (.AND. .OR. .NOT.), case-insensitive.
+  bool acceptWord(const char* word) {
+    skipBlanks();
+    size_t n = std::strlen(word);
+    if (pos_ + n > s_.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+      if (std::toupper(static_cast<unsigned char>(s_[pos_ + i])) != word[i]) return false;
+    pos_ += n;
+    return true;
+  }
+  void expect(const char* tok, const char* what) {
+    if (!accept(tok)) fail(what);
+  }
+
+  std::unique_ptr<ExprNode> parseAssign() {
+    Depth d(*this);
+    auto left = parseOr();
+    if (accept(":=")) {
+      if (!left->assignable()) fail("a variable or field before :=");
+      auto right = parseAssign();
+      return std::make_unique<AssignNode>(std::move(left), std::move(right));
+    }
+    return left;
+  }
+
+  std::unique_ptr<ExprNode> parseOr() {
+    auto left = parseAnd();
+    while (acceptWord(".OR.")) left = std::make_unique<BinaryNode>(Op::Or, std::move(left), parseAnd());
+    return left;
+  }
+
+  std::unique_ptr<ExprNode> parseAnd() {
+    auto left = parseNot();
+    while (acceptWord(".AND.")) left = std::make_unique<BinaryNode>(Op::And, std::move(left), parseNot());
+    return left;
+  }
+
+  std::unique_ptr<ExprNode> parseNot() {
+    Depth d(*this);
+    if (acceptWord(".NOT.")) return std::make_unique<UnaryNode>(Op::Not, parseNot());
+    if (peek("!") && !peek("!=")) {
+      ++pos_;
+      return std::make_unique<UnaryNode>(Op::Not, parseNot());
+    }
+    return parseRelation();
+  }
+
+  std::unique_ptr<ExprNode> parseRelation() {
+    auto left = parseAdditive();
+    while (true) {
+      Op op;
+      if (accept("==")) op = Op::ExactEqual;
+      else if (accept("!=") || accept("<>") || accept("#")) op = Op::NotEqual;
+      else if (accept("<=")) op = Op::LessEqual;
+      else if (accept(">=")) op = Op::GreaterEqual;
+      else if (peek("=") && !peek("==")) { ++pos_; op = Op::Equal; }
+      else if (accept("<")) op = Op::Less;
+      else if (accept(">")) op = Op::Greater;
+      else if (accept("$")) op = Op::Contains;
+      else return left;
+      left = std::make_unique<BinaryNode>(op, std::move(left), parseAdditive());
+    }
+  }
+
+  std::unique_ptr<ExprNode> parseAdditive() {
+    auto left = parseMultiplicative();
+    while (true) {
+      if (peek("+") ) { ++pos_; left = std::make_unique<BinaryNode>(Op::Plus, std::move(left), parseMultiplicative()); }
+      else if (peek("-") && !peek("->")) { ++pos_; left = std::make_unique<BinaryNode>(Op::Minus, std::move(left), parseMultiplicative()); }
+      else return left;
+    }
+  }
+
+  std::unique_ptr<ExprNode> parseMultiplicative() {
+    auto left = parsePower();
+    while (true) {
+      if (accept("*")) left = std::make_unique<BinaryNode>(Op::Times, std::move(left), parsePower());
+      else if (accept("/")) left = std::make_unique<BinaryNode>(Op::Divide, std::move(left), parsePower());
+      else if (accept("%")) left = std::make_unique<BinaryNode>(Op::Modulo, std::move(left), parsePower());
+      else return left;
+    }
+  }
+
+  std::unique_ptr<ExprNode> parsePower() {
+    auto left = parseUnary();
+    while (true) {
+      if (accept("**") || accept("^")) left = std::make_unique<BinaryNode>(Op::Power, std::move(left), parseUnary());
+      else return left;
+    }
+  }
+
+  std::unique_ptr<ExprNode> parseUnary() {
+    Depth d(*this);
+    if (peek("-") && !peek("->")) {
+      ++pos_;
+      return std::make_unique<UnaryNode>(Op::Negate, parseUnary());
+    }
+    if (peek("+")) {
+      ++pos_;
+      return std::make_unique<UnaryNode>(Op::Identity, parseUnary());
+    }
+    return parsePostfix();
+  }
+
+  std::unique_ptr<ExprNode> parsePostfix() {
+    auto e = parsePrimary();
+    while (true) {
+      if (peek("[")) {
+        ++pos_;
+        do {
+          auto index = parseAssign();
+          e = std::make_unique<SubscriptNode>(std::move(e), std::move(index));
+        } while (accept(","));
+        expect("]", "\"]\"");
+      } else {
+        return e;
+      }
+    }
+  }
+
+  std::vector<std::unique_ptr<ExprNode>> parseList(const char* close, const char* what) {
+    std::vector<std::unique_ptr<ExprNode>> items;
+    if (accept(close)) return items;
+    while (true) {
+      // An empty argument (f(a,,b)) passes NIL.
+      if (peek(",") || peek(close)) items.push_back(std::make_unique<LiteralNode>(Value()));
+      else items.push_back(parseAssign());
+      if (accept(close)) return items;
+      expect(",", what);
+    }
+  }
+
+  std::string parseIdentifier() {
+    size_t start = pos_;
+    while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '_')) ++pos_;
+    return s_.substr(start, pos_ - start);
+  }
+
+  std::unique_ptr<ExprNode> parseNumber() {
+    size_t start = pos_;
+    while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+    if (pos_ < s_.size() && s_[pos_] == '.' && pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1]))) {
+      ++pos_;
+      while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+    }
+    std::string text = s_.substr(start, pos_ - start);
+    return std::make_unique<LiteralNode>(Value::number(parseNumber(text), -1, literalDecimals(text)));
+  }
+
+  static double parseNumber(const std::string& text) { return xbase::parseNumber(text); }
+
+  std::unique_ptr<ExprNode> parseString(char close) {
+    size_t end = s_.find(close, pos_);
+    if (end == std::string::npos) fail(std::string("the closing ") + close);
+    std::string text = s_.substr(pos_, end - pos_);
+    pos_ = end + 1;
+    return std::make_unique<LiteralNode>(Value::text(std::move(text)));
+  }
+
+  std::unique_ptr<ExprNode> parsePrimary() {
+    Depth d(*this);
+    skipBlanks();
+    if (pos_ >= s_.size()) fail("an operand");
+    char c = s_[pos_];
+    if (c == '"' || c == '\'') {
+      ++pos_;
+      return parseString(c);
+    }
+    if (c == '[') {
+      ++pos_;
+      return parseString(']');
+    }
+    if (c == '(') {
+      ++pos_;
+      auto e = parseAssign();
+      // (a, b) evaluates both and gives the last.
+      while (accept(",")) e = parseAssign();
+      expect(")", "\")\"");
+      return e;
+    }
+    if (c == '{') {
+      ++pos_;
+      return std::make_unique<ArrayNode>(parseList("}", "\",\" or \"}\""));
+    }
+    if (std::isdigit(static_cast<unsigned char>(c)) ||
+        (c == '.' && pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1]))))
+      return parseNumber();
+    if (c == '.') {
+      for (const char* word : {".T.", ".Y."})
+        if (acceptWord(word)) return std::make_unique<LiteralNode>(Value::logical(true));
+      for (const char* word : {".F.", ".N."})
+        if (acceptWord(word)) return std::make_unique<LiteralNode>(Value::logical(false));
+      fail("an operand");
+    }
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      std::string name = parseIdentifier();
+      std::string upper = upperName(name);
+      if (accept("->")) {
+        skipBlanks();
+        if (accept("(")) {
+          auto inner = parseAssign();
+          expect(")", "\")\"");
+          return std::make_unique<AliasedNode>(name, std::move(inner));
+        }
+        skipBlanks();
+        std::string field = parseIdentifier();
+        if (field.empty()) fail("a field name after ->");
+        if (upper == "M" || upper == "MEMVAR") return std::make_unique<MemvarNode>(field);
+        if (upper == "FIELD" || upper == "_FIELD") return std::make_unique<FieldNode>("", field);
+        return std::make_unique<FieldNode>(name, field);
+      }
+      if (peek("(")) {
+        ++pos_;
+        auto args = parseList(")", "\",\" or \")\"");
+        if ((upper == "IIF" || upper == "IF") && args.size() == 3)
+          return std::make_unique<IifNode>(std::move(args[0]), std::move(args[1]), std::move(args[2]));
+        return std::make_unique<CallNode>(name, std::move(args));
+      }
+      if (upper == "NIL") return std::make_unique<LiteralNode>(Value());
+      return std::make_unique<NameNode>(name);
+    }
+    fail("an operand");
+  }
+
+  const std::string& s_;
+  size_t pos_ = 0;
+  int depth_ = 0;
+};
+
+}  // namespace
+
+std::shared_ptr<const Expression> Expression::compile(const std::string& text) {
+  auto e = std::make_shared<Expression>();
+  e->text_ = text;
+  e->root_ = Parser(text).parseAll();
+  return e;
+}
+
+}  // namespace xbase

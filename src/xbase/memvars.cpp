@@ -1,0 +1,62 @@
+#include "xbase/memvars.h"
+
+#include "platform/host_path.h"
+
+namespace xbase {
+
+std::string upperName(const std::string& name) { return platform::asciiUpper(name); }
+
+Value& MemVars::declarePublic(const std::string& name) {
+  auto [it, added] = publics_.try_emplace(upperName(name), Value::logical(false));
+  if (added) ++generation_;
+  return it->second;
+}
+
+Value& MemVars::declarePrivate(const std::string& name) {
+  if (frames_.empty()) return declarePublic(name);
+  auto [it, added] = frames_.back().try_emplace(upperName(name), Value());
+  if (added) ++generation_;
+  return it->second;
+}
+
+void MemVars::pushFrame() {
+  frames_.emplace_back();
+  ++generation_;
+}
+
+void MemVars::popFrame() {
+  if (frames_.empty()) return;
+  frames_.pop_back();
+  ++generation_;
+}
+
+Value* MemVars::find(const std::string& name) {
+  const std::string key = upperName(name);
+  for (auto f = frames_.rbegin(); f != frames_.rend(); ++f)
+    if (auto it = f->find(key); it != f->end()) return &it->second;
+  if (auto it = publics_.find(key); it != publics_.end()) return &it->second;
+  return nullptr;
+}
+
+Value& MemVars::assign(const std::string& name, Value value) {
+  Value* slot = find(name);
+  if (!slot) slot = &declarePrivate(name);
+  *slot = std::move(value);
+  return *slot;
+}
+
+bool MemVars::release(const std::string& name) {
+  const std::string key = upperName(name);
+  for (auto f = frames_.rbegin(); f != frames_.rend(); ++f)
+    if (f->erase(key)) {
+      ++generation_;
+      return true;
+    }
+  if (publics_.erase(key)) {
+    ++generation_;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace xbase

@@ -1,0 +1,103 @@
+#include "xbase/runtime.h"
+
+#include "xbase/expression.h"
+
+namespace xbase {
+
+Runtime::Runtime(Workspace& workspace, const platform::Clock& clock) : workspace_(workspace), clock_(clock) {
+  registerStandardFunctions(*this);
+}
+
+Runtime::~Runtime() = default;
+
+void Runtime::registerFunction(const std::string& name, NativeFunction fn) {
+  functions_[upperName(name)] = std::move(fn);
+}
+
+const NativeFunction* Runtime::findFunction(const std::string& name) {
+  const std::string key = upperName(name);
+  if (auto it = functions_.find(key); it != functions_.end()) return &it->second;
+  if (key.size() < 4) return nullptr;
+  const NativeFunction* only = nullptr;
+  for (const auto& [n, fn] : functions_)
+    if (n.compare(0, key.size(), key) == 0) {
+      if (only) return nullptr;
+      only = &fn;
+    }
+  return only;
+}
+
+std::shared_ptr<const Expression> Runtime::compile(const std::string& text) {
+  if (auto it = cache_.find(text); it != cache_.end()) return it->second;
+  auto e = Expression::compile(text);
+  cache_.emplace(text, e);
+  return e;
+}
+
+Value Runtime::evaluate(const std::string& text) { return compile(text)->eval(*this); }
+
+Value Runtime::raise(ErrorInfo info) {
+  // An error inside the handler itself is not handed to it again.
+  if (handler_ && !inHandler_) {
+    inHandler_ = true;
+    ErrorResolution r;
+    try {
+      r = handler_(info);
+    } catch (...) {
+      inHandler_ = false;
+      throw;
+    }
+    inHandler_ = false;
+    if (r.substitute) return r.value;
+  } else if (!handler_ && info.genCode == kErrZeroDiv) {
+    return Value::number(0, -1, 0);
+  }
+  throw Error(std::move(info));
+}
+
+KeyCompiler Runtime::keyCompiler() {
+  return [this](const std::string& text, WorkArea&) -> KeyFunction {
+    auto expr = compile(text);
+    return [this, expr](WorkArea& area, std::string& out) {
+      Workspace& ws = workspace_;
+      const int saved = ws.currentNumber();
+      ws.select(area.number());
+      Value v;
+      try {
+        v = expr->eval(*this);
+      } catch (...) {
+        ws.select(saved);
+        throw;
+      }
+      ws.select(saved);
+      switch (v.type()) {
+        case Value::Type::Text: out.append(v.asText()); break;
+        case Value::Type::Date: out.append(dtos(v.asDate())); break;
+        case Value::Type::Number: out.append(numberToText(v)); break;
+        case Value::Type::Logical: out.push_back(v.asLogical() ? 'T' : 'F'); break;
+        default: {
+          ErrorInfo info;
+          info.genCode = kErrDataType;
+          info.subCode = 1020;
+          info.subsystem = "DBFNTX";
+          info.description = "invalid key type";
+          info.operation = expr->text();
+          throw Error(std::move(info));
+        }
+      }
+    };
+  };
+}
+
+Value argumentError(Runtime& rt, const std::string& operation, std::span<const Value> args, int subCode) {
+  ErrorInfo info;
+  info.genCode = kErrArg;
+  info.subCode = subCode;
+  info.subsystem = "BASE";
+  info.description = "Argument error";
+  info.operation = operation;
+  for (const Value& v : args) info.args.push_back(std::string(1, v.typeLetter()) + ":" + displayText(v));
+  return rt.raise(std::move(info));
+}
+
+}  // namespace xbase

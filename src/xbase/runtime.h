@@ -1,0 +1,83 @@
+// The run-time of stored expressions: the work areas they read, the memory variables, the
+// function registry (standard functions and the program's own), the settings, the clock, the
+// compiled-expression cache and the installable error handler.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <unordered_map>
+
+#include "platform/clock.h"
+#include "xbase/error.h"
+#include "xbase/memvars.h"
+#include "xbase/value.h"
+#include "xbase/value_text.h"
+#include "xbase/workspace.h"
+
+namespace xbase {
+
+class Runtime;
+class Expression;
+
+using NativeFunction = std::function<Value(Runtime& rt, std::span<const Value> args)>;
+
+// What the error handler decided for an error: raise it (throw), or carry on with a value in
+// place of the failed operation's result (only when the error allows a default).
+struct ErrorResolution {
+  bool substitute = false;
+  Value value;
+};
+using ErrorHandler = std::function<ErrorResolution(const ErrorInfo&)>;
+
+class Runtime {
+ public:
+  Runtime(Workspace& workspace, const platform::Clock& clock);
+  ~Runtime();
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  Workspace& workspace() { return workspace_; }
+  MemVars& vars() { return vars_; }
+  Settings& settings() { return settings_; }
+  const platform::Clock& clock() const { return clock_; }
+
+  // Registers under the name (case-insensitive), replacing an earlier function of that name.
+  void registerFunction(const std::string& name, NativeFunction fn);
+  // The function of that name; a name of four or more letters may abbreviate a registered
+  // name when only one begins with it (TRAN for TRANSFORM). nullptr when none.
+  const NativeFunction* findFunction(const std::string& name);
+
+  // Compiles once per text (the cache is keyed by the text). Throws Error (syntax) naming the
+  // position and what was expected.
+  std::shared_ptr<const Expression> compile(const std::string& text);
+  Value evaluate(const std::string& text);
+
+  // Passes an error to the handler: returns the value to carry on with, or throws Error.
+  // The default handler turns a division by zero into 0 and raises everything else.
+  Value raise(ErrorInfo info);
+  void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
+
+  // Compiles key expression texts for the work areas' indexes; installed into the workspace.
+  KeyCompiler keyCompiler();
+
+ private:
+  Workspace& workspace_;
+  const platform::Clock& clock_;
+  MemVars vars_;
+  Settings settings_;
+  std::unordered_map<std::string, NativeFunction> functions_;
+  std::unordered_map<std::string, std::shared_ptr<const Expression>> cache_;
+  ErrorHandler handler_;
+  bool inHandler_ = false;
+};
+
+// Raises an argument error of a function or operator through the runtime.
+Value argumentError(Runtime& rt, const std::string& operation, std::span<const Value> args,
+                    int subCode = 1099);
+
+// Registers ABS ... YEAR and the other standard functions stored expressions use.
+void registerStandardFunctions(Runtime& rt);
+
+}  // namespace xbase

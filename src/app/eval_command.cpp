@@ -48,7 +48,6 @@ int evalExpressions(const EvalRequest& request, std::ostream& out, std::ostream&
   platform::SystemClock clock;
   xbase::Workspace ws;
   xbase::Runtime rt(ws, clock);
-  ws.setKeyCompiler(rt.keyCompiler());
   try {
     if (!request.table.empty()) {
       xbase::WorkArea& area = ws.area(1);

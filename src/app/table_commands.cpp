@@ -1,11 +1,15 @@
 #include "app/table_commands.h"
 
+#include <cstring>
 #include <iomanip>
+
+#include "platform/clock.h"
 
 #include "xbase/codepage.h"
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
 #include "xbase/ntx_index.h"
+#include "xbase/runtime.h"
 
 namespace app {
 
@@ -38,15 +42,19 @@ int tableDump(const std::string& path, std::ostream& out, std::ostream& err) {
   return 1;
 }
 
-int tableVerify(const std::string& path, const std::vector<std::string>& indexes, std::ostream& out,
-                std::ostream& err) {
+int tableVerify(const std::string& path, const std::vector<std::string>& indexes, const std::string& alias,
+                std::ostream& out, std::ostream& err) {
   int faults = 0;
   try {
-    xbase::DbfTable table;
-    if (table.open(path, xbase::OpenMode::Shared, true) == xbase::OpenResult::Refused) {
+    platform::SystemClock clock;
+    xbase::Workspace ws;
+    xbase::Runtime rt(ws, clock);
+    xbase::WorkArea& area = ws.area(1);
+    if (area.use(path, xbase::OpenMode::Shared, alias, true) == xbase::OpenResult::Refused) {
       err << "table verify: " << path << " is held exclusively by another program\n";
       return 1;
     }
+    xbase::DbfTable& table = area.table();
     const uint32_t count = table.recCount();
     for (uint32_t r = 1; r <= count; ++r) {
       table.goTo(r);
@@ -74,9 +82,15 @@ int tableVerify(const std::string& path, const std::vector<std::string>& indexes
     for (const std::string& ix : indexes) {
       xbase::NtxIndex index;
       index.open(ix, true, true);
-      // Key values are compared with the records once the index's expression can be compiled;
-      // order, tree shape and one key per record are checked here.
-      auto problems = index.verify(count);
+      xbase::KeyFunction key = rt.keyCompiler()(index.expression(), area);
+      std::string buf;
+      auto problems = index.verify(count, [&](uint32_t recno, char* keyOut) {
+        table.goTo(recno);
+        buf.clear();
+        key(area, buf);
+        buf.resize(index.keySize(), ' ');
+        std::memcpy(keyOut, buf.data(), index.keySize());
+      });
       for (const auto& p : problems) out << ix << ": " << p << "\n";
       faults += static_cast<int>(problems.size());
       out << ix << ": key \"" << index.expression() << "\", " << (problems.empty() ? "sound" : "FAULTY") << "\n";

@@ -14,7 +14,7 @@ namespace {
 int usage() {
   std::cerr << "usage:\n"
                "  yardscale-tool table dump FILE\n"
-               "  yardscale-tool table verify FILE [INDEX...]\n"
+               "  yardscale-tool table verify [--alias NAME] FILE [INDEX...]\n"
                "  yardscale-tool eval [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
   return 2;
@@ -26,8 +26,18 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 3 && args[0] == "table" && args[1] == "dump" && args.size() == 3)
     return app::tableDump(args[2], std::cout, std::cerr);
-  if (args.size() >= 3 && args[0] == "table" && args[1] == "verify")
-    return app::tableVerify(args[2], {args.begin() + 3, args.end()}, std::cout, std::cerr);
+  if (args.size() >= 3 && args[0] == "table" && args[1] == "verify") {
+    std::vector<std::string> rest(args.begin() + 2, args.end());
+    std::string alias;
+    for (size_t i = 0; i + 1 < rest.size(); ++i)
+      if (rest[i] == "--alias") {
+        alias = rest[i + 1];
+        rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i) + 2);
+        break;
+      }
+    if (rest.empty()) return usage();
+    return app::tableVerify(rest[0], {rest.begin() + 1, rest.end()}, alias, std::cout, std::cerr);
+  }
   if (!args.empty() && args[0] == "eval") {
     app::EvalRequest request;
     if (!app::parseEvalArguments({args.begin() + 1, args.end()}, request, std::cerr)) return 2;

@@ -69,6 +69,7 @@ class DbfTable {
   void close();
   bool isOpen() const { return file_.isOpen(); }
   bool shared() const { return mode_ == OpenMode::Shared; }
+  bool readOnly() const { return readOnly_; }
   const std::string& path() const { return path_; }
 
   const std::vector<Field>& fields() const { return fields_; }

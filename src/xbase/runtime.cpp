@@ -6,6 +6,7 @@ namespace xbase {
 
 Runtime::Runtime(Workspace& workspace, const platform::Clock& clock) : workspace_(workspace), clock_(clock) {
   registerStandardFunctions(*this);
+  workspace_.setKeyCompiler(keyCompiler());
 }
 
 Runtime::~Runtime() = default;

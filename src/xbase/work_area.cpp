@@ -28,13 +28,13 @@ WorkArea::~WorkArea() {
   }
 }
 
-OpenResult WorkArea::use(const std::string& path, OpenMode mode, const std::string& alias) {
+OpenResult WorkArea::use(const std::string& path, OpenMode mode, const std::string& alias, bool readOnly) {
   close();
   std::string name = platform::asciiUpper(alias.empty() ? aliasFromPath(path) : alias);
   if (WorkArea* other = workspace_.find(name); other && other != this)
     throwEngineError(kErrDupAlias, "use", "alias already in use: " + name, path);
   netErr_ = false;
-  if (table_.open(path, mode) == OpenResult::Refused) {
+  if (table_.open(path, mode, readOnly) == OpenResult::Refused) {
     netErr_ = true;
     return OpenResult::Refused;
   }
@@ -110,7 +110,7 @@ void WorkArea::openIndex(const std::string& path, KeyFunction key) {
   if (!table_.isOpen()) throwEngineError(kErrNoTable, "set index", "no table is open", path);
   flushRecord();
   auto index = std::make_unique<NtxIndex>();
-  index->open(path, table_.shared());
+  index->open(path, table_.shared(), table_.readOnly());
   if (!key) key = workspace_.compileKey(index->expression(), *this);
   orders_.push_back(Order{std::move(index), std::move(key), path, {}, {}});
   orders_.back().expression = orders_.back().index->expression();

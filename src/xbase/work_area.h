@@ -37,7 +37,8 @@ class WorkArea {
   // Opens a table into this area (closing what it held) under alias (upper-cased; the file
   // name when empty). A refused open sets netErr() and returns Refused; a missing or damaged
   // file, or an alias used by another area, throws Error.
-  OpenResult use(const std::string& path, OpenMode mode, const std::string& alias = {});
+  OpenResult use(const std::string& path, OpenMode mode, const std::string& alias = {},
+                 bool readOnly = false);
   void close();
   // The network-error result of the last open or append.
   bool netErr() const { return netErr_; }

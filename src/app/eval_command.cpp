@@ -1,5 +1,7 @@
 #include "app/eval_command.h"
 
+#include "app/console_operator.h"
+#include "common/program_functions.h"
 #include "platform/clock.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
@@ -48,6 +50,10 @@ int evalExpressions(const EvalRequest& request, std::ostream& out, std::ostream&
   platform::SystemClock clock;
   xbase::Workspace ws;
   xbase::Runtime rt(ws, clock);
+  ConsoleOperator ui(err);
+  platform::SilentSound sound;
+  common::ProgramServices services{ui, sound, {}};
+  common::registerProgramFunctions(rt, services);
   try {
     if (!request.table.empty()) {
       xbase::WorkArea& area = ws.area(1);

@@ -1,0 +1,24 @@
+// How the domain speaks to the operator: messages with a title, alerts, yes/no questions with a
+// default, progress and wait texts, a beep, and a chance for the screen to repaint. ui/
+// implements it on Qt; tests use a scripted implementation. Texts are code page 874.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+class OperatorInterface {
+ public:
+  virtual ~OperatorInterface() = default;
+  virtual void message(const std::string& text, const std::string& title) = 0;
+  virtual void alert(const std::string& text, const std::string& title) = 0;
+  virtual bool askYesNo(const std::string& text, const std::string& title, bool defaultYes) = 0;
+  // A wait text shown until cleared with an empty text; progress in parts of total.
+  virtual void waitText(const std::string& text) = 0;
+  virtual void progress(long done, long total) = 0;
+  virtual void beep() = 0;
+  // Lets pending screen updates happen (long work and played speech call it).
+  virtual void refresh() = 0;
+};
+
+}  // namespace common

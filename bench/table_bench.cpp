@@ -14,35 +14,14 @@
 #include <random>
 #include <string>
 
+#include "bench_yard.h"
 #include "storage/sample_yard.h"
 #include "xbase/workspace.h"
 
 namespace {
 
 using namespace xbase;
-
-uint32_t gRecords = 1000000;
-
-struct Yard {
-  std::string dir;
-  std::string table;
-  std::string index;
-  Yard() {
-    char templ[] = "/tmp/yardscale-bench-XXXXXX";
-    dir = ::mkdtemp(templ);
-    table = dir + "/wdata1.dbf";
-    index = dir + "/wdata12.ntx";
-    storage::SampleYard yard;
-    yard.records = gRecords;
-    storage::writeSampleWeighings(table, yard);
-  }
-  ~Yard() { std::filesystem::remove_all(dir); }
-};
-
-Yard& yard() {
-  static Yard y;
-  return y;
-}
+using namespace benchyard;
 
 // DTOS(DAYIN)+TMIN+TICKET from the raw fields.
 KeyFunction dayKey() {
@@ -250,8 +229,7 @@ BENCHMARK(BM_SharedAppends20k_Deferred)->Unit(benchmark::kMillisecond)->Iteratio
 }  // namespace
 
 int main(int argc, char** argv) {
-  for (int i = 1; i < argc; ++i)
-    if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = static_cast<uint32_t>(std::stoul(argv[i] + 10));
+  parseRecordsFlag(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

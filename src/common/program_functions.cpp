@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "common/amount_text.h"
 #include "common/calendar.h"
 #include "common/number_helpers.h"
@@ -60,7 +62,7 @@ void registerProgramFunctions(xbase::Runtime& rt, ProgramServices& s) {
   using xbase::defineFunction;
   defineFunction(rt, "BAHT", [](FunctionArgs& a) { return Value::text(bahtText(a.number(0))); });
   defineFunction(rt, "XROUND", [](FunctionArgs& a) {
-    int dec = static_cast<int>(a.number(1));
+    int dec = static_cast<int>(std::clamp(a.whole(1), -15LL, 15LL));
     return Value::number(xround(a.number(0), dec, globalYes(a.rt(), "CDECCOR")), -1, dec > 0 ? dec : 0);
   });
   defineFunction(rt, "STANG", [](FunctionArgs& a) {
@@ -68,11 +70,11 @@ void registerProgramFunctions(xbase::Runtime& rt, ProgramServices& s) {
     return Value::number(stang(v.asNumber()), -1, std::max(2, v.decimals()));
   });
   defineFunction(rt, "ZERO", [](FunctionArgs& a) {
-    return Value::text(zeroPadded(a.number(0), static_cast<int>(a.number(1))));
+    return Value::text(zeroPadded(a.number(0), static_cast<int>(a.length(1))));
   });
   defineFunction(rt, "SPLIT", [](FunctionArgs& a) {
     const std::string& text = a.text(0);
-    long n = static_cast<long>(a.number(1));
+    long n = static_cast<long>(std::clamp(a.whole(1), -1LL, 1000000LL));
     char sep = ',';
     if (a.given(2) && !a.text(2).empty()) sep = a.text(2)[0];
     bool numeric = true;
@@ -99,12 +101,12 @@ void registerProgramFunctions(xbase::Runtime& rt, ProgramServices& s) {
   defineFunction(rt, "CODCHK", [&s](FunctionArgs& a) {
     const std::string& oldKey = a.text(0);
     const std::string& newKey = a.text(1);
-    int order = a.given(2) ? static_cast<int>(a.number(2)) : 1;
+    long long order = a.wholeOr(2, 1);
     if (oldKey == newKey) return Value::logical(true);
     xbase::WorkArea& area = a.rt().workspace().current();
     if (!area.isOpen() || order < 1 || order > area.orderCount()) a.fail();
     const uint32_t saved = area.recNo();
-    area.setOrder(order);
+    area.setOrder(static_cast<int>(order));
     bool found = area.seek(newKey);
     area.setOrder(1);
     area.goTo(saved);
@@ -132,7 +134,7 @@ void registerProgramFunctions(xbase::Runtime& rt, ProgramServices& s) {
     double d = discount(amount.asNumber(), a.text(1), globalYes(a.rt(), "CDISCFIX"), globalYes(a.rt(), "CDECCOR"));
     return Value::number(d, -1, std::max(2, amount.decimals()));
   });
-  defineFunction(rt, "MONTHNAME", [](FunctionArgs& a) { return Value::text(monthName(static_cast<int>(a.number(0)))); });
+  defineFunction(rt, "MONTHNAME", [](FunctionArgs& a) { return Value::text(monthName(static_cast<int>(std::clamp(a.whole(0), 0LL, 13LL)))); });
   defineFunction(rt, "BCYEAR", [](FunctionArgs& a) { return Value::text(buddhistDate(a.date(0))); });
   defineFunction(rt, "FIRSTDAY", [](FunctionArgs& a) { return Value::date(firstDay(a.date(0))); });
   defineFunction(rt, "LASTDAY", [](FunctionArgs& a) { return Value::date(lastDay(a.date(0))); });

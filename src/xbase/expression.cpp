@@ -1,6 +1,8 @@
 #include "xbase/expression.h"
 
+#include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -437,6 +439,11 @@ class BinaryNode : public ExprNode {
     }
     Value a = left_->eval(rt);
     Value b = right_->eval(rt);
+    if (op_ == Op::Plus && isText(a) && isText(b)) {
+      // Concatenation grows the left operand's own text: one allocation less per "+".
+      a.mutableText() += b.asText();
+      return a;
+    }
     return apply(rt, a, b);
   }
 
@@ -600,35 +607,67 @@ class Parser {
     if (!accept(tok)) fail(what);
   }
 
+  // Gives a new node the height above its children and refuses trees that grow too high.
+  template <typename Node, typename... Args>
+  std::unique_ptr<ExprNode> make(std::initializer_list<const ExprNode*> children, Args&&... args) {
+    int h = 0;
+    for (const ExprNode* c : children) h = std::max(h, c ? c->height : 0);
+    auto node = std::make_unique<Node>(std::forward<Args>(args)...);
+    node->height = h + 1;
+    if (node->height > kMaxTreeHeight) fail("a shorter expression");
+    return node;
+  }
+  static int tallest(const std::vector<std::unique_ptr<ExprNode>>& nodes) {
+    int h = 0;
+    for (const auto& n : nodes) h = std::max(h, n->height);
+    return h;
+  }
+  std::unique_ptr<ExprNode> withHeight(std::unique_ptr<ExprNode> node, int childHeight) {
+    node->height = childHeight + 1;
+    if (node->height > kMaxTreeHeight) fail("a shorter expression");
+    return node;
+  }
+  std::unique_ptr<ExprNode> binary(Op op, std::unique_ptr<ExprNode> l, std::unique_ptr<ExprNode> r) {
+    const ExprNode* lp = l.get();
+    const ExprNode* rp = r.get();
+    return make<BinaryNode>({lp, rp}, op, std::move(l), std::move(r));
+  }
+  std::unique_ptr<ExprNode> unary(Op op, std::unique_ptr<ExprNode> e) {
+    const ExprNode* p = e.get();
+    return make<UnaryNode>({p}, op, std::move(e));
+  }
+
   std::unique_ptr<ExprNode> parseAssign() {
     Depth d(*this);
     auto left = parseOr();
     if (accept(":=")) {
       if (!left->assignable()) fail("a variable or field before :=");
       auto right = parseAssign();
-      return std::make_unique<AssignNode>(std::move(left), std::move(right));
+      const ExprNode* lp = left.get();
+      const ExprNode* rp = right.get();
+      return make<AssignNode>({lp, rp}, std::move(left), std::move(right));
     }
     return left;
   }
 
   std::unique_ptr<ExprNode> parseOr() {
     auto left = parseAnd();
-    while (acceptWord(".OR.")) left = std::make_unique<BinaryNode>(Op::Or, std::move(left), parseAnd());
+    while (acceptWord(".OR.")) left = binary(Op::Or, std::move(left), parseAnd());
     return left;
   }
 
   std::unique_ptr<ExprNode> parseAnd() {
     auto left = parseNot();
-    while (acceptWord(".AND.")) left = std::make_unique<BinaryNode>(Op::And, std::move(left), parseNot());
+    while (acceptWord(".AND.")) left = binary(Op::And, std::move(left), parseNot());
     return left;
   }
 
   std::unique_ptr<ExprNode> parseNot() {
     Depth d(*this);
-    if (acceptWord(".NOT.")) return std::make_unique<UnaryNode>(Op::Not, parseNot());
+    if (acceptWord(".NOT.")) return unary(Op::Not, parseNot());
     if (peek("!") && !peek("!=")) {
       ++pos_;
-      return std::make_unique<UnaryNode>(Op::Not, parseNot());
+      return unary(Op::Not, parseNot());
     }
     return parseRelation();
   }
@@ -646,15 +685,15 @@ class Parser {
       else if (accept(">")) op = Op::Greater;
       else if (accept("$")) op = Op::Contains;
       else return left;
-      left = std::make_unique<BinaryNode>(op, std::move(left), parseAdditive());
+      left = binary(op, std::move(left), parseAdditive());
     }
   }
 
   std::unique_ptr<ExprNode> parseAdditive() {
     auto left = parseMultiplicative();
     while (true) {
-      if (peek("+") ) { ++pos_; left = std::make_unique<BinaryNode>(Op::Plus, std::move(left), parseMultiplicative()); }
-      else if (peek("-") && !peek("->")) { ++pos_; left = std::make_unique<BinaryNode>(Op::Minus, std::move(left), parseMultiplicative()); }
+      if (peek("+") ) { ++pos_; left = binary(Op::Plus, std::move(left), parseMultiplicative()); }
+      else if (peek("-") && !peek("->")) { ++pos_; left = binary(Op::Minus, std::move(left), parseMultiplicative()); }
       else return left;
     }
   }
@@ -662,9 +701,9 @@ class Parser {
   std::unique_ptr<ExprNode> parseMultiplicative() {
     auto left = parsePower();
     while (true) {
-      if (accept("*")) left = std::make_unique<BinaryNode>(Op::Times, std::move(left), parsePower());
-      else if (accept("/")) left = std::make_unique<BinaryNode>(Op::Divide, std::move(left), parsePower());
-      else if (accept("%")) left = std::make_unique<BinaryNode>(Op::Modulo, std::move(left), parsePower());
+      if (accept("*")) left = binary(Op::Times, std::move(left), parsePower());
+      else if (accept("/")) left = binary(Op::Divide, std::move(left), parsePower());
+      else if (accept("%")) left = binary(Op::Modulo, std::move(left), parsePower());
       else return left;
     }
   }
@@ -672,7 +711,7 @@ class Parser {
   std::unique_ptr<ExprNode> parsePower() {
     auto left = parseUnary();
     while (true) {
-      if (accept("**") || accept("^")) left = std::make_unique<BinaryNode>(Op::Power, std::move(left), parseUnary());
+      if (accept("**") || accept("^")) left = binary(Op::Power, std::move(left), parseUnary());
       else return left;
     }
   }
@@ -681,11 +720,11 @@ class Parser {
     Depth d(*this);
     if (peek("-") && !peek("->")) {
       ++pos_;
-      return std::make_unique<UnaryNode>(Op::Negate, parseUnary());
+      return unary(Op::Negate, parseUnary());
     }
     if (peek("+")) {
       ++pos_;
-      return std::make_unique<UnaryNode>(Op::Identity, parseUnary());
+      return unary(Op::Identity, parseUnary());
     }
     return parsePostfix();
   }
@@ -697,7 +736,9 @@ class Parser {
         ++pos_;
         do {
           auto index = parseAssign();
-          e = std::make_unique<SubscriptNode>(std::move(e), std::move(index));
+          const ExprNode* bp = e.get();
+          const ExprNode* ip = index.get();
+          e = make<SubscriptNode>({bp, ip}, std::move(e), std::move(index));
         } while (accept(","));
         expect("]", "\"]\"");
       } else {
@@ -768,7 +809,9 @@ class Parser {
     }
     if (c == '{') {
       ++pos_;
-      return std::make_unique<ArrayNode>(parseList("}", "\",\" or \"}\""));
+      auto items = parseList("}", "\",\" or \"}\"");
+      int h = tallest(items);
+      return withHeight(std::make_unique<ArrayNode>(std::move(items)), h);
     }
     if (std::isdigit(static_cast<unsigned char>(c)) ||
         (c == '.' && pos_ + 1 < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_ + 1]))))
@@ -788,7 +831,8 @@ class Parser {
         if (accept("(")) {
           auto inner = parseAssign();
           expect(")", "\")\"");
-          return std::make_unique<AliasedNode>(name, std::move(inner));
+          int h = inner->height;
+          return withHeight(std::make_unique<AliasedNode>(name, std::move(inner)), h);
         }
         skipBlanks();
         std::string field = parseIdentifier();
@@ -800,9 +844,10 @@ class Parser {
       if (peek("(")) {
         ++pos_;
         auto args = parseList(")", "\",\" or \")\"");
+        int h = tallest(args);
         if ((upper == "IIF" || upper == "IF") && args.size() == 3)
-          return std::make_unique<IifNode>(std::move(args[0]), std::move(args[1]), std::move(args[2]));
-        return std::make_unique<CallNode>(name, std::move(args));
+          return withHeight(std::make_unique<IifNode>(std::move(args[0]), std::move(args[1]), std::move(args[2])), h);
+        return withHeight(std::make_unique<CallNode>(name, std::move(args)), h);
       }
       if (upper == "NIL") return std::make_unique<LiteralNode>(Value());
       return std::make_unique<NameNode>(name);

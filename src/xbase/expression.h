@@ -15,6 +15,9 @@ namespace xbase {
 class ExprNode {
  public:
   virtual ~ExprNode() = default;
+  // Height of the tree below this node, bounded by the compiler so that evaluating and
+  // destroying the tree stay within the stack.
+  int height = 1;
   virtual Value eval(Runtime& rt) const = 0;
   // Assignment targets (variables, fields, array elements) override this.
   virtual bool assignable() const { return false; }
@@ -34,8 +37,9 @@ class Expression {
   std::unique_ptr<ExprNode> root_;
 };
 
-// Bound on the nesting of parentheses, calls and operators, so that no input text can exhaust
-// the stack of the compiler.
+// Bounds on the nesting of parentheses, calls and unary operators, and on the height of the
+// compiled tree (chains of binary operators), so that no input text can exhaust the stack.
 constexpr int kMaxExpressionDepth = 200;
+constexpr int kMaxTreeHeight = 1000;
 
 }  // namespace xbase

@@ -29,6 +29,28 @@ class FunctionArgs {
 
   double number(size_t i) { return require(i, Value::Type::Number).asNumber(); }
   double numberOr(size_t i, double fallback) { return given(i) ? number(i) : fallback; }
+  // A number argument as a whole number, truncated and held within +-10^15 (NaN gives 0), so
+  // that any value converts safely to a count or a position.
+  long long whole(size_t i) {
+    double n = number(i);
+    if (!(n == n)) return 0;
+    if (n > 1e15) return 1000000000000000LL;
+    if (n < -1e15) return -1000000000000000LL;
+    return static_cast<long long>(n);
+  }
+  long long wholeOr(size_t i, long long fallback) { return given(i) ? whole(i) : fallback; }
+  // A count of characters to take from a text: never negative.
+  size_t count(size_t i) {
+    long long n = whole(i);
+    return n < 0 ? 0 : static_cast<size_t>(n);
+  }
+  // A count of characters for the functions that build text: 0 .. kMaxTextLength.
+  size_t length(size_t i) {
+    long long n = whole(i);
+    if (n > kMaxTextLength) fail();
+    return n < 0 ? 0 : static_cast<size_t>(n);
+  }
+  static constexpr long long kMaxTextLength = 1000000;
   const std::string& text(size_t i) { return require(i, Value::Type::Text).asText(); }
   JulianDay date(size_t i) { return require(i, Value::Type::Date).asDate(); }
   bool logical(size_t i) { return require(i, Value::Type::Logical).asLogical(); }

@@ -24,16 +24,36 @@ double roundHalfAway(double value, int dec) {
 
 bool formatFixed(double value, int width, int dec, char* out) {
   if (width <= 0) return true;
+  if (dec < 0) dec = 0;
+  if (dec > 20) dec = 20;
+  // At most 20 decimals and |value| < 1e300 keep the text within the buffer.
   char buf[400];
   int n;
-  if (!std::isfinite(value) || std::fabs(value) >= 1e300) {
+  const double r0 = std::isfinite(value) ? roundHalfAway(value, dec) : 0;
+  if (std::isfinite(value) && dec <= 9 && std::fabs(r0) < 1e15) {
+    // Common case without printf: the rounded value as a scaled whole number.
+    const long long scaled = std::llround(std::fabs(r0) * pow10(dec));
+    char digits[32];
+    int len = 0;
+    long long v = scaled;
+    do {
+      digits[len++] = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v > 0 || len <= dec);
+    n = 0;
+    if (r0 < 0 && scaled != 0) buf[n++] = '-';
+    for (int i = len - 1; i >= 0; --i) {
+      buf[n++] = digits[i];
+      if (i == dec && dec > 0) buf[n++] = '.';
+    }
+  } else if (!std::isfinite(value) || std::fabs(value) >= 1e300) {
     n = width + 1;
   } else {
     double r = roundHalfAway(value, dec);
     if (r == 0) r = 0;  // no "-0.00"
     n = std::snprintf(buf, sizeof buf, "%.*f", dec, r);
   }
-  if (n < 0 || n > width) {
+  if (n < 0 || n > width || n >= static_cast<int>(sizeof buf)) {
     std::memset(out, '*', static_cast<size_t>(width));
     return false;
   }

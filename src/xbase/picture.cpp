@@ -150,7 +150,14 @@ Picture parsePicture(std::string_view picture) {
 }
 
 bool transformValue(const Value& value, std::string_view picture, std::string& out) {
-  Picture p = parsePicture(picture);
+  // Reports and forms apply the same few pictures record after record.
+  thread_local std::string lastText;
+  thread_local Picture last;
+  if (picture != lastText) {
+    last = parsePicture(picture);
+    lastText = std::string(picture);
+  }
+  const Picture& p = last;
   switch (value.type()) {
     case Value::Type::Text: out = formatText(value.asText(), p); break;
     case Value::Type::Number: out = formatNumber(value, p); break;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 
 #include "xbase/function_args.h"
@@ -12,12 +13,12 @@ namespace {
 std::string strOf(FunctionArgs& a) {
   const Value& v = a.require(0, Value::Type::Number);
   if (!a.given(1)) return numberToText(v);
-  int width = static_cast<int>(a.number(1));
-  int dec = a.given(2) ? static_cast<int>(a.number(2)) : 0;
+  long long width = a.whole(1);
+  long long dec = a.wholeOr(2, 0);
   if (dec < 0) dec = 0;
   if (width < 1 || width > 255) a.fail();
   if (dec > 0 && dec >= width) dec = width > 1 ? width - 2 : 0;
-  return formatFixed(v.asNumber(), width, dec);
+  return formatFixed(v.asNumber(), static_cast<int>(width), static_cast<int>(dec));
 }
 
 }  // namespace
@@ -29,7 +30,7 @@ void registerNumberFunctions(Runtime& rt) {
   });
   defineFunction(rt, "INT", [](FunctionArgs& a) { return Value::number(std::trunc(a.number(0)), -1, 0); });
   defineFunction(rt, "ROUND", [](FunctionArgs& a) {
-    int dec = static_cast<int>(a.number(1));
+    int dec = static_cast<int>(std::clamp(a.whole(1), -15LL, 15LL));
     double v = a.number(0);
     double r = dec >= 0 ? roundHalfAway(v, dec) : roundHalfAway(v / std::pow(10.0, -dec), 0) * std::pow(10.0, -dec);
     return Value::number(r, -1, dec > 0 ? dec : 0);

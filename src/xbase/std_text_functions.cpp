@@ -20,12 +20,6 @@ std::string ltrim(const std::string& s) {
   return b == std::string::npos ? std::string() : s.substr(b);
 }
 
-// Count argument as a whole number of characters, never negative.
-size_t countOf(FunctionArgs& a, size_t i) {
-  double n = a.number(i);
-  return n <= 0 ? 0 : static_cast<size_t>(n);
-}
-
 // The text a pad function works on: numbers and dates as they are shown.
 std::string padSource(FunctionArgs& a) {
   const Value& v = a.at(0);
@@ -66,22 +60,22 @@ void registerTextFunctions(Runtime& rt) {
   });
   defineFunction(rt, "LEFT", [](FunctionArgs& a) {
     const std::string& s = a.text(0);
-    return Value::text(s.substr(0, std::min(countOf(a, 1), s.size())));
+    return Value::text(s.substr(0, std::min(a.count(1), s.size())));
   });
   defineFunction(rt, "RIGHT", [](FunctionArgs& a) {
     const std::string& s = a.text(0);
-    size_t n = std::min(countOf(a, 1), s.size());
+    size_t n = std::min(a.count(1), s.size());
     return Value::text(s.substr(s.size() - n));
   });
   defineFunction(rt, "SUBSTR", [](FunctionArgs& a) {
     const std::string& s = a.text(0);
-    long long start = static_cast<long long>(a.number(1));
+    long long start = a.whole(1);
     const long long size = static_cast<long long>(s.size());
     if (start < 0) start = std::max(size + start + 1, 1LL);
     if (start == 0) start = 1;
     if (start > size) return Value::text("");
     size_t from = static_cast<size_t>(start - 1);
-    size_t len = a.given(2) ? countOf(a, 2) : s.size();
+    size_t len = a.given(2) ? a.count(2) : s.size();
     return Value::text(s.substr(from, len));
   });
   defineFunction(rt, "AT", [](FunctionArgs& a) {
@@ -100,8 +94,8 @@ void registerTextFunctions(Runtime& rt) {
     const std::string& s = a.text(0);
     const std::string& search = a.text(1);
     std::string with = a.given(2) ? a.text(2) : std::string();
-    long long first = a.given(3) ? static_cast<long long>(a.number(3)) : 1;
-    long long count = a.given(4) ? static_cast<long long>(a.number(4)) : -1;
+    long long first = a.wholeOr(3, 1);
+    long long count = a.wholeOr(4, -1);
     if (search.empty()) return Value::text(s);
     std::string out;
     size_t pos = 0;
@@ -124,39 +118,38 @@ void registerTextFunctions(Runtime& rt) {
   });
   defineFunction(rt, "STUFF", [](FunctionArgs& a) {
     std::string s = a.text(0);
-    double startN = a.number(1);
-    size_t start = startN < 1 ? 0 : std::min(static_cast<size_t>(startN) - 1, s.size());
-    size_t del = std::min(countOf(a, 2), s.size() - start);
+    long long startN = a.whole(1);
+    size_t start = startN < 1 ? 0 : std::min(static_cast<size_t>(startN - 1), s.size());
+    size_t del = std::min(a.count(2), s.size() - start);
     return Value::text(s.substr(0, start) + a.text(3) + s.substr(start + del));
   });
   defineFunction(rt, "REPLICATE", [](FunctionArgs& a) {
     const std::string& s = a.text(0);
-    size_t n = countOf(a, 1);
-    if (s.size() * n > 65535) a.fail();
+    size_t n = a.length(1);
+    if (n && s.size() > static_cast<size_t>(FunctionArgs::kMaxTextLength) / n) a.fail();
     std::string out;
     out.reserve(s.size() * n);
     for (size_t i = 0; i < n; ++i) out += s;
     return Value::text(std::move(out));
   });
   defineFunction(rt, "SPACE", [](FunctionArgs& a) {
-    size_t n = countOf(a, 0);
-    if (n > 65535) a.fail();
+    size_t n = a.length(0);
     return Value::text(std::string(n, ' '));
   });
   defineFunction(rt, "PADR", [](FunctionArgs& a) {
     std::string s = padSource(a);
-    s.resize(countOf(a, 1), fillOf(a));
+    s.resize(a.length(1), fillOf(a));
     return Value::text(std::move(s));
   });
   defineFunction(rt, "PADL", [](FunctionArgs& a) {
     std::string s = padSource(a);
-    size_t n = countOf(a, 1);
+    size_t n = a.length(1);
     if (s.size() >= n) return Value::text(s.substr(s.size() - n));
     return Value::text(std::string(n - s.size(), fillOf(a)) + s);
   });
   defineFunction(rt, "PADC", [](FunctionArgs& a) {
     std::string s = padSource(a);
-    size_t n = countOf(a, 1);
+    size_t n = a.length(1);
     if (s.size() >= n) return Value::text(s.substr(0, n));
     size_t left = (n - s.size()) / 2;
     char f = fillOf(a);
@@ -167,7 +160,7 @@ void registerTextFunctions(Runtime& rt) {
     return width10(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
   });
   defineFunction(rt, "CHR", [](FunctionArgs& a) {
-    long long n = static_cast<long long>(a.number(0));
+    long long n = a.whole(0);
     return Value::text(std::string(1, static_cast<char>(((n % 256) + 256) % 256)));
   });
   auto transform = [](FunctionArgs& a) {

@@ -15,8 +15,9 @@ Value Value::number(double n, int width, int dec) {
   Value v;
   v.type_ = Type::Number;
   v.number_ = n;
-  v.width_ = static_cast<int16_t>(width);
-  v.dec_ = static_cast<int16_t>(dec);
+  // xBase keeps at most 20 decimals; widths beyond a few thousand mean nothing to a form.
+  v.width_ = static_cast<int16_t>(width < -1 ? -1 : (width > 4000 ? 4000 : width));
+  v.dec_ = static_cast<int16_t>(dec < 0 ? 0 : (dec > 20 ? 20 : dec));
   return v;
 }
 

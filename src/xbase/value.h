@@ -35,6 +35,8 @@ class Value {
   int decimals() const { return dec_; }
   JulianDay asDate() const { return date_; }
   const std::string& asText() const { return text_; }
+  // The text of a text value, for an operation that reuses it in place.
+  std::string& mutableText() { return text_; }
   const std::vector<Value>& asArray() const { return *array_; }
   std::vector<Value>& arrayItems() { return *array_; }
 

@@ -28,9 +28,11 @@ std::string dateToText(JulianDay date) {
   if (date == kEmptyDate) return "  /  /    ";
   int y, m, d;
   ymdFromJulian(date, y, m, d);
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d, m, y);
-  return buf;
+  char buf[10] = {static_cast<char>('0' + d / 10), static_cast<char>('0' + d % 10), '/',
+                  static_cast<char>('0' + m / 10), static_cast<char>('0' + m % 10), '/',
+                  static_cast<char>('0' + y / 1000), static_cast<char>('0' + y / 100 % 10),
+                  static_cast<char>('0' + y / 10 % 10), static_cast<char>('0' + y % 10)};
+  return std::string(buf, 10);
 }
 
 JulianDay textToDate(std::string_view text, const Settings& settings) {

@@ -140,6 +140,13 @@ TEST_F(ExpressionTest, ErrorsCarryTheirCodes) {
   // Deep nesting is refused, not a crash.
   EXPECT_THROW(Expression::compile(std::string(5000, '(') + "1" + std::string(5000, ')')), Error);
   EXPECT_THROW(Expression::compile(std::string(5000, '-') + "1"), Error);
+  std::string chain = "1";
+  for (int i = 0; i < 5000; ++i) chain += "+1";
+  EXPECT_THROW(Expression::compile(chain), Error);
+  std::string nested = "0";
+  for (int i = 0; i < 150; ++i) nested = "abs(" + nested + std::string(+ "+1+1+1+1+1+1+1+1") + ")";
+  EXPECT_THROW(Expression::compile(nested), Error);
+  EXPECT_EQ(rt.evaluate(chain.substr(0, 1999)).asNumber(), 1000);  // 999 operators are fine
 }
 
 TEST_F(ExpressionTest, DivisionByZeroIsTheHandlersDecision) {

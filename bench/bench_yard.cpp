@@ -1,5 +1,6 @@
 #include "bench_yard.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -28,13 +29,17 @@ Yard& yard() {
   return y;
 }
 
-void parseRecordsFlag(int& argc, char** argv) {
+int runBenchmarks(int argc, char** argv) {
   int out = 1;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--records=", 10) == 0) gRecords = static_cast<uint32_t>(std::stoul(argv[i] + 10));
     else argv[out++] = argv[i];
   }
   argc = out;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace benchyard

@@ -19,7 +19,7 @@ struct Yard {
 };
 
 Yard& yard();
-// Takes --records=N out of the arguments before Google Benchmark reads them.
-void parseRecordsFlag(int& argc, char** argv);
+// Takes --records=N out of the arguments and runs the registered benchmarks.
+int runBenchmarks(int argc, char** argv);
 
 }  // namespace benchyard

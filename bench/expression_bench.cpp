@@ -53,10 +53,4 @@ BENCHMARK(BM_BuildIndexFromKeyText)->Unit(benchmark::kMillisecond)->Iterations(3
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  parseRecordsFlag(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchyard::runBenchmarks(argc, argv); }

@@ -228,10 +228,4 @@ BENCHMARK(BM_SharedAppends20k_Deferred)->Unit(benchmark::kMillisecond)->Iteratio
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  parseRecordsFlag(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchyard::runBenchmarks(argc, argv); }

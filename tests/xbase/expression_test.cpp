@@ -102,6 +102,62 @@ TEST_F(ExpressionTest, NamesResolveFieldFirstThenVariable) {
   EXPECT_EQ(shown("qty"), "N   7.0");
 }
 
+TEST_F(ExpressionTest, Pictures) {
+  struct Case {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"transform(\"abcdef\", \"@S3\")", "C abc"},
+      {"transform(\"ab\", \"XX-XX\")", "C ab-  "},             // literals overwrite without @R
+      {"transform(\"abcd\", \"@R XX-XX\")", "C ab-cd"},        // and are inserted with it
+      {"transform(\"abcd\", \"@R! XX-XX\")", "C AB-CD"},
+      {"transform(123.456, \"999.99\")", "C 123.46"},
+      {"transform(1234.5, \"999.99\")", "C ******"},
+      {"transform(-1234.5, \"9,999,999.99\")", "C    -1,234.50"},
+      {"transform(0.5, \"9.99\")", "C 0.50"},
+      {"transform(12, \"@Z 99\")", "C 12"},
+      {"transform(1234.56, \"@E 999,999.99\")", "C   1.234,56"},
+      {"transform(ctod(\"05/01/2009\"), \"@E\")", "C 05/01/09"},
+      {"transform(.t., \"Y\")", "C Y"},
+      {"transform(42, \"\")", "C         42"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
+}
+
+TEST_F(ExpressionTest, IndexKeysFromTheirText) {
+  TempDir dir;
+  DbfTable::create(dir.file("w.dbf"), {{"STAT", 'C', 1, 0}, {"DAYIN", 'D', 8, 0}, {"TMIN", 'C', 5, 0}, {"TICKET", 'C', 6, 0}});
+  WorkArea& a = ws.area(1);
+  a.use(dir.file("w.dbf"), OpenMode::Shared, "WDATA");
+  const char* rows[][3] = {{"20240102", "08:00", "000003"}, {"20240101", "09:30", "000002"}, {"20240101", "07:15", "000001"}};
+  for (const auto& r : rows) {
+    ASSERT_TRUE(a.append());
+    a.put("DAYIN", Value::date(julianFromDtos(r[0])));
+    a.put("TMIN", Value::text(r[1]));
+    a.put("TICKET", Value::text(r[2]));
+    a.commit(Durability::Durable);
+    a.unlock();
+  }
+  // Built from its text, which the index file keeps; opening it again compiles that text.
+  a.createIndex(dir.file("w2.ntx"), "dtos(wdata->dayin)+wdata->Tmin+wdata->ticket");
+  a.clearIndexes();
+  a.openIndex(dir.file("w2.ntx"));
+  EXPECT_EQ(a.index(1).expression(), "dtos(wdata->dayin)+wdata->Tmin+wdata->ticket");
+  EXPECT_EQ(a.index(1).keySize(), 19);
+  ASSERT_TRUE(a.append());
+  a.put("DAYIN", Value::date(julianFromDtos("20231231")));
+  a.put("TMIN", Value::text("23:59"));
+  a.put("TICKET", Value::text("000004"));
+  a.commit(Durability::Durable);
+  a.unlock();
+  std::vector<std::string> tickets;
+  for (a.goTop(); !a.eof(); a.skip()) tickets.push_back(a.get("TICKET").asText());
+  EXPECT_EQ(tickets, (std::vector<std::string>{"000004", "000001", "000002", "000003"}));
+  ws.select(2);  // keys are evaluated in their own area whatever area is current
+  EXPECT_TRUE(a.seek("2024010109:30"));
+  EXPECT_EQ(a.get("TICKET").asText(), "000002");
+}
+
 TEST_F(ExpressionTest, ArraysAndSubscripts) {
   EXPECT_EQ(shown("{1, {2, 3}}[2][1]"), "N          2");
   EXPECT_EQ(shown("{{1, 2}, {3, 4}}[2, 1]"), "N          3");  // a[i, j] is a[i][j]

@@ -1,0 +1,76 @@
+// The workstation's configuration: the INI file named by VARFILE, every key of it held in a
+// named global (a public memory variable, so that stored expressions reach it by name), the
+// conversions of number and date keys, SAVEINI, and the mapping of the configuration's
+// Windows-style folders and serial ports to this host (the sections "Drives" and "Ports", which
+// are this program's own and never written by SAVEINI).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/host_path.h"
+#include "shell/ini_file.h"
+#include "xbase/runtime.h"
+
+namespace shell {
+
+enum class KeyKind { Text, Number, Date, Ratio };
+
+struct ConfigKey {
+  const char* section;
+  const char* key;
+  const char* defaultValue;  // UTF-8; "" with kind Date means today
+  const char* global;
+  KeyKind kind;
+  bool savedBySaveIni;
+};
+
+// Every key in the order the start-up reads them (and a new file receives them).
+const std::vector<ConfigKey>& configKeys();
+
+// The default configuration file name when none is given on the command line.
+constexpr const char* kDefaultConfigFile = ".\\KESTO.INI";
+
+class Configuration {
+ public:
+  Configuration(xbase::Runtime& rt, const platform::Clock& clock) : rt_(rt), clock_(clock) {}
+
+  // Reads the file named by path (a Windows-style or host path) into the globals, writing every
+  // key that is missing (or holds its default) at once, and creates VARFILE, CUSER, CTRUSTEE and
+  // CNEEDCALC. Returns false with a reason when the file cannot be read or written.
+  bool load(const std::string& path, std::string& problem);
+  bool existedBefore() const { return existedBefore_; }
+
+  // Writes the globals back for the keys SAVEINI owns; other lines stay as they are.
+  bool saveIni();
+  // Writes one key at once (the font chooser, "Date"/"Active" by the bookings and transfers).
+  bool writeKey(const std::string& section, const std::string& key, const std::string& value);
+
+  // The configuration's folders on this host.
+  const platform::PathMap& pathMap() const { return paths_; }
+  std::string hostFolder(const std::string& globalName) const;
+  // COM1 .. COM4 to a device path ("Ports" section; /dev/ttyS0 .. /dev/ttyS3 by default).
+  std::string portDevice(const std::string& comName) const;
+
+  const std::string& hostPath() const { return hostPath_; }
+
+ private:
+  void setGlobal(const ConfigKey& key, const std::string& text);
+  std::string textOf(const ConfigKey& key) const;
+
+  xbase::Runtime& rt_;
+  const platform::Clock& clock_;
+  IniFile ini_;
+  std::string hostPath_;
+  bool existedBefore_ = false;
+  platform::PathMap paths_;
+};
+
+// Reads a configuration number as the start-up does: leading blanks skipped, digits up to the
+// first character that cannot belong to a number, 0 without digits.
+double configNumber(const std::string& text, int* decimals = nullptr);
+// Decimal text of a number as SAVEINI writes it.
+std::string configNumberText(const xbase::Value& number);
+
+}  // namespace shell

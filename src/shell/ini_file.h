@@ -1,0 +1,42 @@
+// A Windows-style INI file kept as its lines: sections and keys are matched without regard to
+// case, a changed key replaces its own line, a new key is added at the end of its section (a new
+// section at the end of the file), and every other line stays as it was. Text is code page 874.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace shell {
+
+class IniFile {
+ public:
+  // Reads the file; a missing file is an empty one. False only when it exists but cannot be
+  // read.
+  bool load(const std::string& path);
+  const std::string& path() const { return path_; }
+  bool existed() const { return existed_; }
+
+  std::optional<std::string> get(const std::string& section, const std::string& key) const;
+  void set(const std::string& section, const std::string& key, const std::string& value);
+  // Writes the lines back (CR LF line ends), replacing the file through a temporary file.
+  // False when it cannot be written.
+  bool save();
+
+  // All keys of a section, in file order (for sections of our own such as "Drives").
+  std::vector<std::pair<std::string, std::string>> section(const std::string& name) const;
+  const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  // Index of the section header line, or -1.
+  int findSection(const std::string& section) const;
+  // Index of the key's line within the section starting at header, or -1.
+  int findKey(int header, const std::string& key) const;
+  int sectionEnd(int header) const;
+
+  std::string path_;
+  bool existed_ = false;
+  std::vector<std::string> lines_;
+};
+
+}  // namespace shell

@@ -1,0 +1,148 @@
+#include "shell/config.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "common/program_functions.h"
+#include "support/scripted_operator.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace xbase;
+using testsupport::TempDir;
+
+class ConfigTest : public ::testing::Test {
+ protected:
+  bool load(const std::string& path) {
+    std::string problem;
+    bool ok = config.load(path, problem);
+    EXPECT_TRUE(ok) << problem;
+    return ok;
+  }
+  std::vector<std::string> fileLines(const std::string& path) {
+    std::vector<std::string> out;
+    std::string data = testsupport::readFile(path);
+    size_t pos = 0;
+    while (pos < data.size()) {
+      size_t nl = data.find("\r\n", pos);
+      out.push_back(data.substr(pos, nl - pos));
+      pos = nl + 2;
+    }
+    return out;
+  }
+  TempDir dir;
+  platform::FakeClock clock{{2024, 3, 1, 9, 0, 0}};
+  Workspace ws;
+  Runtime rt{ws, clock};
+  shell::Configuration config{rt, clock};
+};
+
+TEST_F(ConfigTest, FirstStartWritesEveryKeyInOrder) {
+  const std::string path = dir.file("kesto.ini");
+  ASSERT_TRUE(load(path));
+  EXPECT_FALSE(config.existedBefore());
+  // The file holds the sections and keys of the table, in its order, with their defaults.
+  std::vector<std::string> expected;
+  std::string section;
+  for (const auto& k : shell::configKeys()) {
+    if (section != k.section) {
+      if (!section.empty()) expected.push_back("");
+      expected.push_back(std::string("[") + k.section + "]");
+      section = k.section;
+    }
+    std::string def = k.defaultValue;
+    if (k.kind == shell::KeyKind::Date) def = "01/03/2024";
+    expected.push_back(std::string(k.key) + "=" + def);
+  }
+  EXPECT_EQ(fileLines(path), expected);
+  // The globals hold converted values.
+  EXPECT_EQ(rt.vars().find("CDRV1")->asText(), ".\\");
+  EXPECT_EQ(rt.vars().find("CAMTFIX")->asNumber(), 2);
+  EXPECT_EQ(rt.vars().find("CSERVICE")->asNumber(), 0.1);
+  EXPECT_EQ(rt.vars().find("CLOCKAC")->asDate(), julianFromYmd(2024, 3, 1));
+  EXPECT_EQ(rt.vars().find("CTRACKCODE")->asText(), "8429");
+  EXPECT_FALSE(rt.vars().find("CNEEDCALC")->asLogical());
+  EXPECT_EQ(rt.vars().find("CUSER")->asText(), "");
+  EXPECT_EQ(rt.evaluate("chline + \"|\" + varfile").asText(), "YARD COMPANY NAME|" + path);
+}
+
+TEST_F(ConfigTest, ConversionsOfNumbersRatiosAndDates) {
+  const std::string path = dir.file("yard.ini");
+  testsupport::writeFile(path,
+                         "[Misc]\r\nDecimal=3\r\nFactor=abc\r\n[Calc]\r\nDecimal=N\r\nService= 0.25x\r\n"
+                         "[Font]\r\nRatio=-2\r\n[Date]\r\nLock=31/02/2024\r\nActive=\r\n");
+  ASSERT_TRUE(load(path));
+  EXPECT_EQ(rt.vars().find("CAMTFIX")->asNumber(), 3);
+  EXPECT_EQ(rt.vars().find("CDECCOR")->asText(), "N");
+  EXPECT_EQ(rt.vars().find("CPRNFAC")->asNumber(), 0);
+  EXPECT_EQ(rt.vars().find("CSERVICE")->asNumber(), 0.25);
+  EXPECT_EQ(rt.vars().find("NFONTRATIO")->asNumber(), 2);
+  EXPECT_EQ(rt.vars().find("CLOCKAC")->asDate(), kEmptyDate);
+  EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), kEmptyDate);
+  // Money is rounded to CAMTFIX decimals by the strict rule of CDECCOR "N".
+  testsupport::ScriptedOperator ui;
+  platform::SilentSound sound;
+  common::ProgramServices services{ui, sound, {}};
+  common::registerProgramFunctions(rt, services);
+  EXPECT_EQ(rt.evaluate("xround(2.0005, camtfix)").asNumber(), 2.0);
+  EXPECT_EQ(rt.evaluate("xround(2.0006, camtfix)").asNumber(), 2.001);
+  for (const char* ratio : {"0", "x"}) {
+    testsupport::writeFile(path, std::string("[Font]\r\nRatio=") + ratio + "\r\n");
+    ASSERT_TRUE(load(path));
+    EXPECT_EQ(rt.vars().find("NFONTRATIO")->asNumber(), 1) << ratio;
+  }
+}
+
+TEST_F(ConfigTest, SaveIniKeepsTheKeysItDoesNotOwnAndEveryOtherLine) {
+  const std::string path = dir.file("kesto.ini");
+  testsupport::writeFile(path, "; yard notes\r\n[Misc]\r\nTrack=8429 on\r\nTimeCut=18:00\r\n[Extra]\r\nMine=1\r\n");
+  ASSERT_TRUE(load(path));
+  rt.vars().find("CHLINE")->mutableText() = "NEW NAME";
+  rt.vars().find("CWEDIT")->mutableText() = "changed";
+  *rt.vars().find("CAMTFIX") = Value::number(3, -1, 0);
+  *rt.vars().find("CLOCKAC") = Value::date(julianFromYmd(2024, 2, 1));
+  ASSERT_TRUE(config.saveIni());
+  shell::IniFile ini;
+  ASSERT_TRUE(ini.load(path));
+  EXPECT_EQ(ini.get("data", "NAME"), "NEW NAME");
+  EXPECT_EQ(ini.get("Misc", "Track"), "8429 on");  // not written by SAVEINI
+  EXPECT_EQ(ini.get("Misc", "TimeCut"), "18:00");
+  EXPECT_EQ(ini.get("Misc", "Decimal"), "3");
+  EXPECT_EQ(ini.get("Date", "Lock"), "01/02/2024");
+  EXPECT_EQ(ini.get("Extra", "Mine"), "1");
+  EXPECT_EQ(ini.lines().front(), "; yard notes");
+}
+
+TEST_F(ConfigTest, AnotherFileNamedOnTheCommandLineIsTheOnlyOneUsed) {
+  std::filesystem::create_directories(dir.file("d/SITE"));
+  // The drive map of the file's own installation is not known before it is read; the
+  // start-up maps the path with the drives of the environment (here D: given directly).
+  platform::PathMap map;
+  map.drives['D'] = dir.file("d");
+  std::string host = platform::toHostPath("D:\\SITE\\YARD.INI", map);
+  ASSERT_TRUE(load(host));
+  *rt.vars().find("CHLINE") = Value::text("SITE");
+  ASSERT_TRUE(config.saveIni());
+  EXPECT_TRUE(std::filesystem::exists(dir.file("d/SITE/yard.ini")));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("kesto.ini")));
+  EXPECT_EQ(rt.vars().find("VARFILE")->asText(), host);
+}
+
+TEST_F(ConfigTest, DrivesAndPortsOfThisHost) {
+  const std::string path = dir.file("kesto.ini");
+  testsupport::writeFile(path, "[Path]\r\nBackUp=A:\\BACKUP\\\r\n[Drives]\r\nA=/media/floppy\r\n[Ports]\r\nCOM2=/dev/ttyUSB0\r\n");
+  ASSERT_TRUE(load(path));
+  EXPECT_EQ(config.hostFolder("CDRV3"), "/media/floppy/BACKUP/");
+  EXPECT_EQ(config.portDevice("com2"), "/dev/ttyUSB0");
+  EXPECT_EQ(config.portDevice("COM1"), "/dev/ttyS0");
+  EXPECT_EQ(config.portDevice("COM9"), "");
+  // SAVEINI leaves the sections of this program's own alone.
+  ASSERT_TRUE(config.saveIni());
+  shell::IniFile ini;
+  ini.load(path);
+  EXPECT_EQ(ini.get("Drives", "A"), "/media/floppy");
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "platform/clock.h"
 
 #include <ctime>
+#include <thread>
 
 namespace platform {
 
@@ -16,5 +17,11 @@ int64_t SystemClock::monotonicMs() const {
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
+
+}  // namespace platform
+
+namespace platform {
+
+void SystemClock::sleepMs(int ms) const { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 }  // namespace platform

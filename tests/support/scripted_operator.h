@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,15 @@ class ScriptedOperator : public common::OperatorInterface {
   void waitText(const std::string& text) override { said.push_back({"wait", text, ""}); }
   void progress(long, long) override {}
   void beep() override { said.push_back({"beep", "", ""}); }
-  void refresh() override { ++refreshes; }
+  void refresh() override {
+    ++refreshes;
+    if (onRefresh) onRefresh(refreshes);
+  }
 
   std::vector<Said> said;
   std::deque<bool> answers;
   int refreshes = 0;
+  std::function<void(int)> onRefresh;
 };
 
 class RecordingSound : public platform::Sound {

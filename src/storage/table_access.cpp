@@ -1,0 +1,138 @@
+#include "storage/table_access.h"
+
+#include <sys/stat.h>
+
+#include "common/thai_text.h"
+#include "xbase/error.h"
+
+namespace storage {
+
+using common::thai;
+
+namespace {
+bool fileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::string fileNameOf(const std::string& path) {
+  size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+}  // namespace
+
+std::string TableAccess::hostFile(const std::string& folder, const std::string& name,
+                                  const std::string& extension) const {
+  if (!platform::isPlainFileName(name + extension)) return {};
+  return platform::resolveNoCase(platform::toHostPath(folder + name + extension, paths_));
+}
+
+template <typename Attempt>
+bool TableAccess::retry(int limitSeconds, const std::string& what, Attempt attempt) {
+  if (attempt()) return true;
+  const int64_t start = clock_.monotonicMs();
+  bool noticed = false;
+  bool ok = false;
+  while (true) {
+    if (attempt()) {
+      ok = true;
+      break;
+    }
+    const int64_t waited = clock_.monotonicMs() - start;
+    if (limitSeconds > 0 && waited >= int64_t{limitSeconds} * 1000) break;
+    if (limitSeconds == 0 && !noticed && waited >= kWaitNoticeMs) {
+      ui_.waitText(thai("กำลังรอแฟ้ม ") + what + thai(" ที่เครื่องอื่นใช้อยู่"));
+      noticed = true;
+    }
+    ui_.refresh();
+    clock_.sleepMs(kPauseMs);
+  }
+  if (noticed) ui_.waitText("");
+  return ok;
+}
+
+bool TableAccess::NET_USE(const std::string& pathWithoutExtension, bool exclusive, int limitSeconds,
+                          const std::string& alias) {
+  const std::string name = fileNameOf(pathWithoutExtension);
+  const std::string folder = pathWithoutExtension.substr(0, pathWithoutExtension.size() - name.size());
+  const std::string host = hostFile(folder, name, ".DBF");
+  if (host.empty()) return false;
+  xbase::WorkArea& area = rt_.workspace().current();
+  const std::string useAlias = alias.empty() ? name : alias;
+  return retry(limitSeconds, name, [&] {
+    return area.use(host, exclusive ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared, useAlias) ==
+           xbase::OpenResult::Opened;
+  });
+}
+
+bool TableAccess::OPEN(const std::string& folder, const std::string& table, const std::string& keyExpression,
+                       bool exclusive, const std::string& title, const std::string& indexName,
+                       const std::string& alias) {
+  xbase::Workspace& ws = rt_.workspace();
+  const std::string useAlias = alias.empty() ? table : alias;
+  if (xbase::WorkArea* old = ws.find(useAlias)) old->close();
+  ws.select(ws.freeArea());
+  const std::string box = thai("ส่วนการเปิดแฟ้ม");
+  if (!fileExists(hostFile(folder, table, ".DBF"))) {
+    ui_.message(thai("ไม่พบแฟ้ม ") + title, box);
+    ws.unlockAll();
+    return false;
+  }
+  if (!NET_USE(folder + table, exclusive, 10, useAlias)) {
+    ui_.message(thai("ไม่สามารถเปิดแฟ้ม ") + title, box);
+    ws.unlockAll();
+    return false;
+  }
+  xbase::WorkArea& area = ws.current();
+  const std::string index = hostFile(folder, indexName, ".NTX");
+  try {
+    if (index.empty()) throw xbase::Error({xbase::kErrOpen, 1003, xbase::Severity::Error, "DBFNTX",
+                                            "invalid index name", indexName, "OPEN", {}, 0, false, false});
+    if (!fileExists(index) || exclusive) area.createIndex(index, keyExpression);
+    else {
+      area.clearIndexes();
+      area.openIndex(index);
+    }
+  } catch (const xbase::Error& e) {
+    area.close();
+    ui_.message(thai("ไม่สามารถเปิดแฟ้ม ") + title + "\n" + e.what(), box);
+    ws.unlockAll();
+    return false;
+  }
+  ws.unlockAll();
+  ws.select(area.number());
+  return true;
+}
+
+bool TableAccess::REC_LOCK(int limitSeconds) {
+  xbase::WorkArea& area = rt_.workspace().current();
+  return retry(limitSeconds, area.alias(), [&] { return area.lockRecord(); });
+}
+
+bool TableAccess::FIL_LOCK(int limitSeconds) {
+  xbase::WorkArea& area = rt_.workspace().current();
+  return retry(limitSeconds, area.alias(), [&] { return area.lockFile(); });
+}
+
+bool TableAccess::ADD_REC(int limitSeconds) {
+  xbase::WorkArea& area = rt_.workspace().current();
+  return retry(limitSeconds, area.alias(), [&] { return area.append(); });
+}
+
+bool TableAccess::E_SEEK(const std::string& prefix) {
+  xbase::WorkArea& area = rt_.workspace().current();
+  std::string key = prefix;
+  // The key after every key that begins with the prefix: its last character one higher; a
+  // last character that is already the highest carries into the one before it.
+  while (!key.empty() && static_cast<unsigned char>(key.back()) == 0xFF) key.pop_back();
+  if (key.empty()) {
+    area.goBottom();
+    area.skip(1);
+    return true;
+  }
+  key.back() = static_cast<char>(static_cast<unsigned char>(key.back()) + 1);
+  area.seek(key, true);
+  return true;
+}
+
+}  // namespace storage

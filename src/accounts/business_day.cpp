@@ -1,0 +1,65 @@
+#include "accounts/business_day.h"
+
+#include <cstdio>
+
+#include "common/thai_text.h"
+#include "xbase/function_args.h"
+
+namespace accounts {
+
+namespace {
+bool noCutOff(const std::string& cutOff) { return cutOff.empty() || cutOff == "24:00"; }
+
+std::string cutOffOf(xbase::Runtime& rt) {
+  const xbase::Value* v = rt.vars().find("CCUTTM");
+  return v && v->type() == xbase::Value::Type::Text ? v->asText() : std::string("24:00");
+}
+}  // namespace
+
+xbase::JulianDay businessDay(xbase::JulianDay date, const std::string& time, const std::string& cutOff) {
+  if (date == xbase::kEmptyDate) return date;
+  if (!noCutOff(cutOff) && time > cutOff) return date + 1;
+  return date;
+}
+
+std::string startKey(xbase::JulianDay day, const std::string& cutOff) {
+  if (noCutOff(cutOff)) return xbase::dtos(day) + "00:00";
+  int h = 0, m = 0;
+  std::sscanf(cutOff.c_str(), "%d:%d", &h, &m);
+  int minutes = h * 60 + m + 1;
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60, minutes % 60);
+  return xbase::dtos(day - 1) + buf;
+}
+
+std::string stopKey(xbase::JulianDay day, const std::string& cutOff) {
+  return xbase::dtos(day) + (noCutOff(cutOff) ? std::string("24:00") : cutOff);
+}
+
+xbase::JulianDay CUTDAY(xbase::Runtime& rt, xbase::JulianDay date, const std::string& time) {
+  return businessDay(date, time, cutOffOf(rt));
+}
+std::string STARTDAY(xbase::Runtime& rt, xbase::JulianDay day) { return startKey(day, cutOffOf(rt)); }
+std::string STOPDAY(xbase::Runtime& rt, xbase::JulianDay day) { return stopKey(day, cutOffOf(rt)); }
+
+bool DAYLOCK(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay date) {
+  const xbase::Value* lock = rt.vars().find("CLOCKAC");
+  if (lock && lock->type() == xbase::Value::Type::Date && date < lock->asDate()) {
+    ui.message(common::thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล"), common::thai("  การควบคุมข้อมูลย้อนหลัง"));
+    return false;
+  }
+  return true;
+}
+
+void registerBusinessDayFunctions(xbase::Runtime& rt, common::OperatorInterface& ui) {
+  using xbase::FunctionArgs;
+  using xbase::Value;
+  xbase::defineFunction(rt, "CUTDAY", [](FunctionArgs& a) {
+    return Value::date(CUTDAY(a.rt(), a.date(0), a.text(1)));
+  });
+  xbase::defineFunction(rt, "STARTDAY", [](FunctionArgs& a) { return Value::text(STARTDAY(a.rt(), a.date(0))); });
+  xbase::defineFunction(rt, "STOPDAY", [](FunctionArgs& a) { return Value::text(STOPDAY(a.rt(), a.date(0))); });
+  xbase::defineFunction(rt, "DAYLOCK", [&ui](FunctionArgs& a) { return Value::logical(DAYLOCK(a.rt(), ui, a.date(0))); });
+}
+
+}  // namespace accounts

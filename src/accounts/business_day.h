@@ -1,0 +1,30 @@
+// The business day: a yard that works into the evening closes its day at the cut-off time
+// CCUTTM ("24:00": the calendar day). Ranges of business days are scanned by date-and-time
+// keys, yyyymmdd followed by hh:mm.
+#pragma once
+
+#include <string>
+
+#include "common/operator_interface.h"
+#include "xbase/runtime.h"
+
+namespace accounts {
+
+// The business day of a moment; cutOff "24:00" (or empty) means none.
+xbase::JulianDay businessDay(xbase::JulianDay date, const std::string& time, const std::string& cutOff);
+// The first and the last date-and-time key of a business day.
+std::string startKey(xbase::JulianDay day, const std::string& cutOff);
+std::string stopKey(xbase::JulianDay day, const std::string& cutOff);
+
+// The same with CCUTTM, for the routines of the screens and stored expressions.
+xbase::JulianDay CUTDAY(xbase::Runtime& rt, xbase::JulianDay date, const std::string& time);
+std::string STARTDAY(xbase::Runtime& rt, xbase::JulianDay day);
+std::string STOPDAY(xbase::Runtime& rt, xbase::JulianDay day);
+
+// Refuses (with the operator told) a date before the lock date CLOCKAC.
+bool DAYLOCK(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay date);
+
+// Registers CUTDAY, STARTDAY, STOPDAY and DAYLOCK for stored expressions.
+void registerBusinessDayFunctions(xbase::Runtime& rt, common::OperatorInterface& ui);
+
+}  // namespace accounts

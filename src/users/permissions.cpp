@@ -1,0 +1,64 @@
+#include "users/permissions.h"
+
+#include "common/thai_text.h"
+
+namespace users {
+
+using common::thai;
+
+int permissionLevel(const std::string& trustee, int position) {
+  if (position < 1 || static_cast<size_t>(position) > trustee.size()) return 0;
+  char c = trustee[static_cast<size_t>(position - 1)];
+  return c >= '0' && c <= '6' ? c - '0' : 0;
+}
+
+bool AUTHCHK(xbase::Runtime& rt, common::OperatorInterface& ui, int position, int level) {
+  const xbase::Value* t = rt.vars().find("CTRUSTEE");
+  std::string trustee = t && t->type() == xbase::Value::Type::Text ? t->asText() : std::string();
+  if (level > permissionLevel(trustee, position)) {
+    ui.message(thai("คุณไม่มีอำนาจที่จะใช้คำสั่งนี้"), thai("  ส่วนการกำหนดอำนาจ"));
+    return false;
+  }
+  return true;
+}
+
+std::string permissionLegend() {
+  const char* const lines[] = {"0 = ไม่มีอำนาจ", "1 = ดู/ค้นหา", "2 = ดู/ค้นหา/พิมพ์", "3 = ดู/ค้นหา/พิมพ์/บันทึก",
+                               "4 = ดู/ค้นหา/พิมพ์/บันทึก/แก้ไข", "5 = ดู/ค้นหา/พิมพ์/บันทึก/แก้ไข/ลบ", "6 = อำนาจเต็มที่"};
+  std::string out;
+  for (const char* l : lines) {
+    std::string line = thai(l);
+    line.resize(std::max<size_t>(line.size(), 36), ' ');
+    out += line + "\n";
+  }
+  return out;
+}
+
+bool TRUSCHK(common::OperatorInterface& ui, const std::string& digit) {
+  if (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '6') return true;
+  ui.message(permissionLegend(), thai("  การกำหนดระดับอำนาจ"));
+  return false;
+}
+
+std::string editablePermissions(const std::string& stored) {
+  std::string out(kPermissionPositions, '0');
+  for (size_t i = 0; i < out.size() && i < stored.size(); ++i)
+    if (stored[i] >= '0' && stored[i] <= '6') out[i] = stored[i];
+  return out;
+}
+
+void storePermissions(xbase::Runtime& rt, storage::TableAccess& access, const std::string& permissions) {
+  xbase::WorkArea& area = rt.workspace().current();
+  access.REC_LOCK(0);
+  area.put("TRUSTEE", xbase::Value::text(permissions));
+  area.commit(xbase::Durability::Durable);
+  rt.workspace().unlockAll();
+  std::string code = area.get("CODE").asText();
+  code.erase(code.find_last_not_of(' ') == std::string::npos ? 0 : code.find_last_not_of(' ') + 1);
+  const xbase::Value* user = rt.vars().find("CUSER");
+  // Whole-text equality: the employee AB is not the logged-in ABC.
+  if (user && user->type() == xbase::Value::Type::Text && user->asText() == code)
+    rt.vars().declarePublic("CTRUSTEE") = xbase::Value::text(permissions);
+}
+
+}  // namespace users

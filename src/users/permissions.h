@@ -1,0 +1,33 @@
+// The permission string: one digit 0-6 per section of the program. A character that is not a
+// digit 0-6, or a position past the end of the string, is level 0.
+#pragma once
+
+#include <string>
+
+#include "common/operator_interface.h"
+#include "storage/table_access.h"
+
+namespace users {
+
+constexpr int kPermissionPositions = 30;
+
+int permissionLevel(const std::string& trustee, int position);
+
+// True when the logged-in employee (CTRUSTEE) has at least level at position; otherwise tells
+// the operator "คุณไม่มีอำนาจที่จะใช้คำสั่งนี้".
+bool AUTHCHK(xbase::Runtime& rt, common::OperatorInterface& ui, int position, int level);
+
+// True for one of "0123456"; otherwise shows the legend of the levels and returns false.
+bool TRUSCHK(common::OperatorInterface& ui, const std::string& digit);
+// The seven legend lines (code page 874), each padded to 36 characters.
+std::string permissionLegend();
+
+// The 30 positions of a stored string as the permission editor shows them: anything but 0-6
+// becomes 0.
+std::string editablePermissions(const std::string& stored);
+
+// Stores a permission string on the current employee record under a record lock; when the
+// employee is the logged-in one, CTRUSTEE changes at once.
+void storePermissions(xbase::Runtime& rt, storage::TableAccess& access, const std::string& permissions);
+
+}  // namespace users

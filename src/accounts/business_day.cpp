@@ -26,8 +26,9 @@ std::string startKey(xbase::JulianDay day, const std::string& cutOff) {
   if (noCutOff(cutOff)) return xbase::dtos(day) + "00:00";
   int h = 0, m = 0;
   std::sscanf(cutOff.c_str(), "%d:%d", &h, &m);
-  int minutes = h * 60 + m + 1;
-  char buf[8];
+  int minutes = (h * 60 + m + 1) % (25 * 60);
+  if (minutes < 0) minutes = 0;
+  char buf[16];
   std::snprintf(buf, sizeof buf, "%02d:%02d", minutes / 60, minutes % 60);
   return xbase::dtos(day - 1) + buf;
 }

@@ -23,7 +23,7 @@ void ExprNode::assign(Runtime& rt, const Value&) const {
 
 namespace {
 
-Value noVariable(Runtime& rt, const std::string& name) {
+std::optional<Value> noVariable(Runtime& rt, const std::string& name) {
   ErrorInfo info;
   info.genCode = kErrNoVar;
   info.subCode = 1003;
@@ -31,7 +31,7 @@ Value noVariable(Runtime& rt, const std::string& name) {
   info.description = "Variable does not exist";
   info.operation = name;
   info.canRetry = true;
-  return rt.raise(std::move(info));
+  return rt.raiseOrRetry(std::move(info));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -127,8 +127,11 @@ class MemvarNode : public ExprNode {
  public:
   explicit MemvarNode(std::string name) : name_(upperName(name)) {}
   Value eval(Runtime& rt) const override {
-    if (Value* v = slot(rt)) return *v;
-    return noVariable(rt, name_);
+    while (true) {
+      if (Value* v = slot(rt)) return *v;
+      if (auto r = noVariable(rt, name_)) return *r;
+      generation_ = 0;  // look again
+    }
   }
   bool assignable() const override { return true; }
   void assign(Runtime& rt, const Value& v) const override { rt.vars().assign(name_, v); }
@@ -221,15 +224,15 @@ class CallNode : public ExprNode {
   CallNode(std::string name, std::vector<std::unique_ptr<ExprNode>> args)
       : name_(upperName(name)), args_(std::move(args)) {}
   Value eval(Runtime& rt) const override {
-    if (!fn_) fn_ = rt.findFunction(name_);
-    if (!fn_) {
+    while (!fn_ && !(fn_ = rt.findFunction(name_))) {
       ErrorInfo info;
       info.genCode = kErrNoFunc;
       info.subCode = 1001;
       info.subsystem = "BASE";
       info.description = "Undefined function";
       info.operation = name_;
-      return rt.raise(std::move(info));
+      info.canRetry = true;
+      if (auto r = rt.raiseOrRetry(std::move(info))) return *r;
     }
     constexpr size_t kInline = 6;
     if (args_.size() <= kInline) {

@@ -38,6 +38,11 @@ std::shared_ptr<const Expression> Runtime::compile(const std::string& text) {
 Value Runtime::evaluate(const std::string& text) { return compile(text)->eval(*this); }
 
 Value Runtime::raise(ErrorInfo info) {
+  info.canRetry = false;
+  return *raiseOrRetry(std::move(info));
+}
+
+std::optional<Value> Runtime::raiseOrRetry(ErrorInfo info) {
   // An error inside the handler itself is not handed to it again.
   if (handler_ && !inHandler_) {
     inHandler_ = true;
@@ -49,6 +54,7 @@ Value Runtime::raise(ErrorInfo info) {
       throw;
     }
     inHandler_ = false;
+    if (r.retry && info.canRetry) return std::nullopt;
     if (r.substitute) return r.value;
   } else if (!handler_ && info.genCode == kErrZeroDiv) {
     return Value::number(0, -1, 0);

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <unordered_map>
@@ -28,6 +29,8 @@ using NativeFunction = std::function<Value(Runtime& rt, std::span<const Value> a
 struct ErrorResolution {
   bool substitute = false;
   Value value;
+  // Try the failed operation again (only when the error allows it).
+  bool retry = false;
 };
 using ErrorHandler = std::function<ErrorResolution(const ErrorInfo&)>;
 
@@ -57,6 +60,9 @@ class Runtime {
   // Passes an error to the handler: returns the value to carry on with, or throws Error.
   // The default handler turns a division by zero into 0 and raises everything else.
   Value raise(ErrorInfo info);
+  // The same for an operation that can be tried again: nothing when the handler asks for a
+  // retry.
+  std::optional<Value> raiseOrRetry(ErrorInfo info);
   void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
 
   // Compiles key expression texts for the work areas' indexes; installed into the workspace.

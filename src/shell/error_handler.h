@@ -1,0 +1,65 @@
+// The one handler of run-time errors (ERRORSYS). It absorbs what the table-access routines
+// expect (a division by zero gives 0; a refused open or append lock sets the network-error
+// flag and gives false); for every other error it writes "Error.log" and lets the operator
+// choose: quit the program, retry the failed operation, or let it continue with its default
+// result. An error inside the handler's own work ends the program at once.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "xbase/runtime.h"
+
+namespace shell {
+
+enum class ErrorChoice { Quit, Retry, Default };
+
+// The dialog of the GUI issue; tests answer it. Offered: Quit always, Retry and Default when
+// the error allows them.
+class ErrorDialog {
+ public:
+  virtual ~ErrorDialog() = default;
+  virtual ErrorChoice choose(const std::string& description, const std::vector<std::string>& calls,
+                             bool canRetry, bool canDefault) = 0;
+};
+
+class ErrorHandler {
+ public:
+  // quit ends the program with the exit code (the application frees its windows first).
+  ErrorHandler(xbase::Runtime& rt, ErrorDialog& dialog, const platform::Clock& clock, std::string logPath,
+               std::function<void(int)> quit);
+
+  // ERRORSYS: becomes the runtime's handler.
+  void install();
+  xbase::ErrorResolution handle(const xbase::ErrorInfo& error);
+
+  // The network-error flag of the last absorbed refusal (cleared when read).
+  bool takeNetErr();
+  void setMainWindowRunning(bool running) { mainWindowRunning_ = running; }
+  // Routines that want to appear under "Stack Calls" push and pop their names.
+  void enter(const std::string& routine) { calls_.push_back(routine); }
+  void leave() {
+    if (!calls_.empty()) calls_.pop_back();
+  }
+
+  // "Error DBFNTX/1001  description: file" as the log and the dialog show it.
+  static std::string messageText(const xbase::ErrorInfo& error);
+  // The whole report, sections in order, lines ended by CR LF.
+  std::string report(const xbase::ErrorInfo& error) const;
+
+ private:
+  xbase::Runtime& rt_;
+  ErrorDialog& dialog_;
+  const platform::Clock& clock_;
+  std::string logPath_;
+  std::function<void(int)> quit_;
+  int64_t startedMs_;
+  bool inside_ = false;
+  bool netErr_ = false;
+  bool mainWindowRunning_ = false;
+  std::vector<std::string> calls_;
+};
+
+}  // namespace shell

@@ -1,20 +1,129 @@
 // yardscale-tool: the administrator's command line.
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include <termios.h>
+#include <unistd.h>
+
+#include "app/demo_yard.h"
 #include "app/eval_command.h"
+#include "app/installation.h"
+#include "platform/clock.h"
+#include "shell/config.h"
+#include "storage/catalogue.h"
+#include "xbase/runtime.h"
 #include "app/table_commands.h"
 #include "storage/sample_yard.h"
 #include "xbase/error.h"
 
 namespace {
 
+// Reads a line from the terminal, without echo when asked (passwords).
+std::string promptLine(const char* prompt, bool hidden) {
+  std::cerr << prompt << std::flush;
+  termios old {};
+  const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
+  if (tty && hidden) {
+    termios quiet = old;
+    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
+  }
+  std::string line;
+  std::getline(std::cin, line);
+  if (tty && hidden) {
+    ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::cerr << "\n";
+  }
+  return line;
+}
+
+int initCommand(const std::vector<std::string>& args) {
+  std::string folder, adminFile;
+  bool demo = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--demo") demo = true;
+    else if (args[i] == "--admin-file" && i + 1 < args.size()) adminFile = args[++i];
+    else if (folder.empty() && args[i].rfind("--", 0) != 0) folder = args[i];
+    else {
+      std::cerr << "init: unexpected argument " << args[i] << "\n";
+      return 2;
+    }
+  }
+  if (folder.empty()) {
+    std::cerr << "init: name the folder of the new installation\n";
+    return 2;
+  }
+  try {
+    app::Account admin;
+    if (!adminFile.empty()) {
+      admin = app::readAccountFile(adminFile);
+    } else if (demo) {
+      admin = {"ADMIN", app::randomPassword()};
+    } else {
+      admin.code = promptLine("administrator code: ", false);
+      admin.password = promptLine("administrator password (up to 6 characters): ", true);
+      if (promptLine("the same password again: ", true) != admin.password) {
+        std::cerr << "init: the two passwords differ; nothing was made\n";
+        return 1;
+      }
+    }
+    if (std::string problem = app::accountProblem(admin); !problem.empty()) {
+      std::cerr << "init: " << problem << "; nothing was made\n";
+      return 1;
+    }
+    platform::SystemClock clock;
+    std::string config = app::prepareInstallation(folder, admin, clock, std::cout);
+    if (demo) {
+      app::addDemoData(folder, clock, std::cout);
+      std::cout << "demo administrator " << admin.code << " password " << admin.password << "\n";
+    }
+    std::cout << "installation ready: yardscale " << config << "\n";
+    return 0;
+  } catch (const std::exception& e) {
+    std::cerr << "init: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+// Verifies every table of an installation and each of its indexes.
+int checkCommand(const std::string& configPath) {
+  platform::SystemClock clock;
+  xbase::Workspace ws;
+  xbase::Runtime rt(ws, clock);
+  shell::Configuration cfg(rt, clock);
+  std::string problem;
+  if (!std::ifstream(configPath)) {
+    std::cerr << "check: cannot read " << configPath << "\n";
+    return 1;
+  }
+  if (!cfg.load(configPath, problem)) {
+    std::cerr << "check: " << problem << "\n";
+    return 1;
+  }
+  int failures = 0;
+  for (const storage::TableDef& t : storage::catalogue()) {
+    const std::string dir = cfg.hostFolder(t.folderGlobal);
+    std::string table = platform::resolveNoCase(dir + platform::asciiLower(t.name) + ".dbf");
+    std::vector<std::string> indexes;
+    for (const auto& ix : t.indexes) {
+      std::string path = platform::resolveNoCase(dir + platform::asciiLower(ix.name) + ".ntx");
+      if (std::ifstream(path)) indexes.push_back(path);
+    }
+    failures += app::tableVerify(table, indexes, t.name, std::cout, std::cerr) != 0;
+  }
+  std::cout << (failures ? std::to_string(failures) + " table(s) FAULTY\n" : std::string("installation sound\n"));
+  return failures ? 1 : 0;
+}
+
 int usage() {
   std::cerr << "usage:\n"
                "  yardscale-tool table dump FILE\n"
                "  yardscale-tool table verify [--alias NAME] FILE [INDEX...]\n"
+               "  yardscale-tool init DIR [--demo] [--admin-file FILE]\n"
+               "  yardscale-tool check CONFIG\n"
                "  yardscale-tool eval [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
   return 2;
@@ -38,6 +147,8 @@ int main(int argc, char** argv) {
     if (rest.empty()) return usage();
     return app::tableVerify(rest[0], {rest.begin() + 1, rest.end()}, alias, std::cout, std::cerr);
   }
+  if (!args.empty() && args[0] == "init") return initCommand({args.begin() + 1, args.end()});
+  if (args.size() == 2 && args[0] == "check") return checkCommand(args[1]);
   if (!args.empty() && args[0] == "eval") {
     app::EvalRequest request;
     if (!app::parseEvalArguments({args.begin() + 1, args.end()}, request, std::cerr)) return 2;

@@ -1,0 +1,94 @@
+#include "app/installation.h"
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+
+#include "shell/config.h"
+#include "storage/catalogue.h"
+#include "users/login.h"
+#include "xbase/runtime.h"
+
+namespace app {
+
+namespace fs = std::filesystem;
+using xbase::Value;
+
+InstallationFolders foldersOf(const std::string& folder) {
+  fs::path base = fs::absolute(folder).lexically_normal();
+  auto sub = [&](const char* name) { return (base / name).string() + "/"; };
+  return {sub("tables"), sub("data"), sub("backup"), sub("work")};
+}
+
+std::string accountProblem(const Account& a) {
+  if (a.code.empty() || a.code.size() > 10) return "the employee code must have 1 to 10 characters";
+  for (char c : a.code)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return "the employee code may hold letters and digits only";
+  if (a.password.empty() || a.password.size() > 6) return "the password must have 1 to 6 characters";
+  return {};
+}
+
+Account readAccountFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  Account a;
+  std::getline(in, a.code);
+  std::getline(in, a.password);
+  for (std::string* s : {&a.code, &a.password})
+    while (!s->empty() && (s->back() == '\r' || s->back() == ' ')) s->pop_back();
+  return a;
+}
+
+std::string prepareInstallation(const std::string& folder, const Account& admin, const platform::Clock& clock,
+                                std::ostream& log) {
+  if (std::string problem = accountProblem(admin); !problem.empty()) throw std::runtime_error(problem);
+  const InstallationFolders dirs = foldersOf(folder);
+  const fs::path config = fs::absolute(folder) / "kesto.ini";
+  if (fs::exists(config)) throw std::runtime_error(config.string() + " exists: the folder holds an installation already");
+  for (const std::string& d : {dirs.tables, dirs.data})
+    if (fs::exists(d) && !fs::is_empty(d)) throw std::runtime_error(d + " is not empty: the folder holds an installation already");
+  for (const std::string& d : {dirs.tables, dirs.data, dirs.backup, dirs.work, dirs.tables + "library",
+                               dirs.tables + "sounds", dirs.tables + "IMAGE"})
+    fs::create_directories(d);
+
+  xbase::Workspace ws;
+  xbase::Runtime rt(ws, clock);
+  shell::Configuration cfg(rt, clock);
+  std::string problem;
+  if (!cfg.load(config.string(), problem)) throw std::runtime_error(problem);
+  rt.vars().declarePublic("CDRV1") = Value::text(dirs.tables);
+  rt.vars().declarePublic("CDRV2") = Value::text(dirs.data);
+  rt.vars().declarePublic("CDRV3") = Value::text(dirs.backup);
+  rt.vars().declarePublic("CDRV4") = Value::text(dirs.work);
+  if (!cfg.saveIni()) throw std::runtime_error("cannot write " + config.string());
+  log << config.string() << ": configuration written\n";
+
+  for (const storage::TableDef& t : storage::catalogue()) {
+    const std::string dir = t.folderGlobal == "CDRV1" ? dirs.tables : dirs.data;
+    const std::string table = dir + platform::asciiLower(t.name) + ".dbf";
+    xbase::DbfTable::create(table, t.fields);
+    xbase::WorkArea& area = ws.area(1);
+    area.use(table, xbase::OpenMode::Exclusive);
+    if (t.name == "CONSEC") {
+      for (int n = 1; n <= 9; ++n) {
+        area.append();
+        area.put("CODE", Value::text("000001"));
+      }
+    }
+    if (t.name == "EMPLOYEE") {
+      area.append();
+      area.put("CODE", Value::text(platform::asciiUpper(admin.code)));
+      area.put("NAME", Value::text("ADMINISTRATOR"));
+      users::setPassword(area, admin.password);
+      area.put("TRUSTEE", Value::text(std::string(30, '6')));
+    }
+    for (const storage::IndexDef& ix : t.indexes)
+      area.createIndex(dir + platform::asciiLower(ix.name) + ".ntx", ix.expression);
+    area.commit(xbase::Durability::Durable);
+    area.close();
+    log << table << ": created\n";
+  }
+  return config.string();
+}
+
+}  // namespace app

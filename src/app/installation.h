@@ -1,0 +1,38 @@
+// yardscale-tool init: prepares a new installation in a folder: the configuration file with
+// every default and its four folders pointing there (tables, data, backup, work), the
+// sub-folders library, sounds and IMAGE, every table of the catalogue empty with its indexes,
+// CONSEC with its nine counters, and a first administrator. It never touches an existing
+// installation.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace app {
+
+struct Account {
+  std::string code;
+  std::string password;
+};
+
+// Throws std::runtime_error with a message for the operator when the folder already holds an
+// installation or something cannot be created. Returns the path of the configuration file.
+std::string prepareInstallation(const std::string& folder, const Account& admin, const platform::Clock& clock,
+                                std::ostream& log);
+
+// The administrator's code and password from a file (first line the code, second the
+// password). Throws std::runtime_error when the file is unusable.
+Account readAccountFile(const std::string& path);
+// Checks a code and password typed for an employee: a code of 1 to 10 letters or digits and a
+// password of 1 to 6 characters. Returns the problem, empty when they are usable.
+std::string accountProblem(const Account& account);
+
+// The folders of an installation made by prepareInstallation.
+struct InstallationFolders {
+  std::string tables, data, backup, work;
+};
+InstallationFolders foldersOf(const std::string& folder);
+
+}  // namespace app

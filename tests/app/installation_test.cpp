@@ -1,0 +1,125 @@
+#include "app/installation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "accounts/status_posting.h"
+#include "app/demo_yard.h"
+#include "app/table_commands.h"
+#include "shell/config.h"
+#include "storage/catalogue.h"
+#include "storage/running_numbers.h"
+#include "support/scripted_operator.h"
+#include "support/test_support.h"
+#include "users/login.h"
+
+namespace {
+
+using namespace xbase;
+namespace fs = std::filesystem;
+
+class InstallationTest : public ::testing::Test {
+ protected:
+  // Opens the installation as the program does: its configuration, then the routines.
+  void start() {
+    std::string problem;
+    ASSERT_TRUE(config.load(dir.file("yard/kesto.ini"), problem)) << problem;
+    access = std::make_unique<storage::TableAccess>(rt, ui, clock, config.pathMap());
+  }
+  // Every table and index of the catalogue verifies.
+  void expectSound() {
+    for (const storage::TableDef& t : storage::catalogue()) {
+      const std::string folder = config.hostFolder(t.folderGlobal);
+      std::vector<std::string> indexes;
+      for (const auto& ix : t.indexes) indexes.push_back(folder + platform::asciiLower(ix.name) + ".ntx");
+      std::ostringstream out, err;
+      EXPECT_EQ(app::tableVerify(folder + platform::asciiLower(t.name) + ".dbf", indexes, t.name, out, err), 0)
+          << t.name << out.str() << err.str();
+    }
+  }
+  testsupport::TempDir dir;
+  platform::FakeClock clock{{2024, 3, 21, 9, 0, 0}};
+  Workspace ws;
+  Runtime rt{ws, clock};
+  shell::Configuration config{rt, clock};
+  testsupport::ScriptedOperator ui;
+  std::unique_ptr<storage::TableAccess> access;
+  std::ostringstream log;
+};
+
+TEST_F(InstallationTest, AnEmptyInstallationOpensAndItsAdministratorLogsIn) {
+  app::prepareInstallation(dir.file("yard"), {"boss", "s3cret"}, clock, log);
+  for (const char* sub : {"tables/library", "tables/sounds", "tables/IMAGE", "data", "backup", "work"})
+    EXPECT_TRUE(fs::is_directory(dir.file(std::string("yard/") + sub))) << sub;
+  start();
+  expectSound();
+  EXPECT_EQ(config.hostFolder("CDRV1"), dir.file("yard/tables/"));
+  // Every table opens through OPEN with its first index.
+  for (const storage::TableDef& t : storage::catalogue()) {
+    if (t.indexes.empty()) continue;
+    const std::string folder = rt.vars().find(t.folderGlobal)->asText();
+    EXPECT_TRUE(access->OPEN(folder, t.name, t.indexes[0].expression, false, t.name, t.indexes[0].name)) << t.name;
+  }
+  ws.closeAll();
+  EXPECT_TRUE(users::USERCHK(rt, *access, ui, "BOSS", "S3CRET"));
+  EXPECT_EQ(rt.vars().find("CTRUSTEE")->asText(), std::string(30, '6'));
+  storage::RunningNumbers numbers(rt, *access, ui);
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(numbers.CONSEC("R", n), "000001");
+  // An existing installation is never overwritten.
+  EXPECT_THROW(app::prepareInstallation(dir.file("yard"), {"X", "Y"}, clock, log), std::runtime_error);
+  // No built-in account: the administrator must be named.
+  EXPECT_THROW(app::prepareInstallation(dir.file("other"), {"", ""}, clock, log), std::runtime_error);
+  EXPECT_THROW(app::prepareInstallation(dir.file("other"), {"ADMIN", "toolongpw"}, clock, log), std::runtime_error);
+}
+
+TEST_F(InstallationTest, DemoTransactionsAreBookedConsistently) {
+  app::prepareInstallation(dir.file("yard"), {"ADMIN", "PW"}, clock, log);
+  app::addDemoData(dir.file("yard"), clock, log);
+  start();
+  expectSound();
+  EXPECT_NE(log.str().find("demo employee CLERK password "), std::string::npos);
+  // Book every completed transaction again and compare with the status records.
+  std::map<std::pair<JulianDay, std::string>, std::map<std::string, double>> expected;
+  for (int kind = 1; kind <= 9; ++kind) {
+    WorkArea& a = ws.area(1);
+    a.use(config.hostFolder("CDRV2") + platform::asciiLower(storage::transactionTable(kind)) + ".dbf", OpenMode::Shared);
+    int last = 0;
+    for (a.goTop(); !a.eof(); a.skip()) {
+      last = std::max(last, std::stoi(a.get("TICKET").asText()));
+      accounts::Transaction t;
+      t.kind = kind;
+      t.company = a.get("COMPANY").asText();
+      if (kind <= 6) {
+        if (a.get("STAT").asText() != "2") continue;
+        t.farmer = a.get("FARMER").asText();
+        t.date = a.get("DAYOUT").asDate();
+        t.time = a.get("TMOUT").asText();
+        for (auto [field, slot] : {std::pair{"WIN", &t.win}, {"WOUT", &t.wout}, {"ADJ_W", &t.adjW}, {"PRICE", &t.price},
+                                   {"MOVE", &t.move}, {"SCALE", &t.scale}, {"ADJ_M", &t.adjM}})
+          *slot = a.get(field).asNumber();
+      } else {
+        t.date = a.get("DATE").asDate();
+        t.time = a.get("TIME").asText();
+        t.amount = a.get("AMOUNT").asNumber();
+      }
+      auto b = accounts::bookingOf(t, +1, "24:00", 2, true);
+      for (const auto& p : b.postings) expected[{b.day, p.code}][p.field] += p.delta;
+    }
+    a.close();
+    storage::RunningNumbers numbers(rt, *access, ui);
+    EXPECT_EQ(std::stoi(numbers.CONSEC("R", kind)), last + 1) << kind;
+  }
+  WorkArea& s = ws.area(1);
+  s.use(config.hostFolder("CDRV2") + "status.dbf", OpenMode::Shared);
+  EXPECT_EQ(s.recCount(), expected.size());
+  for (s.goTop(); !s.eof(); s.skip()) {
+    const auto& totals = expected[{s.get("DATE").asDate(), s.get("CODE").asText()}];
+    for (const auto& [field, value] : totals) EXPECT_NEAR(s.get(field).asNumber(), value, 0.005) << field;
+  }
+  EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), julianFromYmd(2024, 3, 1));
+}
+
+}  // namespace

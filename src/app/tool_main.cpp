@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
+#include "storage/field_widening.h"
 #include "xbase/runtime.h"
 #include "app/table_commands.h"
 #include "storage/sample_yard.h"
@@ -124,6 +125,7 @@ int usage() {
                "  yardscale-tool table verify [--alias NAME] FILE [INDEX...]\n"
                "  yardscale-tool init DIR [--demo] [--admin-file FILE]\n"
                "  yardscale-tool check CONFIG\n"
+               "  yardscale-tool widen FILE FIELD WIDTH   (e.g. employee.dbf PASS_W 128)\n"
                "  yardscale-tool eval [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
   return 2;
@@ -149,6 +151,18 @@ int main(int argc, char** argv) {
   }
   if (!args.empty() && args[0] == "init") return initCommand({args.begin() + 1, args.end()});
   if (args.size() == 2 && args[0] == "check") return checkCommand(args[1]);
+  if (args.size() == 4 && args[0] == "widen") {
+    try {
+      int width = std::stoi(args[3]);
+      bool changed = storage::widenCharacterField(args[1], args[2], width);
+      std::cout << args[1] << ": " << args[2] << (changed ? " widened to " + args[3] : std::string(" already wide enough"))
+                << "\n";
+      return 0;
+    } catch (const std::exception& e) {
+      std::cerr << "widen: " << e.what() << "\n";
+      return 1;
+    }
+  }
   if (!args.empty() && args[0] == "eval") {
     app::EvalRequest request;
     if (!app::parseEvalArguments({args.begin() + 1, args.end()}, request, std::cerr)) return 2;

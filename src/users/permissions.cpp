@@ -62,3 +62,18 @@ void storePermissions(xbase::Runtime& rt, storage::TableAccess& access, const st
 }
 
 }  // namespace users
+
+namespace users {
+
+bool weightEditAllowed(xbase::Runtime& rt, int section) {
+  auto text = [&](const char* name) {
+    const xbase::Value* v = rt.vars().find(name);
+    return v && v->type() == xbase::Value::Type::Text ? v->asText() : std::string();
+  };
+  const std::string code = text("CTRACKCODE");
+  const std::string track = text("CWEDIT");
+  if (code.empty() || track.size() < 4 || track.compare(0, 4, code.substr(0, 4)) != 0 || code.size() < 4) return false;
+  return permissionLevel(text("CTRUSTEE"), section) == 6;
+}
+
+}  // namespace users

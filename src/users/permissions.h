@@ -31,3 +31,12 @@ std::string editablePermissions(const std::string& stored);
 void storePermissions(xbase::Runtime& rt, storage::TableAccess& access, const std::string& permissions);
 
 }  // namespace users
+
+namespace users {
+
+// Whether recorded weights may be edited: the first four characters of "Misc"/"Track"
+// (CWEDIT) equal the weight-edit code "Misc"/"TrackCode" (CTRACKCODE, 8429 unless set), and the
+// logged-in employee has full rights (6) at the weighing section.
+bool weightEditAllowed(xbase::Runtime& rt, int section);
+
+}  // namespace users

@@ -1,0 +1,50 @@
+#include "storage/field_widening.h"
+
+#include <cstdio>
+
+#include "xbase/dbf_table.h"
+#include "xbase/error.h"
+
+namespace storage {
+
+bool widenCharacterField(const std::string& tablePath, const std::string& field, int width) {
+  xbase::DbfTable old;
+  if (old.open(tablePath, xbase::OpenMode::Exclusive) == xbase::OpenResult::Refused)
+    xbase::throwEngineError(xbase::kErrShared, "widen", "the table is in use by another program", tablePath);
+  const int index = old.fieldIndex(field);
+  if (index < 0) xbase::throwEngineError(xbase::kErrNoVar, "widen", "no field " + field, tablePath);
+  const xbase::Field& f = old.fields()[static_cast<size_t>(index)];
+  if (f.type != 'C') xbase::throwEngineError(xbase::kErrDataType, "widen", field + " is not a character field", tablePath);
+  if (f.len >= width) return false;
+  std::vector<xbase::FieldDef> defs;
+  for (const auto& each : old.fields())
+    defs.push_back({each.name, each.type, &each == &f ? width : static_cast<int>(each.len), each.dec});
+  const std::string tmp = tablePath + ".widen";
+  xbase::DbfTable::create(tmp, defs);
+  {
+    xbase::DbfTable fresh;
+    fresh.open(tmp, xbase::OpenMode::Exclusive);
+    std::string records;
+    const uint32_t count = old.recCount();
+    for (uint32_t r = 1; r <= count; ++r) {
+      old.goTo(r);
+      std::string rec(1, old.deleted() ? '*' : ' ');
+      for (size_t i = 0; i < old.fields().size(); ++i) {
+        std::string value(old.raw(static_cast<int>(i)));
+        value.resize(defs[i].type == 'C' ? static_cast<size_t>(defs[i].len) : value.size(), ' ');
+        rec += value;
+      }
+      records += rec;
+    }
+    fresh.appendRecords(records);
+    fresh.commit(xbase::Durability::Durable);
+  }
+  old.close();
+  if (std::rename(tmp.c_str(), tablePath.c_str()) != 0) {
+    std::remove(tmp.c_str());
+    xbase::throwEngineError(xbase::kErrWrite, "widen", "cannot replace the table", tablePath);
+  }
+  return true;
+}
+
+}  // namespace storage

@@ -1,0 +1,74 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include "support/yard_fixture.h"
+#include "users/permissions.h"
+
+namespace {
+
+using namespace xbase;
+
+struct NoDialog : shell::ErrorDialog {
+  shell::ErrorChoice choose(const std::string&, const std::vector<std::string>&, bool, bool) override {
+    return shell::ErrorChoice::Quit;
+  }
+};
+
+class StartupTest : public ::testing::Test, public testsupport::YardFixture {
+ protected:
+  shell::StartupResult run(const std::string& active) {
+    testsupport::writeFile(dir.file("kesto.ini"), "[Date]\r\nActive=" + active + "\r\n");
+    shell::StartupSteps steps;
+    steps.login = [&] {
+      calls.push_back("login");
+      return loginSucceeds;
+    };
+    steps.closing = [&] { calls.push_back("closing"); };
+    steps.mainWindow = [&] {
+      calls.push_back("main");
+      EXPECT_EQ(ws.freeArea(), 1);
+      return 0;
+    };
+    return shell::runStartup({dir.file("kesto.ini")}, rt, handler, config, clock, steps);
+  }
+  NoDialog dialog;
+  shell::ErrorHandler handler{rt, dialog, clock, dir.file("Error.log"), [](int) {}};
+  shell::Configuration config{rt, clock};
+  std::vector<std::string> calls;
+  bool loginSucceeds = true;
+};
+
+TEST_F(StartupTest, ClosingRunsWhenTheAccountsAreBehind) {
+  EXPECT_EQ(run("29/02/2024").exitCode, 0);  // yesterday
+  EXPECT_EQ(calls, (std::vector<std::string>{"login", "closing", "main"}));
+  calls.clear();
+  run("01/03/2024");  // today
+  EXPECT_EQ(calls, (std::vector<std::string>{"login", "main"}));
+  calls.clear();
+  run("");  // an empty date is before today
+  EXPECT_EQ(calls, (std::vector<std::string>{"login", "closing", "main"}));
+  EXPECT_EQ(rt.vars().find("CUSER")->asText(), "");
+  EXPECT_FALSE(rt.vars().find("CNEEDCALC")->asLogical());
+  // The handler is installed: a division by zero in an expression gives 0.
+  EXPECT_EQ(rt.evaluate("1/0").asNumber(), 0);
+}
+
+TEST_F(StartupTest, NoMainWindowWithoutALogin) {
+  loginSucceeds = false;
+  run("29/02/2024");
+  EXPECT_EQ(calls, (std::vector<std::string>{"login"}));
+}
+
+TEST_F(StartupTest, WeightEditNeedsTheCodeAndFullRights) {
+  run("01/03/2024");
+  rt.vars().declarePublic("CTRUSTEE") = Value::text("6");
+  EXPECT_FALSE(users::weightEditAllowed(rt, 1));  // Track holds 0
+  rt.vars().declarePublic("CWEDIT") = Value::text("8429x");
+  EXPECT_TRUE(users::weightEditAllowed(rt, 1));
+  EXPECT_FALSE(users::weightEditAllowed(rt, 2));  // level 0 there
+  rt.vars().declarePublic("CTRACKCODE") = Value::text("1234");  // the setting moved the code
+  EXPECT_FALSE(users::weightEditAllowed(rt, 1));
+}
+
+}  // namespace

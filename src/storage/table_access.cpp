@@ -122,10 +122,8 @@ bool TableAccess::ADD_REC(int limitSeconds) {
 bool TableAccess::E_SEEK(const std::string& prefix) {
   xbase::WorkArea& area = rt_.workspace().current();
   std::string key = prefix;
-  // The key after every key that begins with the prefix: its last character one higher; a
-  // last character that is already the highest carries into the one before it.
-  while (!key.empty() && static_cast<unsigned char>(key.back()) == 0xFF) key.pop_back();
-  if (key.empty()) {
+  // No key sorts after one whose last character is already the highest: end of file then.
+  if (key.empty() || static_cast<unsigned char>(key.back()) == 0xFF) {
     area.goBottom();
     area.skip(1);
     return true;

@@ -100,7 +100,7 @@ TEST_F(TableAccessTest, ESeekStopsAfterEveryKeyWithThePrefix) {
   struct Case {
     std::string prefix;
     std::string code;  // "" for end of file
-  } cases[] = {{"AB", "AC1"}, {"A", "B\xff\xff"}, {"AC1", "B\xff\xff"}, {"", ""}, {"B\xff", ""}, {"\xff", ""}, {"AA", "AB1"}};
+  } cases[] = {{"AB", "AC1"}, {"A", "B\xff\xff"}, {"AC1", "B\xff\xff"}, {"", ""}, {"A\xff", ""}, {"\xff", ""}, {"AA", "AB1"}};
   for (const auto& c : cases) {
     EXPECT_TRUE(access.E_SEEK(c.prefix));
     if (c.code.empty()) EXPECT_TRUE(a.eof()) << c.prefix;

@@ -137,7 +137,10 @@ Picture parsePicture(std::string_view picture) {
       char c = upper(fn[i]);
       if (c == 'S') {
         int n = 0;
-        while (i + 1 < fn.size() && std::isdigit(static_cast<unsigned char>(fn[i + 1]))) n = n * 10 + (fn[++i] - '0');
+        while (i + 1 < fn.size() && std::isdigit(static_cast<unsigned char>(fn[i + 1]))) {
+          n = n * 10 + (fn[++i] - '0');
+          if (n > 100000) n = 100000;  // wider than any field or form line
+        }
         p.scrollWidth = n;
       }
       p.functions += c;

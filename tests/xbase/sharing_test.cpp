@@ -161,6 +161,12 @@ TEST_F(SharingTest, RecordLockBlocksAnotherProcessUntilReleased) {
       a.unlock();
     }
   }
+  // The parent holds record 2 before the child starts.
+  Workspace ws;
+  WorkArea& a = ws.area(1);
+  openShared(a);
+  ASSERT_TRUE(a.lockRecord(2));
+  a.goTo(2);
   Pipe toChild, toParent;
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -188,11 +194,6 @@ TEST_F(SharingTest, RecordLockBlocksAnotherProcessUntilReleased) {
     }
     ::_exit(code);
   }
-  Workspace ws;
-  WorkArea& a = ws.area(1);
-  openShared(a);
-  ASSERT_TRUE(a.lockRecord(2));
-  a.goTo(2);
   toParent.receive();
   a.put("QTY", Value::number(42));
   a.commit(Durability::Durable);

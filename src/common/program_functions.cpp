@@ -42,7 +42,8 @@ void playCue(xbase::Runtime& rt, ProgramServices& s, double number, const Value&
   } else if (mode.asNumber() == 0) {
     s.sound.play(path, platform::Sound::Mode::Sync);
   } else {
-    s.sound.play(path, platform::Sound::Mode::Async, static_cast<int>(mode.asNumber()));
+    const double flags = mode.asNumber();
+    s.sound.play(path, platform::Sound::Mode::Async, flags > 0 && flags < 65536 ? static_cast<int>(flags) : 0);
   }
 }
 

@@ -302,7 +302,7 @@ class SubscriptNode : public ExprNode {
       info.subsystem = "BASE";
       info.description = "Bound error";
       info.operation = "array access";
-      info.args = {std::to_string(static_cast<long long>(n))};
+      info.args = {displayText(i)};
       rt.raise(std::move(info));
       return nullptr;
     }
@@ -519,8 +519,10 @@ class BinaryNode : public ExprNode {
   }
 
   static JulianDay addDays(JulianDay d, double n) {
-    if (d == kEmptyDate) return kEmptyDate;
-    return static_cast<JulianDay>(d + static_cast<long long>(std::floor(n)));
+    // Beyond the calendar's years 1..9999 there is no date to give.
+    if (d == kEmptyDate || !(std::fabs(n) < 4e6)) return kEmptyDate;
+    long long r = d + static_cast<long long>(std::floor(n));
+    return r < julianFromYmd(1, 1, 1) || r > julianFromYmd(9999, 12, 31) ? kEmptyDate : static_cast<JulianDay>(r);
   }
 
   Op op_;

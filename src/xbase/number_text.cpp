@@ -30,7 +30,7 @@ bool formatFixed(double value, int width, int dec, char* out) {
   char buf[400];
   int n;
   const double r0 = std::isfinite(value) ? roundHalfAway(value, dec) : 0;
-  if (std::isfinite(value) && dec <= 9 && std::fabs(r0) < 1e15) {
+  if (std::isfinite(value) && dec <= 9 && std::fabs(r0) * pow10(dec) < 1e18) {
     // Common case without printf: the rounded value as a scaled whole number.
     const long long scaled = std::llround(std::fabs(r0) * pow10(dec));
     char digits[32];

@@ -234,11 +234,24 @@ class CallNode : public ExprNode {
       info.canRetry = true;
       if (auto r = rt.raiseOrRetry(std::move(info))) return *r;
     }
-    constexpr size_t kInline = 6;
-    if (args_.size() <= kInline) {
-      Value values[kInline];
-      for (size_t i = 0; i < args_.size(); ++i) values[i] = args_[i]->eval(rt);
-      return (*fn_)(rt, std::span<const Value>(values, args_.size()));
+    // Most calls have one to three arguments: no array of spare values for them.
+    switch (args_.size()) {
+      case 0:
+        return (*fn_)(rt, std::span<const Value>());
+      case 1: {
+        Value a = args_[0]->eval(rt);
+        return (*fn_)(rt, std::span<const Value>(&a, 1));
+      }
+      case 2: {
+        Value a[2] = {args_[0]->eval(rt), args_[1]->eval(rt)};
+        return (*fn_)(rt, std::span<const Value>(a, 2));
+      }
+      case 3: {
+        Value a[3] = {args_[0]->eval(rt), args_[1]->eval(rt), args_[2]->eval(rt)};
+        return (*fn_)(rt, std::span<const Value>(a, 3));
+      }
+      default:
+        break;
     }
     std::vector<Value> values;
     values.reserve(args_.size());

@@ -68,15 +68,19 @@ KeyCompiler Runtime::keyCompiler() {
     return [this, expr](WorkArea& area, std::string& out) {
       Workspace& ws = workspace_;
       const int saved = ws.currentNumber();
-      ws.select(area.number());
       Value v;
-      try {
+      if (saved == area.number()) {
         v = expr->eval(*this);
-      } catch (...) {
+      } else {
+        ws.select(area.number());
+        try {
+          v = expr->eval(*this);
+        } catch (...) {
+          ws.select(saved);
+          throw;
+        }
         ws.select(saved);
-        throw;
       }
-      ws.select(saved);
       switch (v.type()) {
         case Value::Type::Text: out.append(v.asText()); break;
         case Value::Type::Date: out.append(dtos(v.asDate())); break;

@@ -297,7 +297,14 @@ class SubscriptNode : public ExprNode {
   void assign(Runtime& rt, const Value& v) const override {
     Value a = base_->eval(rt);
     Value i = index_->eval(rt);
-    if (locate(rt, a, i)) a.arrayItems()[static_cast<size_t>(i.asNumber()) - 1] = v;
+    if (!locate(rt, a, i)) return;
+    // Arrays are shared by reference; an array stored into itself would never be freed.
+    if (contains(v, &a.asArray())) {
+      Value args[] = {a, v};
+      argumentError(rt, "array assignment", args, 1069);
+      return;
+    }
+    a.arrayItems()[static_cast<size_t>(i.asNumber()) - 1] = v;
   }
 
  private:
@@ -321,7 +328,28 @@ class SubscriptNode : public ExprNode {
     }
     return &a.asArray()[static_cast<size_t>(n) - 1];
   }
+  // Whether target is value itself or reachable through its elements.
+  static bool contains(const Value& value, const std::vector<Value>* target, int depth = 0) {
+    if (value.type() != Value::Type::Array) return false;
+    if (&value.asArray() == target || depth > 1000) return true;
+    for (const Value& item : value.asArray())
+      if (contains(item, target, depth + 1)) return true;
+    return false;
+  }
   std::unique_ptr<ExprNode> base_, index_;
+};
+
+class SequenceNode : public ExprNode {
+ public:
+  explicit SequenceNode(std::vector<std::unique_ptr<ExprNode>> items) : items_(std::move(items)) {}
+  Value eval(Runtime& rt) const override {
+    Value last;
+    for (const auto& i : items_) last = i->eval(rt);
+    return last;
+  }
+
+ private:
+  std::vector<std::unique_ptr<ExprNode>> items_;
 };
 
 class AssignNode : public ExprNode {
@@ -819,11 +847,14 @@ class Parser {
     }
     if (c == '(') {
       ++pos_;
-      auto e = parseAssign();
-      // (a, b) evaluates both and gives the last.
-      while (accept(",")) e = parseAssign();
+      std::vector<std::unique_ptr<ExprNode>> list;
+      list.push_back(parseAssign());
+      // (a, b) evaluates both, in order, and gives the last.
+      while (accept(",")) list.push_back(parseAssign());
       expect(")", "\")\"");
-      return e;
+      if (list.size() == 1) return std::move(list[0]);
+      int h = tallest(list);
+      return withHeight(std::make_unique<SequenceNode>(std::move(list)), h);
     }
     if (c == '{') {
       ++pos_;

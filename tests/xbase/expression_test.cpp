@@ -165,6 +165,10 @@ TEST_F(ExpressionTest, ArraysAndSubscripts) {
   EXPECT_EQ(shown("len({})"), "N          0");
   EXPECT_EQ(errorOf("{1, 2}[3]").genCode, kErrBound);
   EXPECT_EQ(errorOf("{1, 2}[0]").genCode, kErrBound);
+  // An array cannot be stored into itself (it could never be freed).
+  EXPECT_EQ(shown("(a := {1, {2}}, a[2][1] := {3}, a[2][1][1])"), "N          3");
+  EXPECT_EQ(errorOf("(a := {1, {2}}, a[2][1] := a)").genCode, kErrArg);
+  EXPECT_EQ(errorOf("(b := {1}, b[1] := b)").genCode, kErrArg);
 }
 
 TEST_F(ExpressionTest, ErrorsCarryTheirCodes) {

@@ -50,7 +50,7 @@ TEST(ExpressionReference, ExpressionsOnAWeighingRecord) {
   platform::FakeClock clock({2024, 12, 15, 10, 30, 0});
   Workspace ws;
   Runtime rt(ws, clock);
-  ASSERT_EQ(ws.area(1).use(testsupport::referenceDir() + "/tables/wdata2.dbf", OpenMode::Shared, "WDATA"),
+  ASSERT_EQ(ws.area(1).use(testsupport::referenceDir() + "/tables/wdata2.dbf", OpenMode::Shared, "WDATA", true),
             OpenResult::Opened);
   ws.area(1).goTo(7);
   auto lines = readLines("expressions-on-wdata2-record7.tsv");

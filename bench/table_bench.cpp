@@ -13,6 +13,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bench_yard.h"
 #include "storage/sample_yard.h"
@@ -63,41 +64,36 @@ void operator delete[](void* p, size_t) noexcept { operator delete(p); }
 
 namespace {
 
-void BM_BuildDayIndex(benchmark::State& state) {
+// Builds an index over the yard and reports the heap it needed beyond what was in use.
+void buildAndMeasure(benchmark::State& state, const std::string& path, const char* expression,
+                     const std::vector<const char*>& fields) {
   Yard& y = yard();
   double extraMb = 0;
   for (auto _ : state) {
     Workspace ws;
     WorkArea& a = ws.area(1);
     a.use(y.table, OpenMode::Exclusive);
+    std::vector<int> idx;
+    for (const char* f : fields) idx.push_back(a.fieldIndex(f));
     const long long before = gHeapInUse.load();
     gHeapPeak = before;
-    a.createIndex(y.index, "DTOS(DAYIN)+TMIN+TICKET", dayKey());
+    a.createIndex(path, expression, [idx](WorkArea& w, std::string& out) {
+      for (int i : idx) out.append(w.table().raw(i));
+    });
     extraMb = static_cast<double>(gHeapPeak.load() - before) / (1024.0 * 1024.0);
   }
   state.counters["extra_MB"] = extraMb;
   state.counters["records"] = gRecords;
 }
+
+void BM_BuildDayIndex(benchmark::State& state) {
+  buildAndMeasure(state, yard().index, "DTOS(DAYIN)+TMIN+TICKET", {"DAYIN", "TMIN", "TICKET"});
+}
 BENCHMARK(BM_BuildDayIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same build on keys in no useful order (STAT+TRUCK), where the sort does real work.
 void BM_BuildTruckIndex(benchmark::State& state) {
-  Yard& y = yard();
-  double extraMb = 0;
-  for (auto _ : state) {
-    Workspace ws;
-    WorkArea& a = ws.area(1);
-    a.use(y.table, OpenMode::Exclusive);
-    const int stat = a.fieldIndex("STAT"), truck = a.fieldIndex("TRUCK");
-    const long long before = gHeapInUse.load();
-    gHeapPeak = before;
-    a.createIndex(y.dir + "/wdata1.ntx", "STAT+TRUCK", [stat, truck](WorkArea& w, std::string& out) {
-      out.append(w.table().raw(stat));
-      out.append(w.table().raw(truck));
-    });
-    extraMb = static_cast<double>(gHeapPeak.load() - before) / (1024.0 * 1024.0);
-  }
-  state.counters["extra_MB"] = extraMb;
+  buildAndMeasure(state, yard().dir + "/wdata1.ntx", "STAT+TRUCK", {"STAT", "TRUCK"});
 }
 BENCHMARK(BM_BuildTruckIndex)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -24,6 +24,16 @@ std::string Error::render(const ErrorInfo& info) {
   return text;
 }
 
+ErrorInfo languageError(int genCode, int subCode, std::string description, std::string operation) {
+  ErrorInfo info;
+  info.genCode = genCode;
+  info.subCode = subCode;
+  info.subsystem = "BASE";
+  info.description = std::move(description);
+  info.operation = std::move(operation);
+  return info;
+}
+
 void throwFileError(int genCode, int subCode, const std::string& fileName,
                     const std::string& operation, const std::string& description, int osCode) {
   ErrorInfo info;

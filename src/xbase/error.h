@@ -69,6 +69,9 @@ class Error : public std::runtime_error {
   ErrorInfo info_;
 };
 
+// An error of the language runtime (subsystem "BASE").
+ErrorInfo languageError(int genCode, int subCode, std::string description, std::string operation);
+
 // Convenience for faults of a file (damaged header, unsupported kind, I/O failure).
 [[noreturn]] void throwFileError(int genCode, int subCode, const std::string& fileName,
                                  const std::string& operation, const std::string& description,

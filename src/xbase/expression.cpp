@@ -12,24 +12,13 @@
 namespace xbase {
 
 void ExprNode::assign(Runtime& rt, const Value&) const {
-  ErrorInfo info;
-  info.genCode = kErrSyntax;
-  info.subCode = 1005;
-  info.subsystem = "BASE";
-  info.description = "Syntax error";
-  info.operation = ":=";
-  rt.raise(std::move(info));
+  rt.raise(languageError(kErrSyntax, 1005, "Syntax error", ":="));
 }
 
 namespace {
 
 std::optional<Value> noVariable(Runtime& rt, const std::string& name) {
-  ErrorInfo info;
-  info.genCode = kErrNoVar;
-  info.subCode = 1003;
-  info.subsystem = "BASE";
-  info.description = "Variable does not exist";
-  info.operation = name;
+  ErrorInfo info = languageError(kErrNoVar, 1003, "Variable does not exist", name);
   info.canRetry = true;
   return rt.raiseOrRetry(std::move(info));
 }
@@ -101,20 +90,10 @@ class FieldNode : public ExprNode {
     return areaNo_ && field_ >= 0 ? &ws.area(areaNo_) : nullptr;
   }
   Value noAlias(Runtime& rt) const {
-    ErrorInfo info;
-    info.subsystem = "BASE";
-    if (!alias_.empty() && !rt.workspace().find(alias_)) {
-      info.genCode = kErrNoAlias;
-      info.subCode = 1002;
-      info.description = "Alias does not exist";
-      info.operation = alias_;
-    } else {
-      info.genCode = kErrNoVar;
-      info.subCode = 1003;
-      info.description = "Variable does not exist";
-      info.operation = (alias_.empty() ? std::string("FIELD") : alias_) + "->" + name_;
-    }
-    return rt.raise(std::move(info));
+    if (!alias_.empty() && !rt.workspace().find(alias_))
+      return rt.raise(languageError(kErrNoAlias, 1002, "Alias does not exist", alias_));
+    return rt.raise(languageError(kErrNoVar, 1003, "Variable does not exist",
+                                  (alias_.empty() ? std::string("FIELD") : alias_) + "->" + name_));
   }
 
   std::string alias_, name_;
@@ -194,13 +173,7 @@ class AliasedNode : public ExprNode {
     Workspace& ws = rt.workspace();
     WorkArea* a = ws.find(alias_);
     if (!a) {
-      ErrorInfo info;
-      info.genCode = kErrNoAlias;
-      info.subCode = 1002;
-      info.subsystem = "BASE";
-      info.description = "Alias does not exist";
-      info.operation = alias_;
-      return rt.raise(std::move(info));
+      return rt.raise(languageError(kErrNoAlias, 1002, "Alias does not exist", alias_));
     }
     const int saved = ws.currentNumber();
     ws.select(a->number());
@@ -225,12 +198,7 @@ class CallNode : public ExprNode {
       : name_(upperName(name)), args_(std::move(args)) {}
   Value eval(Runtime& rt) const override {
     while (!fn_ && !(fn_ = rt.findFunction(name_))) {
-      ErrorInfo info;
-      info.genCode = kErrNoFunc;
-      info.subCode = 1001;
-      info.subsystem = "BASE";
-      info.description = "Undefined function";
-      info.operation = name_;
+      ErrorInfo info = languageError(kErrNoFunc, 1001, "Undefined function", name_);
       info.canRetry = true;
       if (auto r = rt.raiseOrRetry(std::move(info))) return *r;
     }
@@ -316,12 +284,7 @@ class SubscriptNode : public ExprNode {
     }
     double n = i.asNumber();
     if (n < 1 || n > static_cast<double>(a.asArray().size())) {
-      ErrorInfo info;
-      info.genCode = kErrBound;
-      info.subCode = 1132;
-      info.subsystem = "BASE";
-      info.description = "Bound error";
-      info.operation = "array access";
+      ErrorInfo info = languageError(kErrBound, 1132, "Bound error", "array access");
       info.args = {displayText(i)};
       rt.raise(std::move(info));
       return nullptr;
@@ -422,12 +385,7 @@ int opSubCode(Op op) {
 }
 
 Value zeroDivide(Runtime& rt, Op op, const Value& a, const Value& b) {
-  ErrorInfo info;
-  info.genCode = kErrZeroDiv;
-  info.subCode = op == Op::Divide ? 1340 : 1341;
-  info.subsystem = "BASE";
-  info.description = "Zero divisor";
-  info.operation = opText(op);
+  ErrorInfo info = languageError(kErrZeroDiv, op == Op::Divide ? 1340 : 1341, "Zero divisor", opText(op));
   info.args = {displayText(a), displayText(b)};
   info.canDefault = true;
   return rt.raise(std::move(info));

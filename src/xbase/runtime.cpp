@@ -101,12 +101,7 @@ KeyCompiler Runtime::keyCompiler() {
 }
 
 Value argumentError(Runtime& rt, const std::string& operation, std::span<const Value> args, int subCode) {
-  ErrorInfo info;
-  info.genCode = kErrArg;
-  info.subCode = subCode;
-  info.subsystem = "BASE";
-  info.description = "Argument error";
-  info.operation = operation;
+  ErrorInfo info = languageError(kErrArg, subCode, "Argument error", operation);
   for (const Value& v : args) info.args.push_back(std::string(1, v.typeLetter()) + ":" + displayText(v));
   return rt.raise(std::move(info));
 }

@@ -55,12 +55,7 @@ void registerNumberFunctions(Runtime& rt) {
   defineFunction(rt, "MOD", [](FunctionArgs& a) {
     double x = a.number(0), y = a.number(1);
     if (y == 0) {
-      ErrorInfo info;
-      info.genCode = kErrZeroDiv;
-      info.subCode = 1341;
-      info.subsystem = "BASE";
-      info.description = "Zero divisor";
-      info.operation = "MOD";
+      ErrorInfo info = languageError(kErrZeroDiv, 1341, "Zero divisor", "MOD");
       info.canDefault = true;
       return a.rt().raise(std::move(info));
     }

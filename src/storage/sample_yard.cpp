@@ -6,7 +6,9 @@
 
 #include "xbase/date.h"
 #include "xbase/number_text.h"
-#include "xbase/workspace.h"
+#include "platform/clock.h"
+#include "storage/catalogue.h"
+#include "xbase/runtime.h"
 
 namespace storage {
 
@@ -112,29 +114,20 @@ uint32_t writeSampleWeighings(const std::string& path, const SampleYard& yard) {
 }
 
 std::vector<std::string> buildWeighingIndexes(const std::string& tablePath) {
-  // The keys are concatenations of raw fields: a date field's raw text is its DTOS().
-  struct Spec {
-    const char* suffix;
-    const char* expression;
-    std::vector<std::string> fields;
-  };
-  const Spec specs[] = {{"", "STAT+TRUCK", {"STAT", "TRUCK"}},
-                        {"2", "DTOS(DAYIN)+TMIN+TICKET", {"DAYIN", "TMIN", "TICKET"}},
-                        {"3", "STAT+DTOS(DAYOUT)+TMOUT", {"STAT", "DAYOUT", "TMOUT"}}};
   std::string base = tablePath;
   if (auto dot = base.find_last_of('.'); dot != std::string::npos && dot > base.find_last_of('/') + 1)
     base.erase(dot);
+  // The three indexes of a weighing table, as the catalogue gives them for WDATA1.
+  const TableDef* def = findTable("WDATA1");
+  platform::SystemClock clock;
   xbase::Workspace ws;
+  xbase::Runtime rt(ws, clock);
   xbase::WorkArea& area = ws.area(1);
   area.use(tablePath, xbase::OpenMode::Exclusive);
   std::vector<std::string> paths;
-  for (const Spec& spec : specs) {
-    std::vector<int> idx;
-    for (const auto& f : spec.fields) idx.push_back(area.fieldIndex(f));
-    paths.push_back(base + spec.suffix + ".ntx");
-    area.createIndex(paths.back(), spec.expression, [idx](xbase::WorkArea& a, std::string& out) {
-      for (int i : idx) out.append(a.table().raw(i));
-    });
+  for (const IndexDef& ix : def->indexes) {
+    paths.push_back(base + ix.name.substr(def->name.size()) + ".ntx");
+    area.createIndex(paths.back(), ix.expression);
   }
   return paths;
 }

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <system_error>
+
+#include "platform/fault_hook.h"
 #include <utility>
 
 namespace platform {
@@ -95,6 +97,10 @@ void File::unlockRange(uint64_t offset, uint64_t length) {
 }
 
 size_t File::readAt(uint64_t offset, void* buffer, size_t length) const {
+  if (IoFault f = injectedFault(IoOp::Read, path_); f != IoFault::None) {
+    errno = faultErrno(f);
+    throwIo("read", path_);
+  }
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < length) {
@@ -112,6 +118,14 @@ size_t File::readAt(uint64_t offset, void* buffer, size_t length) const {
 void File::writeAt(uint64_t offset, const void* buffer, size_t length) {
   size_t done = 0;
   const auto* in = static_cast<const char*>(buffer);
+  if (IoFault f = injectedFault(IoOp::Write, path_); f != IoFault::None) {
+    if (f == IoFault::ShortWrite && length > 1) {
+      ssize_t n = ::pwrite(fd_, in, length / 2, static_cast<off_t>(offset));
+      (void)n;
+    }
+    errno = faultErrno(f);
+    throwIo("write", path_);
+  }
   while (done < length) {
     ssize_t n = ::pwrite(fd_, in + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0) {
@@ -133,6 +147,10 @@ void File::truncate(uint64_t length) {
 }
 
 void File::sync() {
+  if (IoFault f = injectedFault(IoOp::Sync, path_); f != IoFault::None) {
+    errno = faultErrno(f);
+    throwIo("sync", path_);
+  }
   if (::fdatasync(fd_) != 0) throwIo("sync", path_);
 }
 
@@ -152,4 +170,81 @@ const char* File::mapForReading(uint64_t length) {
   return static_cast<const char*>(p);
 }
 
+PathState pathState(const std::string& path, int* errorCode) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0) return S_ISREG(st.st_mode) ? PathState::File : PathState::Other;
+  if (errno == ENOENT || errno == ENOTDIR) return PathState::Missing;
+  if (errorCode) *errorCode = errno;
+  return PathState::Unreadable;
+}
+
+bool isFile(const std::string& path) { return !path.empty() && pathState(path) == PathState::File; }
+
+bool readWholeFile(const std::string& path, std::string& data, int& errorCode) {
+  File f;
+  if (!f.open(path, File::Access::ReadOnly)) {
+    errorCode = f.errorCode();
+    return false;
+  }
+  try {
+    data.resize(f.size());
+    data.resize(f.readAt(0, data.data(), data.size()));
+  } catch (const std::system_error& e) {
+    errorCode = e.code().value();
+    return false;
+  }
+  return true;
+}
+
+namespace {
+void syncFolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+}  // namespace
+
+bool renameFile(const std::string& from, const std::string& to, int& errorCode) {
+  if (IoFault f = injectedFault(IoOp::Rename, to); f != IoFault::None) {
+    errorCode = faultErrno(f);
+    return false;
+  }
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    errorCode = errno;
+    return false;
+  }
+  syncFolderOf(to);
+  return true;
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode) {
+  const std::string tmp = path + ".tmp";
+  {
+    File f;
+    if (!f.create(tmp)) {
+      errorCode = f.errorCode();
+      return false;
+    }
+    try {
+      f.writeAt(0, data.data(), data.size());
+      f.sync();
+    } catch (const std::system_error& e) {
+      errorCode = e.code().value();
+      f.close();
+      ::unlink(tmp.c_str());
+      return false;
+    }
+  }
+  if (!renameFile(tmp, path, errorCode)) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace platform
+

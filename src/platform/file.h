@@ -40,7 +40,7 @@ class File {
   void unlockRange(uint64_t offset, uint64_t length);
 
   // Positional I/O. readAt returns the number of bytes read (short at end of file); both throw
-  // std::system_error on an I/O failure.
+  // std::system_error on an I/O failure (also an injected one, see fault_hook.h).
   size_t readAt(uint64_t offset, void* buffer, size_t length) const;
   void writeAt(uint64_t offset, const void* buffer, size_t length);
   uint64_t size() const;
@@ -64,5 +64,21 @@ class File {
   int error_ = 0;
   std::string path_;
 };
+
+// What a query of a path found.
+enum class PathState { File, Missing, Other, Unreadable };
+// A regular file, nothing there (ENOENT, ENOTDIR), something else, or a failure to look
+// (permission, I/O); errorCode receives errno for Unreadable.
+PathState pathState(const std::string& path, int* errorCode = nullptr);
+bool isFile(const std::string& path);
+
+// Reads a whole file. False with errorCode set when it cannot be read (ENOENT for a missing
+// file).
+bool readWholeFile(const std::string& path, std::string& data, int& errorCode);
+// Replaces path by data through a synced temporary file and a rename, so that the old
+// contents stay whole if anything fails. False with errorCode set on failure.
+bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode);
+// rename() with the fault hook; the folder is synced afterwards. False with errorCode set.
+bool renameFile(const std::string& from, const std::string& to, int& errorCode);
 
 }  // namespace platform

@@ -163,7 +163,7 @@ bool Configuration::load(const std::string& path, std::string& problem) {
   rt_.settings().epoch = 1970;
   hostPath_ = platform::resolveNoCase(platform::toHostPath(path, paths_));
   if (!ini_.load(hostPath_)) {
-    problem = "cannot read " + hostPath_;
+    problem = "cannot read " + hostPath_ + ": " + ini_.errorText();
     return false;
   }
   existedBefore_ = ini_.existed();
@@ -180,7 +180,7 @@ bool Configuration::load(const std::string& path, std::string& problem) {
     setGlobal(key, value);
   }
   if (wrote && !ini_.save()) {
-    problem = "cannot write " + hostPath_;
+    problem = "cannot write " + hostPath_ + ": " + ini_.errorText();
     return false;
   }
   rt_.vars().declarePublic("CNEEDCALC") = Value::logical(false);

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "xbase/codepage.h"
+#include "xbase/value_text.h"
 
 namespace shell {
 
@@ -35,6 +37,12 @@ std::string padRight(std::string s, size_t n) {
   return s;
 }
 std::string padLeft(const std::string& s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
+
+std::string calledFrom(const xbase::CallLevel& level) {
+  return "   Called from: " + level.module + " => " + level.routine + "(" + std::to_string(level.line) + ")";
+}
+
+std::string numbered(size_t n) { return padLeft(std::to_string(n), 3); }
 
 std::string withCommas(long long n) {
   std::string digits = std::to_string(n);
@@ -96,10 +104,30 @@ xbase::ErrorResolution ErrorHandler::handle(const ErrorInfo& e) {
     throw xbase::Error(e);
   }
   inside_ = true;
+  std::string text;
+  const int reportLine = __LINE__ + 2;
+  try {
+    text = report(e);
+  } catch (const std::exception& second) {
+    // The report itself failed: say so and end.
+    std::string what = second.what();
+    if (const auto* xe = dynamic_cast<const xbase::Error*>(&second)) what = messageText(xe->info());
+    std::string line = std::to_string(reportLine);
+    try {
+      dialog_.fatal(xbase::cp874ToUtf8(what) + " from Errorsys, line:" + std::string(line.size() < 3 ? 3 - line.size() : 0, ' ') + line);
+    } catch (...) {
+    }
+    inside_ = false;
+    quit_(1);
+    throw xbase::Error(e);
+  }
   ErrorChoice choice = ErrorChoice::Quit;
   try {
-    std::ofstream(logPath_, std::ios::binary | std::ios::trunc) << report(e);
-    choice = dialog_.choose(xbase::cp874ToUtf8("   Error description: " + messageText(e)), calls_, e.canRetry,
+    std::ofstream(logPath_, std::ios::binary | std::ios::trunc) << text;
+    std::vector<std::string> calls;
+    for (auto it = rt_.calls().levels().rbegin(); it != rt_.calls().levels().rend(); ++it)
+      calls.push_back(calledFrom(*it));
+    choice = dialog_.choose(xbase::cp874ToUtf8("   Error description: " + messageText(e)), calls, e.canRetry,
                             e.canDefault);
   } catch (...) {
     inside_ = false;
@@ -118,6 +146,22 @@ xbase::ErrorResolution ErrorHandler::handle(const ErrorInfo& e) {
   }
   quit_(1);
   throw xbase::Error(e);
+}
+
+std::string ErrorHandler::valueText(const xbase::Value& v) {
+  switch (v.type()) {
+    case xbase::Value::Type::Nil: return {};
+    case xbase::Value::Type::Logical: return v.asLogical() ? ".T." : ".F.";
+    case xbase::Value::Type::Text: return "\"" + v.asText() + "\"";
+    case xbase::Value::Type::Date: return xbase::dateToText(v.asDate());
+    case xbase::Value::Type::Array: return "Len: " + padLeft(std::to_string(v.asArray().size()), 4);
+    case xbase::Value::Type::Number: {
+      std::string t = xbase::numberToText(v);
+      size_t b = t.find_first_not_of(' ');
+      return b == std::string::npos ? t : t.substr(b);
+    }
+  }
+  return {};
 }
 
 std::string ErrorHandler::report(const ErrorInfo& e) const {
@@ -146,11 +190,15 @@ std::string ErrorHandler::report(const ErrorInfo& e) const {
   if (!e.args.empty()) {
     o << "   Args:" << nl;
     for (size_t i = 0; i < e.args.size(); ++i)
-      o << "     [" << padLeft(std::to_string(i + 1), 4) << "] = C   " << xbase::cp874ToUtf8(e.args[i]) << nl;
+      o << "     [" << padLeft(std::to_string(i + 1), 4) << "] = " << e.args[i].typeLetter() << "   "
+        << xbase::cp874ToUtf8(valueText(e.args[i])) << nl;
   }
 
   o << nl << "Stack Calls" << nl << "===========" << nl;
-  for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) o << "   Called from: yardscale => " << *it << "(0)" << nl;
+  const auto& levels = rt_.calls().levels();
+  size_t listed = 0;
+  for (auto it = levels.rbegin(); it != levels.rend() && listed < xbase::CallStack::kMaxLevels; ++it, ++listed)
+    o << xbase::cp874ToUtf8(calledFrom(*it)) << nl;
 
   o << nl << "System" << nl << "======" << nl;
   std::string cpu = readProcValue("/proc/cpuinfo", "model name");
@@ -176,7 +224,26 @@ std::string ErrorHandler::report(const ErrorInfo& e) const {
 
   o << nl << "Variables in use" << nl << "================" << nl << "   Procedure     Type   Value" << nl
     << "   ==========================" << nl;
-  for (auto it = calls_.rbegin(); it != calls_.rend(); ++it) o << "   " << *it << nl;
+  auto variable = [&](const char* kind, size_t n, const xbase::Value& v) {
+    o << "     " << kind << " " << numbered(n) << ":    " << v.typeLetter() << "    " << xbase::cp874ToUtf8(valueText(v))
+      << nl;
+  };
+  listed = 0;
+  for (auto it = levels.rbegin(); it != levels.rend() && listed < xbase::CallStack::kMaxLevels; ++it, ++listed) {
+    o << "   " << it->routine << nl;
+    for (size_t i = 0; i < it->params.size(); ++i) variable("Param", i + 1, it->params[i]);
+    for (size_t i = 0; i < it->locals.size(); ++i) variable("Local", i + 1, it->locals[i]);
+  }
+  // The memory variables of the runtime: the publics, then each private frame.
+  size_t frame = SIZE_MAX;
+  for (const auto& m : rt_.vars().list()) {
+    if (m.frame != frame) {
+      frame = m.frame;
+      o << "   " << (frame == 0 ? std::string("Public") : "Private " + std::to_string(frame)) << nl;
+    }
+    o << "     " << padRight(m.name, 12) << m.value->typeLetter() << "    " << xbase::cp874ToUtf8(valueText(*m.value))
+      << nl;
+  }
 
   o << nl << "Linked RDDs" << nl << "===========" << nl << "   DBF" << nl << "   DBFNTX" << nl;
 
@@ -198,6 +265,10 @@ std::string ErrorHandler::report(const ErrorInfo& e) const {
         << tag << nl;
     }
     o << nl << "     Relations in use" << nl;
+    const auto relations = area.relations();
+    for (size_t i = 0; i < relations.size() && i < 8; ++i)
+      o << std::string(8, ' ') << padLeft(std::to_string(i + 1), 10) << ": TO " << relations[i].expression << " INTO "
+        << ws.area(relations[i].child).alias() << nl;
   }
 
   o << nl << "Classes in use:" << nl << "===============" << nl;

@@ -23,6 +23,8 @@ class ErrorDialog {
   virtual ~ErrorDialog() = default;
   virtual ErrorChoice choose(const std::string& description, const std::vector<std::string>& calls,
                              bool canRetry, bool canDefault) = 0;
+  // The message box shown before the program ends because the report itself failed.
+  virtual void fatal(const std::string& text) = 0;
 };
 
 class ErrorHandler {
@@ -38,16 +40,15 @@ class ErrorHandler {
   // The network-error flag of the last absorbed refusal (cleared when read).
   bool takeNetErr();
   void setMainWindowRunning(bool running) { mainWindowRunning_ = running; }
-  // Routines that want to appear under "Stack Calls" push and pop their names.
-  void enter(const std::string& routine) { calls_.push_back(routine); }
-  void leave() {
-    if (!calls_.empty()) calls_.pop_back();
-  }
 
   // "Error DBFNTX/1001  description: file" as the log and the dialog show it.
   static std::string messageText(const xbase::ErrorInfo& error);
-  // The whole report, sections in order, lines ended by CR LF.
+  // The whole report, sections in order, lines ended by CR LF. The routines listed are those
+  // of the runtime's call stack (xbase::CallScope).
   std::string report(const xbase::ErrorInfo& error) const;
+  // A value as the log shows it: texts in double quotes, numbers without blanks, "Len: " and
+  // the length of an array, nothing for an empty value.
+  static std::string valueText(const xbase::Value& value);
 
  private:
   xbase::Runtime& rt_;
@@ -59,7 +60,6 @@ class ErrorHandler {
   bool inside_ = false;
   bool netErr_ = false;
   bool mainWindowRunning_ = false;
-  std::vector<std::string> calls_;
 };
 
 }  // namespace shell

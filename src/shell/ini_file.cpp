@@ -1,9 +1,9 @@
 #include "shell/ini_file.h"
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 
+#include "platform/file.h"
 #include "platform/host_path.h"
 
 namespace shell {
@@ -29,17 +29,15 @@ std::optional<std::string> headerName(const std::string& line) {
 bool IniFile::load(const std::string& path) {
   path_ = path;
   lines_.clear();
-  std::ifstream in(path, std::ios::binary);
-  existed_ = static_cast<bool>(in);
-  if (!in) {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (probe) {
-      std::fclose(probe);
-      return false;
-    }
-    return true;
+  error_.clear();
+  std::string data;
+  int code = 0;
+  existed_ = platform::readWholeFile(path, data, code);
+  if (!existed_) {
+    if (code == ENOENT) return true;
+    error_ = std::strerror(code);
+    return false;
   }
-  std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   size_t pos = 0;
   while (pos < data.size()) {
     size_t nl = data.find('\n', pos);
@@ -107,16 +105,11 @@ void IniFile::set(const std::string& section, const std::string& key, const std:
 }
 
 bool IniFile::save() {
-  std::string tmp = path_ + ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    for (const auto& l : lines_) out << l << "\r\n";
-    out.flush();
-    if (!out) return false;
-  }
-  if (std::rename(tmp.c_str(), path_.c_str()) != 0) {
-    std::remove(tmp.c_str());
+  std::string data;
+  for (const auto& l : lines_) data += l + "\r\n";
+  int code = 0;
+  if (!platform::writeFileAtomically(path_, data, code)) {
+    error_ = std::strerror(code);
     return false;
   }
   existed_ = true;

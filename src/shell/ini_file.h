@@ -11,16 +11,17 @@ namespace shell {
 
 class IniFile {
  public:
-  // Reads the file; a missing file is an empty one. False only when it exists but cannot be
-  // read.
+  // Reads the file; a missing file (and only that) is an empty one. False when it exists but
+  // cannot be read (permission, I/O error): errorText() then tells why.
   bool load(const std::string& path);
+  const std::string& errorText() const { return error_; }
   const std::string& path() const { return path_; }
   bool existed() const { return existed_; }
 
   std::optional<std::string> get(const std::string& section, const std::string& key) const;
   void set(const std::string& section, const std::string& key, const std::string& value);
   // Writes the lines back (CR LF line ends), replacing the file through a temporary file.
-  // False when it cannot be written.
+  // False when it cannot be written (errorText() tells why); the old file is then unchanged.
   bool save();
 
   // All keys of a section, in file order (for sections of our own such as "Drives").
@@ -36,6 +37,7 @@ class IniFile {
 
   std::string path_;
   bool existed_ = false;
+  std::string error_;
   std::vector<std::string> lines_;
 };
 

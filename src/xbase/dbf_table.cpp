@@ -358,7 +358,7 @@ void DbfTable::put(int field, const Value& value) {
     info.description = "data type error";
     info.fileName = path_;
     info.operation = "put " + f.name;
-    info.args = {std::string(1, value.typeLetter())};
+    info.args = {value};
     throw Error(std::move(info));
   };
   switch (f.type) {

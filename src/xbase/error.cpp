@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "xbase/value_text.h"
+
 namespace xbase {
 
 Error::Error(ErrorInfo info) : std::runtime_error(render(info)), info_(std::move(info)) {}
@@ -17,7 +19,7 @@ std::string Error::render(const ErrorInfo& info) {
   if (!info.fileName.empty()) text += " (" + info.fileName + ")";
   if (!info.args.empty()) {
     text += " [";
-    for (size_t i = 0; i < info.args.size(); ++i) text += (i ? ", " : "") + info.args[i];
+    for (size_t i = 0; i < info.args.size(); ++i) text += (i ? ", " : "") + displayText(info.args[i]);
     text += "]";
   }
   if (info.osCode) text += " OS error " + std::to_string(info.osCode);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "xbase/value.h"
+
 namespace xbase {
 
 // General error codes as xBase runtimes number them.
@@ -53,7 +55,7 @@ struct ErrorInfo {
   std::string description;  // what went wrong, in words
   std::string fileName;     // the file concerned, if any
   std::string operation;    // the operation or function
-  std::vector<std::string> args;
+  std::vector<Value> args;  // the arguments of the failed operation, as they were
   int osCode = 0;
   bool canRetry = false;
   bool canDefault = false;

@@ -285,7 +285,7 @@ class SubscriptNode : public ExprNode {
     double n = i.asNumber();
     if (n < 1 || n > static_cast<double>(a.asArray().size())) {
       ErrorInfo info = languageError(kErrBound, 1132, "Bound error", "array access");
-      info.args = {displayText(i)};
+      info.args = {i};
       rt.raise(std::move(info));
       return nullptr;
     }
@@ -386,7 +386,7 @@ int opSubCode(Op op) {
 
 Value zeroDivide(Runtime& rt, Op op, const Value& a, const Value& b) {
   ErrorInfo info = languageError(kErrZeroDiv, op == Op::Divide ? 1340 : 1341, "Zero divisor", opText(op));
-  info.args = {displayText(a), displayText(b)};
+  info.args = {a, b};
   info.canDefault = true;
   return rt.raise(std::move(info));
 }
@@ -581,7 +581,7 @@ class Parser {
     std::string found = pos_ < s_.size() ? "\"" + s_.substr(pos_, 1) + "\"" : "the end";
     info.description = "Syntax error at position " + std::to_string(pos_ + 1) + ": expected " + expected + ", found " + found;
     info.operation = "compile";
-    info.args = {s_};
+    info.args = {Value::text(s_)};
     throw Error(std::move(info));
   }
 

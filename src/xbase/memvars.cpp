@@ -1,5 +1,7 @@
 #include "xbase/memvars.h"
 
+#include <algorithm>
+
 #include "platform/host_path.h"
 
 namespace xbase {
@@ -57,6 +59,19 @@ bool MemVars::release(const std::string& name) {
     return true;
   }
   return false;
+}
+
+std::vector<MemVars::Listed> MemVars::list() const {
+  std::vector<Listed> out;
+  auto add = [&](const Frame& f, size_t level) {
+    size_t from = out.size();
+    for (const auto& [name, value] : f) out.push_back(Listed{name, &value, level});
+    std::sort(out.begin() + static_cast<long>(from), out.end(),
+              [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  };
+  add(publics_, 0);
+  for (size_t i = 0; i < frames_.size(); ++i) add(frames_[i], i + 1);
+  return out;
 }
 
 }  // namespace xbase

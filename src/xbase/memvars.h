@@ -34,6 +34,15 @@ class MemVars {
 
   uint64_t generation() const { return generation_; }
 
+  struct Listed {
+    std::string name;
+    const Value* value;
+    size_t frame;  // 0 for the publics, 1.. for the private frames from the oldest
+  };
+  // Every variable, publics first, then each private frame from the oldest; names sorted
+  // within each.
+  std::vector<Listed> list() const;
+
  private:
   using Frame = std::unordered_map<std::string, Value>;
   Frame publics_;

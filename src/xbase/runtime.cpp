@@ -102,7 +102,7 @@ KeyCompiler Runtime::keyCompiler() {
 
 Value argumentError(Runtime& rt, const std::string& operation, std::span<const Value> args, int subCode) {
   ErrorInfo info = languageError(kErrArg, subCode, "Argument error", operation);
-  for (const Value& v : args) info.args.push_back(std::string(1, v.typeLetter()) + ":" + displayText(v));
+  info.args.assign(args.begin(), args.end());
   return rt.raise(std::move(info));
 }
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "platform/clock.h"
+#include "xbase/call_stack.h"
 #include "xbase/error.h"
 #include "xbase/memvars.h"
 #include "xbase/value.h"
@@ -45,6 +46,7 @@ class Runtime {
   MemVars& vars() { return vars_; }
   Settings& settings() { return settings_; }
   const platform::Clock& clock() const { return clock_; }
+  CallStack& calls() { return calls_; }
 
   // Registers under the name (case-insensitive), replacing an earlier function of that name.
   void registerFunction(const std::string& name, NativeFunction fn);
@@ -72,6 +74,7 @@ class Runtime {
   Workspace& workspace_;
   const platform::Clock& clock_;
   MemVars vars_;
+  CallStack calls_;
   Settings settings_;
   std::unordered_map<std::string, NativeFunction> functions_;
   std::unordered_map<std::string, std::shared_ptr<const Expression>> cache_;

@@ -399,12 +399,18 @@ void WorkArea::zap() {
   goTop();
 }
 
-void WorkArea::setRelation(int childArea, KeyFunction key) {
+void WorkArea::setRelation(int childArea, KeyFunction key, std::string expression) {
   workspace_.area(childArea);  // validates the number
-  relations_.push_back(Relation{childArea, std::move(key)});
+  relations_.push_back(Relation{childArea, std::move(key), std::move(expression)});
   afterMove();
 }
 
 void WorkArea::clearRelations() { relations_.clear(); }
+
+std::vector<WorkArea::RelationInfo> WorkArea::relations() const {
+  std::vector<RelationInfo> out;
+  for (const Relation& r : relations_) out.push_back(RelationInfo{r.child, r.expression});
+  return out;
+}
 
 }  // namespace xbase

@@ -92,8 +92,14 @@ class WorkArea {
   void zap();
 
   // Relations: after every move of this area, the child area seeks the key computed here.
-  void setRelation(int childArea, KeyFunction key);
+  // expression is the key's text, as the error log lists it.
+  void setRelation(int childArea, KeyFunction key, std::string expression = {});
   void clearRelations();
+  struct RelationInfo {
+    int child;
+    std::string expression;
+  };
+  std::vector<RelationInfo> relations() const;
 
   // Writes a pending record change and brings the indexes up to date.
   void flushRecord();
@@ -109,6 +115,7 @@ class WorkArea {
   struct Relation {
     int child;
     KeyFunction key;
+    std::string expression;
   };
 
   void beginChange();

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "common/program_functions.h"
+#include "platform/fault_hook.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
 
@@ -143,6 +144,36 @@ TEST_F(ConfigTest, DrivesAndPortsOfThisHost) {
   shell::IniFile ini;
   ini.load(path);
   EXPECT_EQ(ini.get("Drives", "A"), "/media/floppy");
+}
+
+// A configuration that exists but cannot be read stops the start, and nothing is written over
+// it; a failed save leaves the old file whole.
+TEST_F(ConfigTest, AnUnreadableFileIsNeverReplaced) {
+  const std::string path = dir.file("kesto.ini");
+  const std::string settings = "[Path]\r\nData=D:\\DATA\\\r\n";
+  testsupport::writeFile(path, settings);
+  {
+    platform::FailNth hook(platform::IoOp::Read, 1, platform::IoFault::IoError, "kesto.ini");
+    platform::ScopedFaultHook installed(hook);
+    std::string problem;
+    EXPECT_FALSE(config.load(path, problem));
+    EXPECT_NE(problem.find(path), std::string::npos) << problem;
+    EXPECT_NE(problem.find("Input/output error"), std::string::npos) << problem;
+  }
+  EXPECT_EQ(testsupport::readFile(path), settings);
+  // A folder where the file should be cannot be read either.
+  std::filesystem::create_directory(dir.file("folder.ini"));
+  std::string problem;
+  EXPECT_FALSE(config.load(dir.file("folder.ini"), problem));
+  // The first start writes the defaults; a full disk then leaves the old text as it was.
+  for (platform::IoOp op : {platform::IoOp::Write, platform::IoOp::Sync, platform::IoOp::Rename}) {
+    platform::FailNth hook(op, 1, platform::IoFault::NoSpace);
+    platform::ScopedFaultHook installed(hook);
+    EXPECT_FALSE(config.load(path, problem));
+    EXPECT_NE(problem.find("No space left"), std::string::npos) << problem;
+    EXPECT_EQ(testsupport::readFile(path), settings);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "platform/fault_hook.h"
 #include "support/yard_fixture.h"
 
 namespace {
@@ -17,6 +18,8 @@ struct ScriptedDialog : shell::ErrorDialog {
     if (during) during();
     return answer;
   }
+  void fatal(const std::string& text) override { fatals.push_back(text); }
+  std::vector<std::string> fatals;
   struct Offer {
     std::string description;
     bool retry, fallback;
@@ -63,7 +66,8 @@ TEST_F(ErrorHandlerTest, OtherErrorsAreLoggedAndTheOperatorChooses) {
   e.fileName = "WDATA1.DBF";
   e.osCode = 28;
   e.canDefault = true;
-  e.args = {"1", "abc"};
+  e.args = {Value::number(1.5, 5, 2), Value::text("abc"), Value::date(julianFromYmd(2024, 3, 1)), Value::logical(true),
+            Value::array({Value::number(1), Value::number(2)}), Value()};
   dialog.answer = shell::ErrorChoice::Default;
   ErrorResolution r = handler.handle(e);
   EXPECT_TRUE(r.substitute);
@@ -81,7 +85,15 @@ TEST_F(ErrorHandlerTest, OtherErrorsAreLoggedAndTheOperatorChooses) {
     ASSERT_NE(found, std::string::npos) << section;
     at = found;
   }
-  EXPECT_NE(log.find("   Args:\r\n     [   1] = C   1\r\n"), std::string::npos);
+  EXPECT_NE(log.find("   Args:\r\n"
+                     "     [   1] = N   1.50\r\n"
+                     "     [   2] = C   \"abc\"\r\n"
+                     "     [   3] = D   01/03/2024\r\n"
+                     "     [   4] = L   .T.\r\n"
+                     "     [   5] = A   Len:    2\r\n"
+                     "     [   6] = U   \r\n"),
+            std::string::npos)
+      << log;
   EXPECT_NE(log.find("   Hardware memory: "), std::string::npos);
   EXPECT_TRUE(quits.empty());
 }
@@ -107,6 +119,51 @@ TEST_F(ErrorHandlerTest, QuitRetryAndErrorsInsideTheHandler) {
   dialog.during = [&] { rt.evaluate("nosuchvar"); };
   EXPECT_THROW(rt.evaluate("1 + .t."), Error);
   EXPECT_EQ(quits.front(), 1);
+}
+
+TEST_F(ErrorHandlerTest, TheLogListsRoutinesVariablesAndRelations) {
+  DbfTable::create(dir.file("parent.dbf"), {{"CODE", 'C', 4, 0}});
+  DbfTable::create(dir.file("child.dbf"), {{"CODE", 'C', 4, 0}});
+  ws.area(1).use(dir.file("parent.dbf"), OpenMode::Exclusive, "PARENT");
+  ws.area(2).use(dir.file("child.dbf"), OpenMode::Exclusive, "CHILD");
+  ws.area(2).createIndex(dir.file("child.ntx"), "CODE");
+  ws.area(1).setRelation(2, [](WorkArea& a, std::string& out) { out = a.get("CODE").asText(); }, "CODE");
+  ws.select(1);
+  rt.vars().declarePublic("CUSER") = Value::text("ADMIN");
+  CallScope outer(rt.calls(), "weighing", "PROCSAVE1", {Value::number(1)});
+  CallScope inner(rt.calls(), "table_access", "REC_LOCK", {Value::number(0)});
+  rt.calls().top()->locals.push_back(Value::text("WDATA"));
+  ErrorInfo e = languageError(kErrArg, 1099, "Argument error", "x");
+  dialog.answer = shell::ErrorChoice::Default;
+  e.canDefault = true;
+  handler.handle(e);
+  std::string log = testsupport::readFile(dir.file("Error.log"));
+  EXPECT_NE(log.find("   Called from: table_access => REC_LOCK(0)\r\n   Called from: weighing => PROCSAVE1(0)\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("   REC_LOCK\r\n     Param   1:    N    0\r\n     Local   1:    C    \"WDATA\"\r\n"
+                     "   PROCSAVE1\r\n     Param   1:    N    1\r\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("     CUSER       C    \"ADMIN\""), std::string::npos) << log;
+  EXPECT_NE(log.find("     Relations in use\r\n                 1: TO CODE INTO CHILD\r\n"), std::string::npos) << log;
+  EXPECT_TRUE(dialog.fatals.empty());
+}
+
+TEST_F(ErrorHandlerTest, AFailureWhileTheReportIsBuiltEndsTheProgramAfterAMessage) {
+  // A table whose drive fails makes the report's record count fail.
+  DbfTable::create(dir.file("gone.dbf"), {{"CODE", 'C', 4, 0}});
+  ws.area(3).use(dir.file("gone.dbf"), OpenMode::Shared, "GONE");
+  platform::FailNth hook(platform::IoOp::Read, 1, platform::IoFault::IoError, "gone.dbf", true);
+  platform::ScopedFaultHook installed(hook);
+  ErrorInfo e = languageError(kErrArg, 1099, "Argument error", "x");
+  e.canDefault = true;
+  dialog.answer = shell::ErrorChoice::Default;
+  EXPECT_THROW(handler.handle(e), Error);
+  ASSERT_EQ(dialog.fatals.size(), 1u);
+  EXPECT_NE(dialog.fatals[0].find(" from Errorsys, line:"), std::string::npos) << dialog.fatals[0];
+  EXPECT_EQ(quits, std::vector<int>{1});
+  EXPECT_TRUE(dialog.offered.empty());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ struct NoDialog : shell::ErrorDialog {
   shell::ErrorChoice choose(const std::string&, const std::vector<std::string>&, bool, bool) override {
     return shell::ErrorChoice::Quit;
   }
+  void fatal(const std::string&) override {}
 };
 
 class StartupTest : public ::testing::Test, public testsupport::YardFixture {
@@ -50,8 +51,14 @@ TEST_F(StartupTest, ClosingRunsWhenTheAccountsAreBehind) {
   EXPECT_EQ(calls, (std::vector<std::string>{"login", "closing", "main"}));
   EXPECT_EQ(rt.vars().find("CUSER")->asText(), "");
   EXPECT_FALSE(rt.vars().find("CNEEDCALC")->asLogical());
-  // The handler is installed: a division by zero in an expression gives 0.
-  EXPECT_EQ(rt.evaluate("1/0").asNumber(), 0);
+  // The handler is installed: an open refused by another station is absorbed into the
+  // network-error flag (without a handler it would be raised).
+  ErrorInfo refused;
+  refused.genCode = kErrOpen;
+  refused.osCode = 32;
+  refused.canDefault = true;
+  EXPECT_FALSE(rt.raise(refused).asLogical());
+  EXPECT_TRUE(handler.takeNetErr());
 }
 
 TEST_F(StartupTest, NoMainWindowWithoutALogin) {

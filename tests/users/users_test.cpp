@@ -107,7 +107,7 @@ TEST_F(UsersTest, PermissionChecks) {
   EXPECT_TRUE(users::AUTHCHK(rt, ui, 11, 1));
   EXPECT_FALSE(users::AUTHCHK(rt, ui, 12, 1));  // a letter is level 0
   EXPECT_FALSE(users::AUTHCHK(rt, ui, 26, 1));  // past the end
-  EXPECT_FALSE(users::AUTHCHK(rt, ui, 31, 0) && false);
+  EXPECT_TRUE(users::AUTHCHK(rt, ui, 31, 0));  // level 0 needs nothing, even past the end
   ASSERT_EQ(ui.said.size(), 3u);
   EXPECT_EQ(cp874ToUtf8(ui.said[0].text), "คุณไม่มีอำนาจที่จะใช้คำสั่งนี้");
   for (const char* ok : {"0", "3", "6"}) EXPECT_TRUE(users::TRUSCHK(ui, ok));
@@ -126,7 +126,10 @@ TEST_F(UsersTest, EditingOnesOwnPermissionsTakesEffectAtOnce) {
   EXPECT_EQ(var("CTRUSTEE"), mine);
   EXPECT_FALSE(users::AUTHCHK(rt, ui, 26, 1));
   ws.closeAll();
-  ASSERT_TRUE(login("AB", "") || true);
+  // The other employee's edit was stored in the table, not in the session.
+  openEmployee("AB");
+  EXPECT_EQ(ws.current().get("TRUSTEE").asText(), std::string(30, '2'));
+  EXPECT_EQ(var("CTRUSTEE"), mine);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@ std::string cutOffOf(xbase::Runtime& rt) {
 
 xbase::JulianDay businessDay(xbase::JulianDay date, const std::string& time, const std::string& cutOff) {
   if (date == xbase::kEmptyDate) return date;
-  if (!noCutOff(cutOff) && time > cutOff) return date + 1;
+  // Compared as stored expressions compare texts: over the cut-off's length, so 18:00:30 is
+  // still 18:00.
+  if (!noCutOff(cutOff) && xbase::compareText(time, cutOff, false) > 0) return date + 1;
   return date;
 }
 

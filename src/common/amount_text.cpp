@@ -1,5 +1,6 @@
 #include "common/amount_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/thai_text.h"
@@ -9,84 +10,78 @@ namespace common {
 
 namespace {
 
-const char* const kDigitWords[] = {"", "หนึ่ง", "สอง", "สาม", "สี่", "ห้า", "หก", "เจ็ด", "แปด", "เก้า"};
+// Words as the numbers of the recorded files that speak them: 1-9 the digits, 10 "สิบ",
+// 11 "ร้อย", 12 "พัน", 13 "หมื่น", 14 "แสน", 15 "ล้าน", 16 "เอ็ด", 22 "ยี่".
+enum Word : int { kTen = 10, kHundred = 11, kThousand = 12, kTenThousand = 13, kHundredThousand = 14,
+                  kMillion = 15, kFinalOne = 16, kYi = 22 };
 
-// The amount laid out in 12 characters: nine integer positions, the point, two satang.
-std::string layout(double amount) { return xbase::formatFixed(std::fabs(amount), 12, 2); }
+// The words of a whole number below one million by the positional rules: a digit and its
+// place; tens 2 as "ยี่สิบ" and 1 as "สิบ"; a final one as "เอ็ด" after a non-zero tens digit.
+void belowMillion(long long n, std::vector<int>& out) {
+  const int places[] = {kHundredThousand, kTenThousand, kThousand, kHundred};
+  long long divisor = 100000;
+  for (int place : places) {
+    const int d = static_cast<int>(n / divisor % 10);
+    if (d) out.insert(out.end(), {d, place});
+    divisor /= 10;
+  }
+  const int tens = static_cast<int>(n / 10 % 10), units = static_cast<int>(n % 10);
+  if (tens == 2) out.insert(out.end(), {kYi, kTen});
+  else if (tens == 1) out.push_back(kTen);
+  else if (tens) out.insert(out.end(), {tens, kTen});
+  if (units == 1 && tens) out.push_back(kFinalOne);
+  else if (units) out.push_back(units);
+}
 
-int digitAt(const std::string& s, int pos) { return s[static_cast<size_t>(pos)] == ' ' ? -1 : s[static_cast<size_t>(pos)] - '0'; }
-bool nonZero(int d) { return d > 0; }
+// Millions are read as a number of their own followed by "ล้าน", so amounts of a thousand
+// million and more read as Thai reads them.
+void wholeNumber(long long n, std::vector<int>& out) {
+  if (n >= 1000000) {
+    wholeNumber(n / 1000000, out);
+    out.push_back(kMillion);
+  }
+  belowMillion(n % 1000000, out);
+}
 
-// Tens as read in Thai: 2 "ยี่สิบ", 1 "สิบ", others their word and "สิบ".
-std::string tensWord(int d) {
-  if (d == 2) return "ยี่สิบ";
-  if (d == 1) return "สิบ";
-  return std::string(kDigitWords[d]) + "สิบ";
+std::string wordsText(const std::vector<int>& words) {
+  static const char* const kDigits[] = {"", "หนึ่ง", "สอง", "สาม", "สี่", "ห้า", "หก", "เจ็ด", "แปด", "เก้า"};
+  std::string out;
+  for (int w : words) {
+    switch (w) {
+      case kTen: out += "สิบ"; break;
+      case kHundred: out += "ร้อย"; break;
+      case kThousand: out += "พัน"; break;
+      case kTenThousand: out += "หมื่น"; break;
+      case kHundredThousand: out += "แสน"; break;
+      case kMillion: out += "ล้าน"; break;
+      case kFinalOne: out += "เอ็ด"; break;
+      case kYi: out += "ยี่"; break;
+      default: out += kDigits[w]; break;
+    }
+  }
+  return out;
 }
 
 }  // namespace
 
 std::string bahtText(double amount) {
-  const std::string s = layout(amount);
   const double value = std::fabs(xbase::roundHalfAway(amount, 2));
-  if (value == 0) return "";
-  std::string out = "(";
-  const int hm = digitAt(s, 0), tm = digitAt(s, 1), mi = digitAt(s, 2);
-  if (nonZero(hm)) out += std::string(kDigitWords[hm]) + "ร้อย";
-  if (nonZero(tm)) out += tensWord(tm);
-  if (mi >= 0) {
-    if (mi == 0) out += "ล้าน";
-    else if (mi == 1 && nonZero(tm)) out += "เอ็ดล้าน";
-    else out += std::string(kDigitWords[mi]) + "ล้าน";
-  }
-  const char* const units[] = {"แสน", "หมื่น", "พัน", "ร้อย"};
-  for (int i = 0; i < 4; ++i) {
-    int d = digitAt(s, 3 + i);
-    if (nonZero(d)) out += std::string(kDigitWords[d]) + units[i];
-  }
-  const int tens = digitAt(s, 7), one = digitAt(s, 8);
-  if (nonZero(tens)) out += tensWord(tens);
-  if (one == 1) out += nonZero(tens) ? "เอ็ด" : "หนึ่ง";
-  else if (nonZero(one)) out += kDigitWords[one];
+  if (value == 0 || !std::isfinite(value)) return "";
+  const auto cents = static_cast<long long>(std::llround(value * 100));
+  std::vector<int> baht, satang;
+  wholeNumber(cents / 100, baht);
+  belowMillion(cents % 100, satang);
+  std::string out = "(" + wordsText(baht);
   if (value >= 1) out += "บาท";
-  const int st = digitAt(s, 10), su = digitAt(s, 11);
-  if (nonZero(st)) out += tensWord(st);
-  if (su == 1) out += nonZero(st) ? "เอ็ด" : "หนึ่ง";
-  else if (nonZero(su)) out += kDigitWords[su];
-  if (nonZero(st) || nonZero(su)) out += "สตางค์)";
-  else out += "ถ้วน)";
+  out += wordsText(satang);
+  out += satang.empty() ? "ถ้วน)" : "สตางค์)";
   return thai(out);
 }
 
 std::vector<int> spokenNumber(double amount, bool closing) {
   std::vector<int> files;
-  if (amount < 1 && std::trunc(amount) <= 0) {
-    files.push_back(0);
-  } else {
-    const std::string s = layout(std::trunc(amount));
-    auto tens = [&](int d) {
-      if (d == 2) files.insert(files.end(), {22, 10});
-      else if (d == 1) files.push_back(10);
-      else if (d > 0) files.insert(files.end(), {d, 10});
-    };
-    const int hm = digitAt(s, 0), tm = digitAt(s, 1), mi = digitAt(s, 2);
-    if (nonZero(hm)) files.insert(files.end(), {hm, 11});
-    tens(tm);
-    if (mi >= 0) {
-      if (mi == 0) files.push_back(15);
-      else if (mi == 1 && nonZero(tm)) files.insert(files.end(), {16, 15});
-      else files.insert(files.end(), {mi, 15});
-    }
-    const int unitFiles[] = {14, 13, 12, 11};
-    for (int i = 0; i < 4; ++i) {
-      int d = digitAt(s, 3 + i);
-      if (nonZero(d)) files.insert(files.end(), {d, unitFiles[i]});
-    }
-    const int t = digitAt(s, 7), u = digitAt(s, 8);
-    tens(t);
-    if (u == 1 && nonZero(t)) files.push_back(16);
-    else if (nonZero(u)) files.push_back(u);
-  }
+  if (amount <= 0 || !std::isfinite(amount)) files.push_back(0);
+  else wholeNumber(static_cast<long long>(std::min(std::trunc(amount), 1e15)), files);
   if (closing) files.push_back(21);
   return files;
 }

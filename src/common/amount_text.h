@@ -7,7 +7,8 @@
 
 namespace common {
 
-// "(...บาท...สตางค์)" in code page 874, or "" for 0. The sign is dropped. Up to 999,999,999.99.
+// "(...บาท...สตางค์)" in code page 874, or "" for 0. The sign is dropped; millions are read as a
+// number of their own, so a thousand million and more read right too.
 std::string bahtText(double amount);
 
 // Numbers of the files Number00 ... Number22 that speak the integer part of amount; with

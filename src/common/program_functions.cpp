@@ -22,9 +22,11 @@ std::string globalText(xbase::Runtime& rt, const char* name) {
   return v && v->type() == Value::Type::Text ? v->asText() : std::string();
 }
 
+// A switch is on when it holds "Y" as stored expressions compare it (a text that begins with an
+// upper-case Y); "y", "N" or nothing leave it off.
 bool globalYes(xbase::Runtime& rt, const char* name) {
   std::string v = globalText(rt, name);
-  return !v.empty() && (v[0] == 'Y' || v[0] == 'y');
+  return !v.empty() && v[0] == 'Y';
 }
 
 bool fileExists(const std::string& path) {

@@ -236,6 +236,7 @@ void NtxIndex::close() {
   stack_.clear();
   positioned_ = false;
   lockDepth_ = 0;
+  damaged_ = false;
 }
 
 void NtxIndex::readHeader() {
@@ -336,16 +337,34 @@ class NtxIndex::WriteLock {
   NtxIndex& ix_;
 };
 
+void NtxIndex::damaged(uint64_t offset, const std::string& what) {
+  damaged_ = true;
+  throwFileError(kErrCorruption, 1012, path_, "read index", "page " + std::to_string(offset) + ": " + what);
+}
+
+void NtxIndex::checkDepth(size_t depth) {
+  // A sound tree is never deeper than its pages are many (nor than 64 levels).
+  const uint64_t pages = fileSize_ / kPageSize;
+  if (depth > 64 || depth > pages) damaged(stack_.empty() ? root_ : stack_.back().page, "the tree is deeper than the file allows");
+}
+
 const char* NtxIndex::page(uint32_t offset) {
-  if (offset + kPageSize > fileSize_) fileSize_ = file_.size();
-  if (offset < kPageSize || offset % kPageSize || offset + kPageSize > fileSize_)
-    throwFileError(kErrCorruption, 1012, path_, "read index", "invalid page " + std::to_string(offset));
+  if (offset + uint64_t{kPageSize} > fileSize_) fileSize_ = file_.size();
+  if (offset < kPageSize || offset % kPageSize || offset + uint64_t{kPageSize} > fileSize_)
+    damaged(offset, "not a page of the file");
   size_t n = offset / kPageSize;
   if (n >= cache_.size()) cache_.resize(n + 1);
   if (!cache_[n]) {
     auto buf = std::make_unique<char[]>(kPageSize);
-    if (file_.readAt(offset, buf.get(), kPageSize) != kPageSize)
-      throwFileError(kErrCorruption, 1012, path_, "read index", "page " + std::to_string(offset) + " is missing");
+    if (file_.readAt(offset, buf.get(), kPageSize) != kPageSize) damaged(offset, "missing");
+    // Whatever the page says must stay inside it before anything reads it.
+    const char* p = buf.get();
+    const int count = pgCount(p);
+    if (count > maxItems_) damaged(offset, "holds " + std::to_string(count) + " keys, more than " + std::to_string(maxItems_));
+    for (int i = 0; i <= count; ++i) {
+      const uint32_t at = rd16(p + 2 + 2 * i);
+      if (at < 2u + 2u * (count + 1u) || at + itemSize_ > kPageSize) damaged(offset, "invalid item offset " + std::to_string(at));
+    }
     cache_[n] = std::move(buf);
   }
   return cache_[n].get();
@@ -427,9 +446,10 @@ void NtxIndex::settle() {
 }
 
 bool NtxIndex::descendLeftmost(uint32_t offset) {
-  for (int guard = 0; guard < 64; ++guard) {
+  while (true) {
     const char* p = page(offset);
     stack_.push_back(Frame{offset, 0});
+    checkDepth(stack_.size());
     if (pgLeaf(p)) break;
     offset = pgChild(p, 0);
   }
@@ -438,9 +458,10 @@ bool NtxIndex::descendLeftmost(uint32_t offset) {
 }
 
 bool NtxIndex::descendRightmost(uint32_t offset) {
-  for (int guard = 0; guard < 64; ++guard) {
+  while (true) {
     const char* p = page(offset);
     int n = pgCount(p);
+    checkDepth(stack_.size() + 1);
     if (pgLeaf(p)) {
       stack_.push_back(Frame{offset, n - 1});
       if (n == 0) {
@@ -514,8 +535,8 @@ bool NtxIndex::last() {
 bool NtxIndex::descendTo(std::string_view key, uint32_t recno, std::vector<Frame>& path) {
   path.clear();
   uint32_t offset = root_;
-  for (int depth = 0;; ++depth) {
-    if (depth > 64) throwFileError(kErrCorruption, 1012, path_, "read index", "tree too deep");
+  for (size_t depth = 1;; ++depth) {
+    if (depth > 64 || depth > fileSize_ / kPageSize) damaged(offset, "the tree is deeper than the file allows");
     const char* p = page(offset);
     int lo = 0, hi = pgCount(p);
     while (lo < hi) {
@@ -567,7 +588,7 @@ bool NtxIndex::seek(std::string_view key, bool& exact) {
   key = key.substr(0, len);
   stack_.clear();
   uint32_t offset = root_;
-  for (int guard = 0; guard < 64; ++guard) {
+  while (true) {
     const char* p = page(offset);
     int lo = 0, hi = pgCount(p);
     while (lo < hi) {
@@ -575,6 +596,7 @@ bool NtxIndex::seek(std::string_view key, bool& exact) {
       if (std::memcmp(pgKey(p, mid), key.data(), len) < 0) lo = mid + 1; else hi = mid;
     }
     stack_.push_back(Frame{offset, lo});
+    checkDepth(stack_.size());
     if (pgLeaf(p)) break;
     offset = pgChild(p, lo);
   }
@@ -600,17 +622,25 @@ std::string NtxIndex::fitKey(std::string_view key) const {
   return k;
 }
 
+void NtxIndex::refuseIfDamaged() const {
+  if (damaged_)
+    throwFileError(kErrCorruption, 1012, path_, "write index", "the index is damaged; rebuild it before changing it");
+}
+
 void NtxIndex::insert(std::string_view key, uint32_t recno) {
+  refuseIfDamaged();
   WriteLock lock(*this);
   insertEntry(fitKey(key), recno);
 }
 
 bool NtxIndex::remove(std::string_view key, uint32_t recno) {
+  refuseIfDamaged();
   WriteLock lock(*this);
   return removeEntry(fitKey(key), recno);
 }
 
 void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, uint32_t recno) {
+  refuseIfDamaged();
   WriteLock lock(*this);
   removeEntry(fitKey(oldKey), recno);
   insertEntry(fitKey(newKey), recno);
@@ -753,6 +783,7 @@ bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
     path.push_back(at);
     uint32_t child = pgChild(page(at.page), at.index);
     while (!pgLeaf(page(child))) {
+      if (path.size() > 64 || path.size() > fileSize_ / kPageSize) damaged(child, "the tree is deeper than the file allows");
       int n = pgCount(page(child));
       path.push_back(Frame{child, n});
       child = pgChild(page(child), n);
@@ -833,7 +864,13 @@ std::vector<std::string> NtxIndex::verify(uint32_t recordCount, const KeySource&
       fault("tree too deep");
       return;
     }
-    const char* p = page(offset);
+    const char* p = nullptr;
+    try {
+      p = page(offset);
+    } catch (const Error& e) {
+      fault(e.info().description);
+      return;
+    }
     int n = pgCount(p);
     if (n > maxItems_) {
       fault("page " + std::to_string(offset) + " holds " + std::to_string(n) + " keys, more than " +

@@ -63,6 +63,7 @@ class NtxIndex {
   uint32_t recno() const { return curRecno_; }
   const std::string& key() const { return curKey_; }
 
+  // Changes throw Error, and write nothing, once a page of the file has been found damaged.
   void insert(std::string_view key, uint32_t recno);
   // Removes the entry; false when it was not there.
   bool remove(std::string_view key, uint32_t recno);
@@ -93,6 +94,9 @@ class NtxIndex {
   class ReadLock;
   class WriteLock;
 
+  [[noreturn]] void damaged(uint64_t offset, const std::string& what);
+  void checkDepth(size_t depth);
+  void refuseIfDamaged() const;
   void readHeader();
   void writeHeader();
   void lockShared();
@@ -139,6 +143,8 @@ class NtxIndex {
   std::vector<Frame> stack_;
   bool positioned_ = false;
   bool stale_ = false;
+  // A page failed its checks: nothing more is written to this file until it is rebuilt.
+  bool damaged_ = false;
   uint16_t cursorCounter_ = 0;
   std::string curKey_;
   uint32_t curRecno_ = 0;

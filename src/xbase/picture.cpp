@@ -108,8 +108,8 @@ std::string formatNumber(const Value& v, const Picture& p) {
   }
   if (p.has('Z') && n == 0) return std::string(out.size(), ' ');
   if (signByFunction && (p.has('(') || p.has(')'))) {
-    size_t first = out.find_first_not_of(' ');
-    if (first != std::string::npos && first > 0) out[first - 1] = '(';
+    // The parentheses take the first place of the field and the one after it.
+    if (!out.empty() && out[0] == ' ') out[0] = '(';
     else out.insert(out.begin(), '(');
     out += ')';
   }

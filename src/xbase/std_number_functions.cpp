@@ -80,16 +80,14 @@ void registerNumberFunctions(Runtime& rt) {
     while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
     int dec = 0;
     if (i < s.size() && s[i] == '.') {
+      // Every character after the point counts as a decimal, digit or not.
+      dec = static_cast<int>(s.size() - i - 1);
       ++i;
-      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) {
-        ++i;
-        ++dec;
-      }
+      while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
     }
     double v = parseNumber(std::string_view(s).substr(start, i - start));
-    int width = static_cast<int>(s.size());
-    if (width < 1) width = 1;
-    return Value::number(v, width, dec);
+    if (s.empty()) return Value::number(0, 10, 0);
+    return Value::number(v, static_cast<int>(s.size()), dec);
   });
 }
 

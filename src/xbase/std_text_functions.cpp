@@ -144,7 +144,7 @@ void registerTextFunctions(Runtime& rt) {
   defineFunction(rt, "PADL", [](FunctionArgs& a) {
     std::string s = padSource(a);
     size_t n = a.length(1);
-    if (s.size() >= n) return Value::text(s.substr(s.size() - n));
+    if (s.size() >= n) return Value::text(s.substr(0, n));
     return Value::text(std::string(n - s.size(), fillOf(a)) + s);
   });
   defineFunction(rt, "PADC", [](FunctionArgs& a) {

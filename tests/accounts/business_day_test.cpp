@@ -13,6 +13,8 @@ TEST(BusinessDay, CutOffTimes) {
   const JulianDay mar1 = julianFromYmd(2024, 3, 1), mar2 = julianFromYmd(2024, 3, 2);
   EXPECT_EQ(accounts::businessDay(mar1, "18:00", "18:00"), mar1);
   EXPECT_EQ(accounts::businessDay(mar1, "18:01", "18:00"), mar2);
+  EXPECT_EQ(accounts::businessDay(mar1, "18:00:30", "18:00"), mar1);  // equal over the cut-off's length
+  EXPECT_EQ(accounts::businessDay(mar1, "18:01:00", "18:00"), mar2);
   EXPECT_EQ(accounts::businessDay(mar1, "23:59", "24:00"), mar1);
   EXPECT_EQ(accounts::businessDay(julianFromYmd(2024, 2, 28), "20:00", "18:00"), julianFromYmd(2024, 2, 29));
   struct Case {

@@ -34,6 +34,8 @@ TEST(AmountText, BahtInWords) {
       {1234567.89, "(หนึ่งล้านสองแสนสามหมื่นสี่พันห้าร้อยหกสิบเจ็ดบาทแปดสิบเก้าสตางค์)"},
       {999999999.99, "(เก้าร้อยเก้าสิบเก้าล้านเก้าแสนเก้าหมื่นเก้าพันเก้าร้อยเก้าสิบเก้าบาทเก้าสิบเก้าสตางค์)"},
       {-5, "(ห้าบาทถ้วน)"},
+      {1000000000, "(หนึ่งพันล้านบาทถ้วน)"},
+      {12345678901.25, "(หนึ่งหมื่นสองพันสามร้อยสี่สิบห้าล้านหกแสนเจ็ดหมื่นแปดพันเก้าร้อยหนึ่งบาทยี่สิบห้าสตางค์)"},
       {0, ""},
   };
   for (const auto& c : cases) EXPECT_EQ(cp874ToUtf8(common::bahtText(c.amount)), c.words) << c.amount;
@@ -44,6 +46,8 @@ TEST(AmountText, SpokenNumbers) {
   EXPECT_EQ(common::spokenNumber(21, true), (V{22, 10, 16, 21}));
   EXPECT_EQ(common::spokenNumber(0, true), (V{0, 21}));
   EXPECT_EQ(common::spokenNumber(-3, false), (V{0}));
+  EXPECT_EQ(common::spokenNumber(0.5, true), (V{21}));  // "zero" only for 0 or less
+  EXPECT_EQ(common::spokenNumber(1000000000, false), (V{1, 12, 15}));
   EXPECT_EQ(common::spokenNumber(101, false), (V{1, 11, 1}));
   EXPECT_EQ(common::spokenNumber(11000000, false), (V{10, 16, 15}));
   EXPECT_EQ(common::spokenNumber(15870.75, false), (V{1, 13, 5, 12, 8, 11, 7, 10}));
@@ -145,8 +149,13 @@ TEST_F(ProgramFunctionsTest, CallableFromStoredExpressions) {
       {"eqcheck(\"x\", 1.004, 1.001, .f.)", "L .T."},
   };
   for (const auto& c : cases) EXPECT_EQ(shown(c.text), c.shown) << c.text;
-  rt.vars().declarePublic("CDECCOR") = Value::text("N");
-  EXPECT_EQ(shown("xround(2.345, 2)"), "N          2.34");
+  // The switches are on only for "Y" (and a text beginning with it, as texts compare).
+  for (const char* off : {"N", "y", "", " Y"}) {
+    rt.vars().declarePublic("CDECCOR") = Value::text(off);
+    EXPECT_EQ(shown("xround(2.345, 2)"), "N          2.34") << off;
+  }
+  rt.vars().declarePublic("CDECCOR") = Value::text("Yes");
+  EXPECT_EQ(shown("xround(2.345, 2)"), "N          2.35");
   EXPECT_TRUE(ui.said.empty());
 }
 

@@ -1,6 +1,8 @@
 #include "xbase/ntx_index.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +230,73 @@ TEST(NtxIndex, RefusesFilesThatAreNotIndexes) {
   for (const char* f : {"short.ntx", "sig.ntx", "size.ntx", "missing.ntx"}) {
     NtxIndex ix;
     EXPECT_THROW(ix.open(dir.file(f), true), Error) << f;
+  }
+}
+
+// Damaged pages pass open() (only the header is read then) and are found as the cursor reaches
+// them: every operation ends in an Error naming the file and the page, nothing reads outside a
+// page, and nothing is written to the file afterwards.
+TEST(NtxIndex, DamagedPagesAreRefusedWhereTheyAreRead) {
+  TempDir dir;
+  const std::string path = dir.file("k.ntx");
+  auto numbered = [](uint32_t r, char* out) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04u", r);
+    std::memcpy(out, buf, 4);
+  };
+  NtxIndex::build(path, "K", 4, 2000, numbered);
+  std::string sound = testsupport::readFile(path);
+  auto put16 = [](std::string& b, size_t at, uint16_t v) {
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>(v >> 8);
+  };
+  auto put32 = [&](std::string& b, size_t at, uint32_t v) {
+    put16(b, at, static_cast<uint16_t>(v & 0xFFFF));
+    put16(b, at + 2, static_cast<uint16_t>(v >> 16));
+  };
+  auto rd32 = [](const std::string& b, size_t at) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8 |
+                                 static_cast<unsigned char>(b[at + 2]) << 16 | static_cast<unsigned char>(b[at + 3]) << 24);
+  };
+  const uint32_t root = rd32(sound, 4);
+  // Where the root's first item (its leftmost child link) lies within the page.
+  auto firstItemAt = [&](const std::string& b) {
+    return static_cast<uint32_t>(static_cast<unsigned char>(b[root + 2]) | static_cast<unsigned char>(b[root + 3]) << 8);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"count 0x7FFF", [&](std::string& b) { put16(b, root, 0x7FFF); }},
+      {"item offset 0xFFF0", [&](std::string& b) { put16(b, root + 2, 0xFFF0); }},
+      {"child past the end", [&](std::string& b) { put32(b, root + firstItemAt(b), 1u << 30); }},
+      {"child off a page boundary", [&](std::string& b) { put32(b, root + firstItemAt(b), 1024 + 17); }},
+      {"child is the root itself", [&](std::string& b) { put32(b, root + firstItemAt(b), root); }},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = sound;
+    c.damage(bytes);
+    testsupport::writeFile(path, bytes);
+    for (bool shared : {false, true}) {
+      NtxIndex ix;
+      ix.open(path, shared);
+      bool exact = false;
+      try {
+        ix.seek("0001", exact);
+        ix.first();
+        while (ix.next()) {
+        }
+        FAIL() << c.name << ": no error";
+      } catch (const Error& e) {
+        EXPECT_EQ(e.info().genCode, kErrCorruption) << c.name;
+        EXPECT_EQ(e.info().fileName, path) << c.name;
+        EXPECT_NE(e.info().description.find("page "), std::string::npos) << c.name << ": " << e.what();
+      }
+      EXPECT_THROW(ix.insert("9999", 2001), Error) << c.name;
+      EXPECT_THROW(ix.remove("0005", 5), Error) << c.name;
+      EXPECT_FALSE(ix.verify(2000).empty()) << c.name;
+    }
+    EXPECT_EQ(testsupport::readFile(path), bytes) << c.name;
   }
 }
 

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 [[noreturn]] void throwIo(const std::string& what, const std::string& path) {
-  throw std::system_error(errno, std::generic_category(), what + " " + path);
+  throw IoError(errno, what, path);
 }
 }  // namespace
 

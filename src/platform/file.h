@@ -8,8 +8,23 @@
 
 #include <cstdint>
 #include <string>
+#include <system_error>
 
 namespace platform {
+
+// An I/O failure of a file: the OS code (code()) and the file's path.
+class IoError : public std::system_error {
+ public:
+  IoError(int code, const std::string& operation, std::string path)
+      : std::system_error(code, std::generic_category(), operation + " " + path),
+        operation_(operation), path_(std::move(path)) {}
+  const std::string& operation() const { return operation_; }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string operation_;
+  std::string path_;
+};
 
 class File {
  public:

@@ -1,6 +1,10 @@
 #include "storage/field_widening.h"
 
 #include <cstdio>
+#include <cstring>
+#include <system_error>
+
+#include "platform/file.h"
 
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
@@ -21,7 +25,7 @@ bool widenCharacterField(const std::string& tablePath, const std::string& field,
     defs.push_back({each.name, each.type, &each == &f ? width : static_cast<int>(each.len), each.dec});
   const std::string tmp = tablePath + ".widen";
   xbase::DbfTable::create(tmp, defs);
-  {
+  try {
     xbase::DbfTable fresh;
     fresh.open(tmp, xbase::OpenMode::Exclusive);
     std::string records;
@@ -38,11 +42,18 @@ bool widenCharacterField(const std::string& tablePath, const std::string& field,
     }
     fresh.appendRecords(records);
     fresh.commit(xbase::Durability::Durable);
+  } catch (const std::system_error& e) {
+    std::remove(tmp.c_str());
+    throw xbase::Error(xbase::foreignError(e, "widen", false));
+  } catch (...) {
+    std::remove(tmp.c_str());
+    throw;
   }
   old.close();
-  if (std::rename(tmp.c_str(), tablePath.c_str()) != 0) {
+  int code = 0;
+  if (!platform::renameFile(tmp, tablePath, code)) {
     std::remove(tmp.c_str());
-    xbase::throwEngineError(xbase::kErrWrite, "widen", "cannot replace the table", tablePath);
+    xbase::throwFileError(xbase::kErrWrite, 1011, tablePath, "widen", std::string("cannot replace the table: ") + std::strerror(code), code);
   }
   return true;
 }

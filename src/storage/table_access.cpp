@@ -1,8 +1,7 @@
 #include "storage/table_access.h"
 
-#include <sys/stat.h>
-
 #include "common/thai_text.h"
+#include "platform/file.h"
 #include "xbase/error.h"
 
 namespace storage {
@@ -10,11 +9,6 @@ namespace storage {
 using common::thai;
 
 namespace {
-bool fileExists(const std::string& path) {
-  struct stat st {};
-  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 std::string fileNameOf(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -59,21 +53,29 @@ bool TableAccess::NET_USE(const std::string& pathWithoutExtension, bool exclusiv
   if (host.empty()) return false;
   xbase::WorkArea& area = rt_.workspace().current();
   const std::string useAlias = alias.empty() ? name : alias;
-  return retry(limitSeconds, name, [&] {
-    return area.use(host, exclusive ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared, useAlias) ==
-           xbase::OpenResult::Opened;
-  });
+  xbase::CallScope scope(rt_.calls(), "table_access", "NET_USE",
+                        {xbase::Value::text(pathWithoutExtension), xbase::Value::logical(exclusive),
+                         xbase::Value::number(limitSeconds)});
+  return rt_.guard("NET_USE", [&] {
+    return retry(limitSeconds, name, [&] {
+      return area.use(host, exclusive ? xbase::OpenMode::Exclusive : xbase::OpenMode::Shared, useAlias) ==
+             xbase::OpenResult::Opened;
+    });
+  }, false);
 }
 
 bool TableAccess::OPEN(const std::string& folder, const std::string& table, const std::string& keyExpression,
                        bool exclusive, const std::string& title, const std::string& indexName,
                        const std::string& alias) {
+  xbase::CallScope scope(rt_.calls(), "table_access", "OPEN",
+                        {xbase::Value::text(folder), xbase::Value::text(table), xbase::Value::text(keyExpression),
+                         xbase::Value::logical(exclusive), xbase::Value::text(title), xbase::Value::text(indexName)});
   xbase::Workspace& ws = rt_.workspace();
   const std::string useAlias = alias.empty() ? table : alias;
   if (xbase::WorkArea* old = ws.find(useAlias)) old->close();
   ws.select(ws.freeArea());
   const std::string box = thai("ส่วนการเปิดแฟ้ม");
-  if (!fileExists(hostFile(folder, table, ".DBF"))) {
+  if (!platform::isFile(hostFile(folder, table, ".DBF"))) {
     ui_.message(thai("ไม่พบแฟ้ม ") + title, box);
     ws.unlockAll();
     return false;
@@ -85,17 +87,18 @@ bool TableAccess::OPEN(const std::string& folder, const std::string& table, cons
   }
   xbase::WorkArea& area = ws.current();
   const std::string index = hostFile(folder, indexName, ".NTX");
-  try {
-    if (index.empty()) throw xbase::Error({xbase::kErrOpen, 1003, xbase::Severity::Error, "DBFNTX",
-                                            "invalid index name", indexName, "OPEN", {}, 0, false, false});
-    if (!fileExists(index) || exclusive) area.createIndex(index, keyExpression);
+  // An index name that would leave its folder is refused like a table that cannot be opened.
+  const bool indexed = !index.empty() && rt_.guard("OPEN", [&] {
+    if (!platform::isFile(index) || exclusive) area.createIndex(index, keyExpression);
     else {
       area.clearIndexes();
       area.openIndex(index);
     }
-  } catch (const xbase::Error& e) {
+    return true;
+  }, false);
+  if (!indexed) {
     area.close();
-    ui_.message(thai("ไม่สามารถเปิดแฟ้ม ") + title + "\n" + e.what(), box);
+    ui_.message(thai("ไม่สามารถเปิดแฟ้ม ") + title, box);
     ws.unlockAll();
     return false;
   }
@@ -104,22 +107,42 @@ bool TableAccess::OPEN(const std::string& folder, const std::string& table, cons
   return true;
 }
 
-bool TableAccess::REC_LOCK(int limitSeconds) {
+template <typename Attempt>
+bool TableAccess::guardedRetry(const char* routine, int limitSeconds, Attempt attempt) {
+  xbase::CallScope scope(rt_.calls(), "table_access", routine, {xbase::Value::number(limitSeconds)});
   xbase::WorkArea& area = rt_.workspace().current();
-  return retry(limitSeconds, area.alias(), [&] { return area.lockRecord(); });
+  return rt_.guard(routine, [&] { return retry(limitSeconds, area.alias(), [&] { return attempt(area); }); }, false);
+}
+
+bool TableAccess::REC_LOCK(int limitSeconds) {
+  return guardedRetry("REC_LOCK", limitSeconds, [](xbase::WorkArea& area) { return area.lockRecord(); });
 }
 
 bool TableAccess::FIL_LOCK(int limitSeconds) {
-  xbase::WorkArea& area = rt_.workspace().current();
-  return retry(limitSeconds, area.alias(), [&] { return area.lockFile(); });
+  return guardedRetry("FIL_LOCK", limitSeconds, [](xbase::WorkArea& area) { return area.lockFile(); });
 }
 
 bool TableAccess::ADD_REC(int limitSeconds) {
-  xbase::WorkArea& area = rt_.workspace().current();
-  return retry(limitSeconds, area.alias(), [&] { return area.append(); });
+  return guardedRetry("ADD_REC", limitSeconds, [](xbase::WorkArea& area) { return area.append(); });
+}
+
+bool TableAccess::commitAll() {
+  xbase::CallScope scope(rt_.calls(), "table_access", "COMMIT");
+  const bool ok = rt_.guard("COMMIT", [&] {
+    rt_.workspace().commitAll(xbase::Durability::Durable);
+    return true;
+  }, false);
+  if (!ok)
+    for (int n = 1; n <= xbase::Workspace::kMaxAreas; ++n) rt_.workspace().area(n).discardChanges();
+  return ok;
 }
 
 bool TableAccess::E_SEEK(const std::string& prefix) {
+  xbase::CallScope scope(rt_.calls(), "table_access", "E_SEEK", {xbase::Value::text(prefix)});
+  return rt_.guard("E_SEEK", [&] { return seekAfter(prefix); }, true);
+}
+
+bool TableAccess::seekAfter(const std::string& prefix) {
   xbase::WorkArea& area = rt_.workspace().current();
   std::string key = prefix;
   // No key sorts after one whose last character is already the highest: end of file then.

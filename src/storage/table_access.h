@@ -34,6 +34,11 @@ class TableAccess {
   bool ADD_REC(int limitSeconds);
   // Positions after every key that begins with prefix; at end of file for an empty prefix.
   bool E_SEEK(const std::string& prefix);
+  // Writes every changed record and its keys to disk (durably). False when the operator let
+  // a failure continue with the default result.
+  bool commitAll();
+  // Every routine here hands a failure of the table engine (damaged file, I/O error) to the
+  // runtime's error handler: Retry runs the routine again, Default gives its false result.
 
   // The host path of a table or index file named by a Windows-style folder and a name, matched
   // without regard to case (a new file is named in lower case). Names that would leave their
@@ -47,6 +52,9 @@ class TableAccess {
  private:
   template <typename Attempt>
   bool retry(int limitSeconds, const std::string& what, Attempt attempt);
+  template <typename Attempt>
+  bool guardedRetry(const char* routine, int limitSeconds, Attempt attempt);
+  bool seekAfter(const std::string& prefix);
 
   xbase::Runtime& rt_;
   common::OperatorInterface& ui_;

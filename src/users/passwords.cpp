@@ -1,5 +1,7 @@
 #include "users/passwords.h"
 
+#include "xbase/error.h"
+
 #include <sodium.h>
 
 #include <stdexcept>
@@ -11,7 +13,7 @@ namespace users {
 namespace {
 void initSodium() {
   static const bool ready = sodium_init() >= 0;
-  if (!ready) throw std::runtime_error("libsodium could not be initialised");
+  if (!ready) throw xbase::Error(xbase::languageError(xbase::kErrMem, 9001, "the password library could not be initialised", "password"));
 }
 
 std::string rtrim(const std::string& s) {
@@ -31,7 +33,7 @@ std::string hashPassword(const std::string& normalized) {
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, normalized.data(), normalized.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
-    throw std::runtime_error("password hash could not be made");
+    throw xbase::Error(xbase::languageError(xbase::kErrMem, 9002, "a password hash could not be made (out of memory)", "password"));
   return out;
 }
 

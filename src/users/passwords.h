@@ -10,8 +10,8 @@ namespace users {
 // hashed and compared (upper case, padded with blanks to six).
 std::string normalizePassword(const std::string& typed);
 
-// The encoded hash of a normalized password (starts with "$argon2"). Throws std::runtime_error
-// when the hash cannot be made (out of memory).
+// The encoded hash of a normalized password (starts with "$argon2"). Throws xbase::Error when
+// the hash cannot be made (out of memory).
 std::string hashPassword(const std::string& normalized);
 
 enum class StoredPassword { None, Hash, Unknown };

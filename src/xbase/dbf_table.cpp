@@ -413,6 +413,13 @@ void DbfTable::flush() {
   headerDirty_ = true;
 }
 
+void DbfTable::discard() {
+  if (!dirty_) return;
+  dirty_ = false;
+  if (phantom_) record_.assign(recordLength_, ' ');
+  else loadRecord(recNo_);
+}
+
 void DbfTable::writeCount() {
   char head[8];
   file_.readAt(0, head, 8);

@@ -103,6 +103,9 @@ class DbfTable {
 
   // Writes the record buffer if it was changed.
   void flush();
+  // Drops an unwritten change of the record buffer (after a write that failed): the buffer
+  // holds the record as the file has it again.
+  void discard();
   // flush(), the header if it changed, and with Durable an fsync.
   void commit(Durability durability);
   void sync();

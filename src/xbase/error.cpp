@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/file.h"
 #include "xbase/value_text.h"
 
 namespace xbase {
@@ -33,6 +34,35 @@ ErrorInfo languageError(int genCode, int subCode, std::string description, std::
   info.subsystem = "BASE";
   info.description = std::move(description);
   info.operation = std::move(operation);
+  return info;
+}
+
+ErrorInfo foreignError(const std::exception& e, const std::string& operation, bool canDefault) {
+  ErrorInfo info;
+  info.subsystem = "DBFNTX";
+  info.operation = operation;
+  info.description = e.what();
+  info.canDefault = canDefault;
+  if (const auto* io = dynamic_cast<const platform::IoError*>(&e)) {
+    info.genCode = io->operation() == "read" ? kErrRead : kErrWrite;
+    info.subCode = io->operation() == "read" ? 1010 : 1011;
+    info.osCode = io->code().value();
+    info.fileName = io->path();
+    info.description = std::string(io->operation() == "read" ? "Read error" : "Write error") + " (" +
+                       io->code().message() + ")";
+    info.canRetry = true;
+  } else if (const auto* sys = dynamic_cast<const std::system_error*>(&e)) {
+    info.genCode = kErrWrite;
+    info.subCode = 1011;
+    info.osCode = sys->code().value();
+    info.canRetry = true;
+  } else if (dynamic_cast<const std::out_of_range*>(&e)) {
+    info.genCode = kErrBound;
+    info.subCode = 1132;
+  } else {
+    info.genCode = kErrCorruption;
+    info.subCode = 1012;
+  }
   return info;
 }
 

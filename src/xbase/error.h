@@ -74,6 +74,12 @@ class Error : public std::runtime_error {
 // An error of the language runtime (subsystem "BASE").
 ErrorInfo languageError(int genCode, int subCode, std::string description, std::string operation);
 
+// The error of the runtime for a failure that escaped as another exception: an I/O failure
+// (std::system_error, with its OS code and file when the file layer raised it), a number out of
+// range (std::out_of_range) or another std::runtime_error. I/O failures may be retried;
+// canDefault is given by the caller (operations with a logical result can report failure).
+ErrorInfo foreignError(const std::exception& e, const std::string& operation, bool canDefault);
+
 // Convenience for faults of a file (damaged header, unsupported kind, I/O failure).
 [[noreturn]] void throwFileError(int genCode, int subCode, const std::string& fileName,
                                  const std::string& operation, const std::string& description,

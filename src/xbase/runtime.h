@@ -7,7 +7,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 
 #include "platform/clock.h"
@@ -67,6 +69,13 @@ class Runtime {
   std::optional<Value> raiseOrRetry(ErrorInfo info);
   void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
 
+  // Runs an operation of the table engine so that its failures reach the handler: an Error, or
+  // an I/O, range or other runtime failure turned into one. The handler's Retry runs the
+  // operation again; its Default gives fallback; Quit raises. canDefault tells whether the
+  // operation has a result that can report failure.
+  template <typename Operation, typename Result>
+  Result guard(const std::string& operation, Operation&& op, Result fallback, bool canDefault = true);
+
   // Compiles key expression texts for the work areas' indexes; installed into the workspace.
   KeyCompiler keyCompiler();
 
@@ -81,6 +90,27 @@ class Runtime {
   ErrorHandler handler_;
   bool inHandler_ = false;
 };
+
+template <typename Operation, typename Result>
+Result Runtime::guard(const std::string& operation, Operation&& op, Result fallback, bool canDefault) {
+  while (true) {
+    ErrorInfo info;
+    try {
+      return op();
+    } catch (const Error& e) {
+      info = e.info();
+      info.canDefault = info.canDefault || canDefault;
+    } catch (const std::system_error& e) {
+      info = foreignError(e, operation, canDefault);
+    } catch (const std::out_of_range& e) {
+      info = foreignError(e, operation, canDefault);
+    } catch (const std::runtime_error& e) {
+      info = foreignError(e, operation, canDefault);
+    }
+    if (info.operation.empty()) info.operation = operation;
+    if (raiseOrRetry(std::move(info))) return fallback;
+  }
+}
 
 // Raises an argument error of a function or operator through the runtime.
 Value argumentError(Runtime& rt, const std::string& operation, std::span<const Value> args,

@@ -373,6 +373,16 @@ bool WorkArea::lockFile() {
   return table_.lockFile();
 }
 
+void WorkArea::discardChanges() {
+  if (!table_.isOpen()) return;
+  try {
+    table_.discard();
+  } catch (const std::exception&) {
+    // The record cannot be read again either; the buffer is forgotten all the same.
+  }
+  changing_ = appended_ = false;
+}
+
 void WorkArea::commit(Durability durability) {
   flushRecord();
   table_.commit(durability);

@@ -103,6 +103,9 @@ class WorkArea {
 
   // Writes a pending record change and brings the indexes up to date.
   void flushRecord();
+  // Forgets a pending change whose write failed, so that closing does not try it again. An
+  // index may then lack the record's new key: verify finds it, an exclusive open rebuilds it.
+  void discardChanges();
 
  private:
   struct Order {

@@ -190,14 +190,16 @@ TEST(NtxIndex, RandomChangesMatchASortedModel) {
   EXPECT_TRUE(ix.verify(200).empty());
 }
 
+// Record r's key is r in four digits.
+void numbered(uint32_t r, char* out) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04u", r);
+  std::memcpy(out, buf, 4);
+}
+
 TEST(NtxIndex, VerifyFindsFaults) {
   TempDir dir;
   const std::string path = dir.file("k.ntx");
-  auto numbered = [](uint32_t r, char* out) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04u", r);
-    std::memcpy(out, buf, 4);
-  };
   NtxIndex::build(path, "K", 4, 100, numbered);
   NtxIndex ix;
   ix.open(path, false);
@@ -239,11 +241,6 @@ TEST(NtxIndex, RefusesFilesThatAreNotIndexes) {
 TEST(NtxIndex, DamagedPagesAreRefusedWhereTheyAreRead) {
   TempDir dir;
   const std::string path = dir.file("k.ntx");
-  auto numbered = [](uint32_t r, char* out) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04u", r);
-    std::memcpy(out, buf, 4);
-  };
   NtxIndex::build(path, "K", 4, 2000, numbered);
   std::string sound = testsupport::readFile(path);
   auto put16 = [](std::string& b, size_t at, uint16_t v) {

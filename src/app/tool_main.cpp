@@ -11,7 +11,9 @@
 #include "app/demo_yard.h"
 #include "app/eval_command.h"
 #include "app/installation.h"
+#include "app/password_command.h"
 #include "platform/clock.h"
+#include "platform/file.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "storage/field_widening.h"
@@ -96,8 +98,8 @@ int checkCommand(const std::string& configPath) {
   xbase::Runtime rt(ws, clock);
   shell::Configuration cfg(rt, clock);
   std::string problem;
-  if (!std::ifstream(configPath)) {
-    std::cerr << "check: cannot read " << configPath << "\n";
+  if (!platform::isFile(configPath)) {
+    std::cerr << "check: no configuration file " << configPath << "\n";
     return 1;
   }
   if (!cfg.load(configPath, problem)) {
@@ -111,12 +113,47 @@ int checkCommand(const std::string& configPath) {
     std::vector<std::string> indexes;
     for (const auto& ix : t.indexes) {
       std::string path = platform::resolveNoCase(dir + platform::asciiLower(ix.name) + ".ntx");
-      if (std::ifstream(path)) indexes.push_back(path);
+      if (platform::isFile(path)) indexes.push_back(path);
     }
     failures += app::tableVerify(table, indexes, t.name, std::cout, std::cerr) != 0;
   }
   std::cout << (failures ? std::to_string(failures) + " table(s) FAULTY\n" : std::string("installation sound\n"));
   return failures ? 1 : 0;
+}
+
+// password --config INI CODE [--file F]: the password from the terminal (twice) or a file's
+// first line.
+int passwordCommand(const std::vector<std::string>& args) {
+  std::string config, code, file;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--config" && i + 1 < args.size()) config = args[++i];
+    else if (args[i] == "--file" && i + 1 < args.size()) file = args[++i];
+    else if (code.empty() && args[i].rfind("--", 0) != 0) code = args[i];
+    else {
+      std::cerr << "password: unexpected argument " << args[i] << "\n";
+      return 2;
+    }
+  }
+  if (config.empty() || code.empty()) {
+    std::cerr << "password: name the configuration (--config INI) and the employee code\n";
+    return 2;
+  }
+  std::string password;
+  if (!file.empty()) {
+    std::ifstream in(file);
+    if (!in || !std::getline(in, password)) {
+      std::cerr << "password: cannot read " << file << "\n";
+      return 1;
+    }
+    while (!password.empty() && (password.back() == '\r' || password.back() == ' ')) password.pop_back();
+  } else {
+    password = promptLine("new password (up to 6 characters): ", true);
+    if (promptLine("the same password again: ", true) != password) {
+      std::cerr << "password: the two passwords differ; nothing was changed\n";
+      return 1;
+    }
+  }
+  return app::setEmployeePassword(config, code, password, std::cout, std::cerr);
 }
 
 int usage() {
@@ -125,6 +162,7 @@ int usage() {
                "  yardscale-tool table verify [--alias NAME] FILE [INDEX...]\n"
                "  yardscale-tool init DIR [--demo] [--admin-file FILE]\n"
                "  yardscale-tool check CONFIG\n"
+               "  yardscale-tool password --config INI CODE [--file F]   (sets an employee's password)\n"
                "  yardscale-tool widen FILE FIELD WIDTH   (e.g. employee.dbf PASS_W 128)\n"
                "  yardscale-tool eval [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
@@ -151,6 +189,7 @@ int main(int argc, char** argv) {
   }
   if (!args.empty() && args[0] == "init") return initCommand({args.begin() + 1, args.end()});
   if (args.size() == 2 && args[0] == "check") return checkCommand(args[1]);
+  if (!args.empty() && args[0] == "password") return passwordCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

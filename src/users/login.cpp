@@ -37,7 +37,8 @@ bool USERCHK(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorI
         case StoredPassword::None:
         case StoredPassword::Unknown:
           ui.message(thai("ยังไม่มีรหัสผ่านที่ใช้ได้สำหรับ ") + code +
-                         thai(" กรุณาให้ผู้ดูแลระบบกำหนดรหัสผ่านใหม่"),
+                         thai(" กรุณาให้ผู้ดูแลระบบกำหนดรหัสผ่านใหม่ด้วยคำสั่ง ") +
+                         "yardscale-tool password --config " + text(rt.vars().find("VARFILE")) + " " + code,
                      thai("ส่วนบันทึกรหัสผ่าน"));
           break;
       }

@@ -1,7 +1,9 @@
 #include "app/eval_command.h"
 
 #include "app/console_operator.h"
-#include "common/program_functions.h"
+#include "app/program_routines.h"
+#include "platform/file.h"
+#include "shell/config.h"
 #include "platform/clock.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
@@ -26,6 +28,10 @@ bool parseEvalArguments(const std::vector<std::string>& args, EvalRequest& reque
       const std::string* v = value("--alias");
       if (!v) return false;
       request.alias = *v;
+    } else if (a == "--config") {
+      const std::string* v = value("--config");
+      if (!v) return false;
+      request.config = *v;
     } else if (a == "--recno") {
       const std::string* v = value("--recno");
       if (!v) return false;
@@ -52,8 +58,21 @@ int evalExpressions(const EvalRequest& request, std::ostream& out, std::ostream&
   xbase::Runtime rt(ws, clock);
   ConsoleOperator ui(err);
   platform::SilentSound sound;
-  common::ProgramServices services{ui, sound, {}};
-  common::registerProgramFunctions(rt, services);
+  shell::Configuration config(rt, clock);
+  if (!request.config.empty()) {
+    std::string problem;
+    if (!platform::isFile(request.config)) {
+      err << "eval: no configuration file " << request.config << '\n';
+      return 1;
+    }
+    if (!config.load(request.config, problem)) {
+      err << "eval: " << problem << '\n';
+      return 1;
+    }
+  }
+  common::ProgramServices services{ui, sound, config.pathMap()};
+  storage::TableAccess access(rt, ui, clock, config.pathMap());
+  registerProgramRoutines(rt, services, access);
   try {
     if (!request.table.empty()) {
       xbase::WorkArea& area = ws.area(1);

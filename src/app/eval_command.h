@@ -11,6 +11,7 @@ struct EvalRequest {
   std::string table;  // empty: no table
   std::string alias;  // empty: the file name
   long recno = 0;     // 0: the first record
+  std::string config; // empty: none; else the installation's configuration, loaded as at start-up
   std::vector<std::string> expressions;
 };
 

@@ -164,7 +164,7 @@ int usage() {
                "  yardscale-tool check CONFIG\n"
                "  yardscale-tool password --config INI CODE [--file F]   (sets an employee's password)\n"
                "  yardscale-tool widen FILE FIELD WIDTH   (e.g. employee.dbf PASS_W 128)\n"
-               "  yardscale-tool eval [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
+               "  yardscale-tool eval [--config INI] [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
   return 2;
 }

@@ -16,6 +16,7 @@ StartupResult runStartup(const std::vector<std::string>& args, xbase::Runtime& r
   rt.vars().declarePublic("CNEEDCALC") = xbase::Value::logical(false);
   rt.workspace().closeAll();
   rt.vars().declarePublic("CUSER") = xbase::Value::text("");
+  if (steps.routines) steps.routines();
   auto shutdown = [&] { rt.workspace().closeAll(); };
   if (steps.login && !steps.login()) {
     shutdown();

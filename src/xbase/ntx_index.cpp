@@ -278,26 +278,43 @@ void NtxIndex::writeHeader() {
   file_.writeAt(0, h, sizeof h);
 }
 
-namespace {
 // Index locks are held for the few page reads or writes of one operation, so a short wait with
-// a yield, then with brief sleeps, is enough; an index is never left locked.
-void waitForLock(platform::File& file, platform::File::LockKind kind) {
-  for (int attempt = 0; !file.tryLockRange(kLockBase, 1, kind); ++attempt) {
-    if (attempt < 200) std::this_thread::yield();
-    else std::this_thread::sleep_for(std::chrono::microseconds(200));
+// a yield, then with brief sleeps, is enough. A station that holds the lock far longer has hung
+// or is stopped in a debugger: after the limit the wait ends in an error that may be retried,
+// so that the operator hears of it instead of waiting without a word.
+void NtxIndex::waitForLock(platform::File::LockKind kind) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int attempt = 0; !file_.tryLockRange(kLockBase, 1, kind); ++attempt) {
+    if (attempt < 200) {
+      std::this_thread::yield();
+      continue;
+    }
+    if (std::chrono::steady_clock::now() - start >= lockWait_) {
+      lockDepth_ = 0;
+      ErrorInfo info;
+      info.genCode = kErrLock;
+      info.subCode = 1038;
+      info.subsystem = "DBFNTX";
+      info.description = "the index is locked by another station for more than " +
+                         std::to_string(lockWait_.count() / 1000.0).substr(0, 4) + " s";
+      info.fileName = path_;
+      info.operation = kind == platform::File::LockKind::Shared ? "read index" : "write index";
+      info.canRetry = true;
+      throw Error(std::move(info));
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
   }
 }
-}  // namespace
 
 void NtxIndex::lockShared() {
   if (!shared_ || lockDepth_++ > 0) return;
-  waitForLock(file_, platform::File::LockKind::Shared);
+  waitForLock(platform::File::LockKind::Shared);
   checkCounter();
 }
 
 void NtxIndex::lockExclusive() {
   if (!shared_ || lockDepth_++ > 0) return;
-  waitForLock(file_, platform::File::LockKind::Exclusive);
+  waitForLock(platform::File::LockKind::Exclusive);
   checkCounter();
 }
 

@@ -10,6 +10,7 @@
 // entry again. Every change increments the counter.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -73,6 +74,10 @@ class NtxIndex {
   // Makes writes durable.
   void sync();
 
+  // How long an operation of a shared index waits for another station's index lock before it
+  // throws Error (lock, retry allowed). Ten seconds unless set.
+  void setLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+
   // Checks a sound tree, keys in order, and that it holds exactly one key per record 1..count
   // (with the key keyOf gives, when given). Returns the faults found, empty when sound.
   std::vector<std::string> verify(uint32_t recordCount, const KeySource& keyOf = {});
@@ -99,6 +104,7 @@ class NtxIndex {
   void refuseIfDamaged() const;
   void readHeader();
   void writeHeader();
+  void waitForLock(platform::File::LockKind kind);
   void lockShared();
   void lockExclusive();
   void unlock();
@@ -145,6 +151,7 @@ class NtxIndex {
   bool stale_ = false;
   // A page failed its checks: nothing more is written to this file until it is rebuilt.
   bool damaged_ = false;
+  std::chrono::milliseconds lockWait_{10000};
   uint16_t cursorCounter_ = 0;
   std::string curKey_;
   uint32_t curRecno_ = 0;

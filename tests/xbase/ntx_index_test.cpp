@@ -297,4 +297,34 @@ TEST(NtxIndex, DamagedPagesAreRefusedWhereTheyAreRead) {
   }
 }
 
+// Another station that keeps the index lock does not make this one wait without a word: the
+// wait ends in an error that may be retried, and succeeds once the lock is free.
+TEST(NtxIndex, AWaitForTheIndexLockIsBounded) {
+  TempDir dir;
+  const std::string path = dir.file("k.ntx");
+  NtxIndex::build(path, "K", 4, 10, numbered);
+  NtxIndex ix;
+  ix.open(path, true);
+  ix.setLockWait(std::chrono::milliseconds(30));
+  platform::File other;  // another open file description locks like another station
+  ASSERT_TRUE(other.open(path, platform::File::Access::ReadWrite));
+  ASSERT_TRUE(other.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive));
+  for (bool write : {false, true}) {
+    try {
+      if (write) ix.insert("0011", 11);
+      else ix.first();
+      FAIL() << "no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.info().genCode, kErrLock);
+      EXPECT_TRUE(e.info().canRetry);
+      EXPECT_EQ(e.info().fileName, path);
+    }
+  }
+  other.unlockRange(kLockBase, 1);
+  ASSERT_TRUE(ix.first());
+  EXPECT_EQ(ix.recno(), 1u);
+  ix.insert("0011", 11);
+  EXPECT_TRUE(ix.verify(11).empty());
+}
+
 }  // namespace

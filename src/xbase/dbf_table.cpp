@@ -35,13 +35,13 @@ void put16(char* p, uint16_t v) {
   p[1] = static_cast<char>(v >> 8);
 }
 
-void stampToday(char* header) {
-  std::time_t now = std::time(nullptr);
-  std::tm tm {};
-  localtime_r(&now, &tm);
-  header[1] = static_cast<char>(tm.tm_year % 256);
-  header[2] = static_cast<char>(tm.tm_mon + 1);
-  header[3] = static_cast<char>(tm.tm_mday);
+// The last-update date of the header: the given clock's day, the system's without one.
+void stampToday(char* header, const platform::Clock* clock) {
+  platform::SystemClock system;
+  const platform::LocalTime now = (clock ? *clock : static_cast<const platform::Clock&>(system)).now();
+  header[1] = static_cast<char>((now.year - 1900) % 256);
+  header[2] = static_cast<char>(now.month);
+  header[3] = static_cast<char>(now.day);
 }
 
 bool validFieldName(const std::string& name) {
@@ -67,7 +67,7 @@ void DbfTable::fail(int genCode, const std::string& operation,
   throwFileError(genCode, 1000 + genCode, path_, operation, description);
 }
 
-void DbfTable::create(const std::string& path, const std::vector<FieldDef>& defs) {
+void DbfTable::create(const std::string& path, const std::vector<FieldDef>& defs, const platform::Clock* clock) {
   auto bad = [&](const std::string& what) {
     throwFileError(kErrCreate, 1020, path, "create", what);
   };
@@ -75,7 +75,7 @@ void DbfTable::create(const std::string& path, const std::vector<FieldDef>& defs
   if (defs.size() > 255) bad("too many fields");
   std::vector<char> header(kHeaderSize + kDescriptorSize * defs.size() + 2, 0);
   header[0] = 0x03;
-  stampToday(header.data());
+  stampToday(header.data(), clock);
   uint32_t recordLength = 1;
   std::set<std::string> names;
   for (size_t i = 0; i < defs.size(); ++i) {
@@ -236,7 +236,7 @@ void DbfTable::close() {
       // stamped, and only under that lock.
       char head[4];
       file_.readAt(0, head, 4);
-      stampToday(head);
+      stampToday(head, clock_);
       file_.writeAt(1, head + 1, 3);
       file_.unlockRange(kLockBase, 1);
     }
@@ -423,7 +423,7 @@ void DbfTable::discard() {
 void DbfTable::writeCount() {
   char head[8];
   file_.readAt(0, head, 8);
-  stampToday(head);
+  stampToday(head, clock_);
   put32(head + 4, recCount_);
   file_.writeAt(0, head, 8);
   headerDirty_ = false;

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/file.h"
 #include "xbase/value.h"
 
@@ -58,7 +59,11 @@ class DbfTable {
 
   // Writes a new empty table, replacing any file at path. Throws Error on a bad structure or
   // an I/O failure.
-  static void create(const std::string& path, const std::vector<FieldDef>& fields);
+  // The header's last-update date is the clock's day (the system's when none is given).
+  static void create(const std::string& path, const std::vector<FieldDef>& fields,
+                     const platform::Clock* clock = nullptr);
+  // The clock whose day is stamped into the header when the table changes.
+  void setClock(const platform::Clock* clock) { clock_ = clock; }
 
   // Opens an existing table. Throws Error when the file is missing, damaged or of a kind not
   // supported (nothing is written to it then); returns Refused when another process holds it
@@ -162,6 +167,7 @@ class DbfTable {
   uint32_t blockCount_ = 0;
   std::set<uint32_t> locks_;
   bool fileLocked_ = false;
+  const platform::Clock* clock_ = nullptr;
 };
 
 }  // namespace xbase

@@ -7,9 +7,10 @@ namespace xbase {
 Runtime::Runtime(Workspace& workspace, const platform::Clock& clock) : workspace_(workspace), clock_(clock) {
   registerStandardFunctions(*this);
   workspace_.setKeyCompiler(keyCompiler());
+  workspace_.setClock(&clock_);
 }
 
-Runtime::~Runtime() = default;
+Runtime::~Runtime() { workspace_.setClock(nullptr); }
 
 void Runtime::registerFunction(const std::string& name, NativeFunction fn) {
   functions_[upperName(name)] = std::move(fn);

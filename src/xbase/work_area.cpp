@@ -34,6 +34,7 @@ OpenResult WorkArea::use(const std::string& path, OpenMode mode, const std::stri
   if (WorkArea* other = workspace_.find(name); other && other != this)
     throwEngineError(kErrDupAlias, "use", "alias already in use: " + name, path);
   netErr_ = false;
+  table_.setClock(workspace_.clock());
   if (table_.open(path, mode, readOnly) == OpenResult::Refused) {
     netErr_ = true;
     return OpenResult::Refused;

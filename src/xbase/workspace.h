@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/clock.h"
 #include "xbase/work_area.h"
 
 namespace xbase {
@@ -43,6 +44,10 @@ class Workspace {
   uint64_t generation() const { return generation_; }
   void touch() { ++generation_; }
 
+  // The clock of the run (the date stamped into changed tables); nullptr: the system's.
+  void setClock(const platform::Clock* clock) { clock_ = clock; }
+  const platform::Clock* clock() const { return clock_; }
+
   void closeAll();
   void unlockAll();
   void commitAll(Durability durability);
@@ -52,6 +57,7 @@ class Workspace {
   int current_ = 1;
   KeyCompiler compiler_;
   uint64_t generation_ = 1;
+  const platform::Clock* clock_ = nullptr;
 };
 
 }  // namespace xbase

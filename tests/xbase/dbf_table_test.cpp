@@ -203,4 +203,27 @@ TEST(DbfTable, PackAndZap) {
   EXPECT_THROW(shared.pack(), Error);
 }
 
+// The last-update date comes from the run's clock, as DATE() does, not from the host.
+TEST(DbfTable, TheHeaderDateIsTheClocksDay) {
+  TempDir dir;
+  const std::string path = dir.file("d.dbf");
+  platform::FakeClock clock({2031, 7, 9, 10, 0, 0});
+  DbfTable::create(path, {{"CODE", 'C', 4, 0}}, &clock);
+  auto stamped = [&] {
+    std::string h = testsupport::readFile(path);
+    return std::vector<int>{static_cast<unsigned char>(h[1]), h[2], h[3]};
+  };
+  EXPECT_EQ(stamped(), (std::vector<int>{131, 7, 9}));
+  for (OpenMode mode : {OpenMode::Exclusive, OpenMode::Shared}) {
+    const int year = mode == OpenMode::Exclusive ? 2032 : 2033;
+    clock.set({year, 1, 2, 10, 0, 0});
+    DbfTable t;
+    t.setClock(&clock);
+    t.open(path, mode);
+    ASSERT_TRUE(t.appendBlank());
+    t.close();
+    EXPECT_EQ(stamped(), (std::vector<int>{year - 1900, 1, 2}));
+  }
+}
+
 }  // namespace

@@ -1,7 +1,6 @@
 #include "storage/catalogue.h"
 
 #include "platform/host_path.h"
-#include "storage/sample_yard.h"
 
 namespace storage {
 
@@ -64,6 +63,19 @@ std::vector<TableDef> build() {
 }
 
 }  // namespace
+
+std::vector<xbase::FieldDef> weighingFields() {
+  return {
+      {"STAT", 'C', 1, 0},     {"TICKET", 'C', 6, 0},   {"TRUCK", 'C', 20, 0},
+      {"COMPANY", 'C', 10, 0}, {"FARMER", 'C', 10, 0},  {"FMNAME", 'C', 40, 0},
+      {"PRODUCT", 'C', 10, 0}, {"REMARK1", 'C', 40, 0}, {"REMARK2", 'C', 40, 0},
+      {"REMARK3", 'C', 40, 0}, {"DAYIN", 'D', 8, 0},    {"TMIN", 'C', 5, 0},
+      {"WIN", 'N', 6, 0},      {"DAYOUT", 'D', 8, 0},   {"TMOUT", 'C', 5, 0},
+      {"WOUT", 'N', 6, 0},     {"ADJ_W", 'N', 10, 0},   {"PRICE", 'N', 10, 2},
+      {"ADJ_M", 'N', 10, 2},   {"MOVE", 'N', 10, 2},    {"SCALE", 'N', 10, 2},
+      {"STAFF", 'C', 10, 0},
+  };
+}
 
 const std::vector<TableDef>& catalogue() {
   static const std::vector<TableDef> tables = build();

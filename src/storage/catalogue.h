@@ -35,6 +35,9 @@ const TableDef* findTable(const std::string& name);
 // Width of the stored password hashes (PASS_W of EMPLOYEE, PASSWORD of COMPANY).
 constexpr int kPasswordFieldWidth = 128;
 
+// The fields of the six weighing tables WDATA1 ... WDATA6, which share one structure.
+std::vector<xbase::FieldDef> weighingFields();
+
 // Transaction kinds 1..9 and their tables.
 std::string transactionTable(int kind);
 

@@ -11,9 +11,6 @@
 
 namespace storage {
 
-// The fields of the weighing tables WDATA1 ... WDATA6.
-std::vector<xbase::FieldDef> weighingFields();
-
 struct SampleYard {
   uint32_t records = 1000;
   uint32_t seed = 1;

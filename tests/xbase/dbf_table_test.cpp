@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "storage/catalogue.h"
 #include "storage/sample_yard.h"
 #include "support/test_support.h"
 #include "xbase/codepage.h"

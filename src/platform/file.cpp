@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <system_error>
+#include <thread>
 
 #include "platform/fault_hook.h"
 #include <utility>
@@ -27,7 +28,8 @@ File::File(File&& other) noexcept
       map_(std::exchange(other.map_, nullptr)),
       mapLength_(std::exchange(other.mapLength_, 0)),
       error_(other.error_),
-      path_(std::move(other.path_)) {}
+      path_(std::move(other.path_)),
+      unsynced_(std::exchange(other.unsynced_, false)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -37,6 +39,7 @@ File& File::operator=(File&& other) noexcept {
     mapLength_ = std::exchange(other.mapLength_, 0);
     error_ = other.error_;
     path_ = std::move(other.path_);
+    unsynced_ = std::exchange(other.unsynced_, false);
   }
   return *this;
 }
@@ -61,6 +64,7 @@ void File::close() {
   unmap();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  unsynced_ = false;
 }
 
 bool File::tryFlock(LockKind kind) {
@@ -134,6 +138,7 @@ void File::writeAt(uint64_t offset, const void* buffer, size_t length) {
     }
     done += static_cast<size_t>(n);
   }
+  unsynced_ = true;
 }
 
 uint64_t File::size() const {
@@ -143,6 +148,7 @@ uint64_t File::size() const {
 }
 
 void File::truncate(uint64_t length) {
+  unsynced_ = true;
   if (::ftruncate(fd_, static_cast<off_t>(length)) != 0) throwIo("truncate", path_);
 }
 
@@ -152,6 +158,32 @@ void File::sync() {
     throwIo("sync", path_);
   }
   if (::fdatasync(fd_) != 0) throwIo("sync", path_);
+  unsynced_ = false;
+}
+
+void syncTogether(const std::vector<File*>& files) {
+  if (files.size() == 1) return files[0]->sync();
+  if (files.empty()) return;
+  // Injected faults are decided here, one file after another, before any sync starts.
+  for (File* f : files)
+    if (IoFault fault = injectedFault(IoOp::Sync, f->path_); fault != IoFault::None) {
+      errno = faultErrno(fault);
+      throwIo("sync", f->path_);
+    }
+  std::vector<int> errors(files.size(), 0);
+  std::vector<std::thread> helpers;
+  helpers.reserve(files.size() - 1);
+  for (size_t i = 1; i < files.size(); ++i)
+    helpers.emplace_back([&, i] { errors[i] = ::fdatasync(files[i]->fd_) == 0 ? 0 : errno; });
+  errors[0] = ::fdatasync(files[0]->fd_) == 0 ? 0 : errno;
+  for (auto& t : helpers) t.join();
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (errors[i]) {
+      errno = errors[i];
+      throwIo("sync", files[i]->path_);
+    }
+    files[i]->unsynced_ = false;
+  }
 }
 
 void File::unmap() {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform {
 
@@ -62,6 +63,8 @@ class File {
   void truncate(uint64_t length);
   // Puts written data on stable storage.
   void sync();
+  // Whether anything was written since the last sync.
+  bool needsSync() const { return unsynced_; }
 
   // A read-only view of the first length bytes of the file (nullptr when it cannot be mapped).
   // On one host the view shows what any process writes at once. The view is replaced by the
@@ -78,7 +81,14 @@ class File {
   uint64_t mapLength_ = 0;
   int error_ = 0;
   std::string path_;
+  bool unsynced_ = false;
+
+  friend void syncTogether(const std::vector<File*>& files);
 };
+
+// Syncs the files at once (their waits for the disk overlap, so the journal commits them
+// together) and returns when all are on stable storage. Throws IoError for the first failure.
+void syncTogether(const std::vector<File*>& files);
 
 // What a query of a path found.
 enum class PathState { File, Missing, Other, Unreadable };

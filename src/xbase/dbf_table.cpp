@@ -433,7 +433,7 @@ void DbfTable::commit(Durability durability) {
   if (!file_.isOpen()) return;
   flush();
   if (headerDirty_ && mode_ == OpenMode::Exclusive) writeCount();
-  if (durability == Durability::Durable) file_.sync();
+  if (durability == Durability::Durable && file_.needsSync()) file_.sync();
 }
 
 void DbfTable::sync() {

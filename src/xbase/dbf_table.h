@@ -114,6 +114,8 @@ class DbfTable {
   // flush(), the header if it changed, and with Durable an fsync.
   void commit(Durability durability);
   void sync();
+  // The file, for syncing it together with its indexes.
+  platform::File& file() { return file_; }
 
   // Appends a blank record and makes it current and locked. Returns false (network error)
   // when another process holds the append lock.

@@ -16,6 +16,8 @@ namespace xbase {
 namespace {
 
 constexpr uint16_t kSignature = 6;
+// Held (shared) by writers while they wait for the index lock.
+constexpr uint64_t kWriterWaiting = kLockBase + 1;
 
 uint16_t rd16(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
@@ -237,6 +239,7 @@ void NtxIndex::close() {
   positioned_ = false;
   lockDepth_ = 0;
   damaged_ = false;
+  batchHeld_ = false;
 }
 
 void NtxIndex::readHeader() {
@@ -283,7 +286,18 @@ void NtxIndex::writeHeader() {
 // or is stopped in a debugger: after the limit the wait ends in an error that may be retried,
 // so that the operator hears of it instead of waiting without a word.
 void NtxIndex::waitForLock(platform::File::LockKind kind) {
+  if (file_.tryLockRange(kLockBase, 1, kind)) return;
   const auto start = std::chrono::steady_clock::now();
+  // A waiting writer says so on the byte after the lock byte, so that read batches step aside.
+  const bool announce = kind == platform::File::LockKind::Exclusive &&
+                        file_.tryLockRange(kWriterWaiting, 1, platform::File::LockKind::Shared);
+  struct Withdraw {
+    platform::File& file;
+    bool on;
+    ~Withdraw() {
+      if (on) file.unlockRange(kWriterWaiting, 1);
+    }
+  } withdraw{file_, announce};
   for (int attempt = 0; !file_.tryLockRange(kLockBase, 1, kind); ++attempt) {
     if (attempt < 200) {
       std::this_thread::yield();
@@ -308,19 +322,48 @@ void NtxIndex::waitForLock(platform::File::LockKind kind) {
 
 void NtxIndex::lockShared() {
   if (!shared_ || lockDepth_++ > 0) return;
+  if (batchHeld_) {
+    // Within a read batch the lock taken for an earlier step still stands: nothing can have
+    // changed. Once the batch's window has passed it is let go, so writers get their turn.
+    if (std::chrono::steady_clock::now() - batchSince_ < kBatchHold) return;
+    file_.unlockRange(kLockBase, 1);
+    batchHeld_ = false;
+    // A writer waiting on another station gets the index before this batch takes it again.
+    if (!file_.tryLockRange(kWriterWaiting, 1, platform::File::LockKind::Exclusive))
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    else
+      file_.unlockRange(kWriterWaiting, 1);
+  }
   waitForLock(platform::File::LockKind::Shared);
   checkCounter();
+  if (batchDepth_ > 0) {
+    batchHeld_ = true;
+    batchSince_ = std::chrono::steady_clock::now();
+  }
 }
 
 void NtxIndex::lockExclusive() {
   if (!shared_ || lockDepth_++ > 0) return;
+  if (batchHeld_) {
+    file_.unlockRange(kLockBase, 1);
+    batchHeld_ = false;
+  }
   waitForLock(platform::File::LockKind::Exclusive);
   checkCounter();
 }
 
 void NtxIndex::unlock() {
   if (!shared_ || --lockDepth_ > 0) return;
+  if (batchHeld_) return;  // kept for the next step of the batch
   file_.unlockRange(kLockBase, 1);
+}
+
+NtxIndex::ReadBatch::ReadBatch(NtxIndex& ix) : ix_(ix) { ++ix_.batchDepth_; }
+
+NtxIndex::ReadBatch::~ReadBatch() {
+  if (--ix_.batchDepth_ > 0) return;
+  if (ix_.batchHeld_ && ix_.lockDepth_ == 0 && ix_.file_.isOpen()) ix_.file_.unlockRange(kLockBase, 1);
+  ix_.batchHeld_ = false;
 }
 
 void NtxIndex::checkCounter() {
@@ -822,7 +865,7 @@ bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
 }
 
 void NtxIndex::sync() {
-  if (file_.isOpen()) file_.sync();
+  if (file_.isOpen() && file_.needsSync()) file_.sync();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -71,8 +71,27 @@ class NtxIndex {
   // Moves a record's entry from oldKey to newKey under one lock, so that other stations never
   // see the record missing from the order.
   void replace(std::string_view oldKey, std::string_view newKey, uint32_t recno);
-  // Makes writes durable.
+  // Makes writes durable (when there were any since the last sync).
   void sync();
+  // The file, for syncing it together with its table.
+  platform::File& file() { return file_; }
+
+  // A read batch: while one exists, the shared lock taken by a read is kept across the
+  // following reads for at most kBatchHold, then let go and taken again, so that a loop of
+  // cursor steps or seeks does not lock and re-read the header for every step while writers
+  // on other stations wait no longer than that window. For loops that do not wait for the
+  // operator; a change made through this index ends the hold at once.
+  class ReadBatch {
+   public:
+    explicit ReadBatch(NtxIndex& ix);
+    ~ReadBatch();
+    ReadBatch(const ReadBatch&) = delete;
+    ReadBatch& operator=(const ReadBatch&) = delete;
+
+   private:
+    NtxIndex& ix_;
+  };
+  static constexpr std::chrono::milliseconds kBatchHold{2};
 
   // How long an operation of a shared index waits for another station's index lock before it
   // throws Error (lock, retry allowed). Ten seconds unless set.
@@ -152,6 +171,9 @@ class NtxIndex {
   // A page failed its checks: nothing more is written to this file until it is rebuilt.
   bool damaged_ = false;
   std::chrono::milliseconds lockWait_{10000};
+  int batchDepth_ = 0;
+  bool batchHeld_ = false;
+  std::chrono::steady_clock::time_point batchSince_;
   uint16_t cursorCounter_ = 0;
   std::string curKey_;
   uint32_t curRecno_ = 0;

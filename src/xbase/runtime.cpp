@@ -1,6 +1,7 @@
 #include "xbase/runtime.h"
 
 #include "xbase/expression.h"
+#include "xbase/key_builder.h"
 
 namespace xbase {
 
@@ -64,7 +65,8 @@ std::optional<Value> Runtime::raiseOrRetry(ErrorInfo info) {
 }
 
 KeyCompiler Runtime::keyCompiler() {
-  return [this](const std::string& text, WorkArea&) -> KeyFunction {
+  return [this](const std::string& text, WorkArea& indexed) -> KeyFunction {
+    if (KeyFunction direct = directKeyBuilder(text, indexed)) return direct;
     auto expr = compile(text);
     return [this, expr](WorkArea& area, std::string& out) {
       Workspace& ws = workspace_;

@@ -1,6 +1,7 @@
 #include "xbase/work_area.h"
 
 #include <cstring>
+#include <optional>
 
 #include "platform/host_path.h"
 #include "xbase/error.h"
@@ -234,6 +235,9 @@ void WorkArea::skip(long count) {
     return;
   }
   bof_ = false;
+  // Many steps at once read the index under one lock, taken again every few milliseconds.
+  std::optional<NtxIndex::ReadBatch> batch;
+  if (controlling_ && (count > 1 || count < -1)) batch.emplace(index(controlling_));
   if (count > 0) {
     for (long i = 0; i < count && !eof_; ++i) {
       if (!controlling_) {
@@ -386,9 +390,14 @@ void WorkArea::discardChanges() {
 
 void WorkArea::commit(Durability durability) {
   flushRecord();
-  table_.commit(durability);
-  if (durability == Durability::Durable)
-    for (Order& o : orders_) o.index->sync();
+  table_.commit(Durability::Deferred);
+  if (durability == Durability::Deferred) return;
+  // Only the files this commit changed, all at once.
+  std::vector<platform::File*> changed;
+  if (table_.file().needsSync()) changed.push_back(&table_.file());
+  for (Order& o : orders_)
+    if (o.index->file().needsSync()) changed.push_back(&o.index->file());
+  platform::syncTogether(changed);
 }
 
 void WorkArea::unlock() {

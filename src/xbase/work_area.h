@@ -32,6 +32,7 @@ class WorkArea {
   const std::string& alias() const { return alias_; }
   bool isOpen() const { return table_.isOpen(); }
   DbfTable& table() { return table_; }
+  const DbfTable& table() const { return table_; }
   Workspace& workspace() { return workspace_; }
 
   // Opens a table into this area (closing what it held) under alias (upper-cased; the file

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <algorithm>
 #include <set>
@@ -256,6 +257,53 @@ TEST_F(SharingTest, AppendIsRefusedWhileAnotherHoldsTheAppendLock) {
   holder.unlockRange(kLockBase, 1);
   EXPECT_TRUE(a.append());
   EXPECT_FALSE(a.netErr());
+}
+
+// A read batch keeps the index lock across steps only for a few milliseconds: a writer on
+// another station that waits for it gets in while the batch keeps stepping, and the batch then
+// sees the new key.
+TEST(ReadBatch, AWriterGetsInWhileABatchKeepsReading) {
+  TempDir dir;
+  const std::string path = dir.file("k.ntx");
+  NtxIndex::build(path, "K", 4, 2000, [](uint32_t r, char* out) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%04u", r);
+    std::memcpy(out, buf, 4);
+  });
+  NtxIndex ix;
+  ix.open(path, true);
+  NtxIndex::ReadBatch batch(ix);
+  ASSERT_TRUE(ix.first());
+  Pipe started;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int code = 1;
+    try {
+      NtxIndex writer;
+      writer.open(path, true);
+      started.send('s');
+      writer.insert("0000", 2001);
+      code = 0;
+    } catch (...) {
+    }
+    ::_exit(code);
+  }
+  started.receive();
+  int status = -1;
+  const auto start = std::chrono::steady_clock::now();
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "the writer never got in";
+    if (!ix.next()) ix.first();
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The batch sees the change once its window has passed.
+  const auto seen = std::chrono::steady_clock::now();
+  while (true) {
+    ASSERT_TRUE(ix.first());
+    if (ix.key() == "0000") break;
+    ASSERT_LT(std::chrono::steady_clock::now() - seen, std::chrono::seconds(2));
+  }
+  EXPECT_EQ(ix.recno(), 2001u);
 }
 
 }  // namespace

@@ -122,6 +122,8 @@ void seeks(benchmark::State& state, OpenMode mode) {
   for (auto _ : state) {
     found = 0;
     bool exact;
+    // A loop of lookups, as a report makes them: one read batch (no effect when exclusive).
+    NtxIndex::ReadBatch batch(ix);
     for (const auto& k : keys) found += ix.seek(k, exact) && exact;
   }
   if (found != keys.size()) state.SkipWithError("a seek missed");
@@ -140,6 +142,7 @@ void skipAll(benchmark::State& state, OpenMode mode) {
   ix.first();  // warm the page cache once
   for (auto _ : state) {
     n = 0;
+    NtxIndex::ReadBatch batch(ix);
     for (bool ok = ix.first(); ok; ok = ix.next()) ++n;
   }
   if (n != gRecords) state.SkipWithError("skip count differs");
@@ -147,7 +150,7 @@ void skipAll(benchmark::State& state, OpenMode mode) {
 void BM_SkipAllKeys_Exclusive(benchmark::State& s) { skipAll(s, OpenMode::Exclusive); }
 void BM_SkipAllKeys_Shared(benchmark::State& s) { skipAll(s, OpenMode::Shared); }
 BENCHMARK(BM_SkipAllKeys_Exclusive)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_SkipAllKeys_Shared)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SkipAllKeys_Shared)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void naturalScan(benchmark::State& state, OpenMode mode) {
   Workspace ws;

@@ -170,6 +170,20 @@ void syncTogether(const std::vector<File*>& files) {
       errno = faultErrno(fault);
       throwIo("sync", f->path_);
     }
+  // Files of one filesystem are synced by one syncfs(), which commits the journal once for all
+  // of them: several times faster than a sync of each. Others are synced side by side.
+  bool oneDevice = true;
+  struct stat first {};
+  if (::fstat(files[0]->fd_, &first) != 0) oneDevice = false;
+  for (size_t i = 1; i < files.size() && oneDevice; ++i) {
+    struct stat st {};
+    oneDevice = ::fstat(files[i]->fd_, &st) == 0 && st.st_dev == first.st_dev;
+  }
+  if (oneDevice) {
+    if (::syncfs(files[0]->fd_) != 0) throwIo("sync", files[0]->path_);
+    for (File* f : files) f->unsynced_ = false;
+    return;
+  }
   std::vector<int> errors(files.size(), 0);
   std::vector<std::thread> helpers;
   helpers.reserve(files.size() - 1);

@@ -86,8 +86,9 @@ class File {
   friend void syncTogether(const std::vector<File*>& files);
 };
 
-// Syncs the files at once (their waits for the disk overlap, so the journal commits them
-// together) and returns when all are on stable storage. Throws IoError for the first failure.
+// Syncs the files at once and returns when all are on stable storage: files of one filesystem
+// by one syncfs() (one journal commit for all), others side by side. Throws IoError for the
+// first failure.
 void syncTogether(const std::vector<File*>& files);
 
 // What a query of a path found.

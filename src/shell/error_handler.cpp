@@ -38,6 +38,13 @@ std::string padRight(std::string s, size_t n) {
 }
 std::string padLeft(const std::string& s, size_t n) { return s.size() >= n ? s : std::string(n - s.size(), ' ') + s; }
 
+// The error raised on after the handler has had it: never handed to it again.
+xbase::Error handledError(const ErrorInfo& e) {
+  ErrorInfo done = e;
+  done.handled = true;
+  return xbase::Error(std::move(done));
+}
+
 std::string calledFrom(const xbase::CallLevel& level) {
   return "   Called from: " + level.module + " => " + level.routine + "(" + std::to_string(level.line) + ")";
 }
@@ -101,7 +108,7 @@ xbase::ErrorResolution ErrorHandler::handle(const ErrorInfo& e) {
   if (inside_) {
     // An error while the handler is at work: nothing more is safe to show.
     quit_(1);
-    throw xbase::Error(e);
+    throw handledError(e);
   }
   inside_ = true;
   std::string text;
@@ -119,7 +126,7 @@ xbase::ErrorResolution ErrorHandler::handle(const ErrorInfo& e) {
     }
     inside_ = false;
     quit_(1);
-    throw xbase::Error(e);
+    throw handledError(e);
   }
   ErrorChoice choice = ErrorChoice::Quit;
   try {
@@ -145,7 +152,7 @@ xbase::ErrorResolution ErrorHandler::handle(const ErrorInfo& e) {
     return r;
   }
   quit_(1);
-  throw xbase::Error(e);
+  throw handledError(e);
 }
 
 std::string ErrorHandler::valueText(const xbase::Value& v) {

@@ -59,6 +59,9 @@ struct ErrorInfo {
   int osCode = 0;
   bool canRetry = false;
   bool canDefault = false;
+  // Set once the error handler has had the error: it is raised on as it is, never handed to
+  // the handler a second time.
+  bool handled = false;
 };
 
 class Error : public std::runtime_error {

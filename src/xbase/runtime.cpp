@@ -46,7 +46,7 @@ Value Runtime::raise(ErrorInfo info) {
 
 std::optional<Value> Runtime::raiseOrRetry(ErrorInfo info) {
   // An error inside the handler itself is not handed to it again.
-  if (handler_ && !inHandler_) {
+  if (handler_ && !inHandler_ && !info.handled) {
     inHandler_ = true;
     ErrorResolution r;
     try {
@@ -58,6 +58,7 @@ std::optional<Value> Runtime::raiseOrRetry(ErrorInfo info) {
     inHandler_ = false;
     if (r.retry && info.canRetry) return std::nullopt;
     if (r.substitute) return r.value;
+    info.handled = true;
   } else if (!handler_ && info.genCode == kErrZeroDiv) {
     return Value::number(0, -1, 0);
   }

@@ -98,6 +98,7 @@ Result Runtime::guard(const std::string& operation, Operation&& op, Result fallb
     try {
       return op();
     } catch (const Error& e) {
+      if (e.info().handled) throw;  // the operator has decided already
       info = e.info();
       info.canDefault = info.canDefault || canDefault;
     } catch (const std::system_error& e) {

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/fault_hook.h"
+#include "platform/file.h"
 #include "support/yard_fixture.h"
 
 namespace {
@@ -164,6 +166,23 @@ TEST_F(ErrorHandlerTest, AFailureWhileTheReportIsBuiltEndsTheProgramAfterAMessag
   EXPECT_NE(dialog.fatals[0].find(" from Errorsys, line:"), std::string::npos) << dialog.fatals[0];
   EXPECT_EQ(quits, std::vector<int>{1});
   EXPECT_TRUE(dialog.offered.empty());
+}
+
+// An error the operator has already answered is not brought to the dialog again by the guard
+// of the routine it passes through.
+TEST_F(ErrorHandlerTest, AnAnsweredErrorIsNotAskedTwice) {
+  dialog.answer = shell::ErrorChoice::Quit;
+  EXPECT_THROW(rt.guard("OPEN", [&] { return rt.evaluate("1 + .t.").asLogical(); }, false), Error);
+  EXPECT_EQ(dialog.offered.size(), 1u);
+  EXPECT_EQ(quits, std::vector<int>{1});
+  // An engine failure that has not been answered is brought to it, once.
+  dialog.offered.clear();
+  dialog.answer = shell::ErrorChoice::Default;
+  EXPECT_FALSE(rt.guard("COMMIT", []() -> bool { throw platform::IoError(EIO, "write", "/x/t.dbf"); }, false));
+  ASSERT_EQ(dialog.offered.size(), 1u);
+  EXPECT_NE(dialog.offered[0].description.find("(DOS Error 5) DBFNTX/1011"), std::string::npos)
+      << dialog.offered[0].description;
+  EXPECT_NE(dialog.offered[0].description.find("/x/t.dbf"), std::string::npos);
 }
 
 }  // namespace

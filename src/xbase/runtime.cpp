@@ -37,7 +37,11 @@ std::shared_ptr<const Expression> Runtime::compile(const std::string& text) {
   return e;
 }
 
-Value Runtime::evaluate(const std::string& text) { return compile(text)->eval(*this); }
+Value Runtime::evaluate(const std::string& text) {
+  // A failure of the table engine met on the way (a damaged record, a read error in a related
+  // table) reaches the handler as the expression's own errors do.
+  return guard("evaluate", [&] { return compile(text)->eval(*this); }, Value::logical(false), true);
+}
 
 Value Runtime::raise(ErrorInfo info) {
   info.canRetry = false;

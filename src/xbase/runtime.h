@@ -59,6 +59,7 @@ class Runtime {
   // Compiles once per text (the cache is keyed by the text). Throws Error (syntax) naming the
   // position and what was expected.
   std::shared_ptr<const Expression> compile(const std::string& text);
+  // Compiles and evaluates; failures of the engine on the way go to the handler (guard).
   Value evaluate(const std::string& text);
 
   // Passes an error to the handler: returns the value to carry on with, or throws Error.

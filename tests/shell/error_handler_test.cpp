@@ -185,4 +185,18 @@ TEST_F(ErrorHandlerTest, AnAnsweredErrorIsNotAskedTwice) {
   EXPECT_NE(dialog.offered[0].description.find("/x/t.dbf"), std::string::npos);
 }
 
+// A failure of the table engine inside a stored expression reaches the handler too.
+TEST_F(ErrorHandlerTest, EngineFailuresInStoredExpressionsReachTheHandler) {
+  DbfTable::create(dir.file("t.dbf"), {{"CODE", 'C', 4, 0}});
+  ws.area(1).use(dir.file("t.dbf"), OpenMode::Shared, "T");
+  ws.select(1);
+  platform::FailNth hook(platform::IoOp::Read, 1, platform::IoFault::IoError, "t.dbf");
+  platform::ScopedFaultHook installed(hook);
+  dialog.answer = shell::ErrorChoice::Default;
+  EXPECT_FALSE(rt.evaluate("reccount() > 0").asLogical());
+  ASSERT_EQ(dialog.offered.size(), 1u);
+  EXPECT_NE(dialog.offered[0].description.find("t.dbf"), std::string::npos) << dialog.offered[0].description;
+  EXPECT_NE(testsupport::readFile(dir.file("Error.log")).find("t.dbf"), std::string::npos);
+}
+
 }  // namespace

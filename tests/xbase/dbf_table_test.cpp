@@ -64,8 +64,19 @@ TEST(DbfTable, EveryFieldTypeRoundTrips) {
     EXPECT_EQ(t.get(5).asLogical(), r.ok);
   }
   EXPECT_EQ(t.raw(4), "20000229");
-  // A value of the wrong type is refused, and so is a change to an unlocked shared record.
-  EXPECT_THROW(t.put(2, Value::text("x")), Error);
+  // A value of the wrong type is refused as such (the record is locked, so that is the only
+  // fault), and the field keeps its value.
+  ASSERT_TRUE(t.lockRecord(t.recNo()));
+  for (const Value& wrong : {Value::text("x"), Value::logical(true), Value::date(julianFromYmd(2024, 1, 1))}) {
+    try {
+      t.put(2, wrong);
+      ADD_FAILURE() << "accepted " << wrong.typeLetter();
+    } catch (const Error& e) {
+      EXPECT_EQ(e.info().genCode, kErrDataType) << wrong.typeLetter();
+    }
+  }
+  EXPECT_EQ(t.raw(2), rows[2].qtyText);
+  t.unlockAll();
 }
 
 TEST(DbfTable, SharedRecordsChangeOnlyUnderLock) {

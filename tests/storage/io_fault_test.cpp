@@ -117,4 +117,33 @@ TEST_F(IoFaultTest, AFailedWideningLeavesTheOldTable) {
   }
 }
 
+// A damaged table or index met by OPEN goes to the error handler (Error.log names the file),
+// and OPEN then reports failure with its own message.
+TEST_F(IoFaultTest, DamagedFilesMetByOpenReachTheHandler) {
+  // The table claims 2,147,483,647 records and a 5-byte header; the index has its root at 0.
+  struct Case {
+    const char* file;
+    std::string damage;
+  } cases[] = {{"t.dbf", std::string("\x03\x7c\x01\x01\xff\xff\xff\x7f\x05\x00", 10)},
+               {"t.ntx", std::string("\x06\x00\x01\x00\x00\x00\x00\x00", 8)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.file(c.file);
+    const std::string before = testsupport::readFile(path);
+    std::string bytes = before;
+    bytes.replace(0, c.damage.size(), c.damage);
+    testsupport::writeFile(path, bytes);
+    dialog.shown.clear();
+    ui.said.clear();
+    EXPECT_FALSE(access.OPEN(".\\", "T", "code", false, "T", "T"));
+    ASSERT_EQ(dialog.shown.size(), 1u);
+    EXPECT_NE(testsupport::readFile(dir.file("Error.log")).find(c.file), std::string::npos);
+    ASSERT_FALSE(ui.said.empty());
+    EXPECT_EQ(testsupport::readFile(path), bytes);  // nothing written to what could not be read
+    EXPECT_EQ(ws.find("T"), nullptr);
+    testsupport::writeFile(path, before);
+  }
+  EXPECT_TRUE(quits.empty());
+}
+
 }  // namespace

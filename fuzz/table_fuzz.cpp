@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "xbase/dbf_table.h"
@@ -57,11 +58,22 @@ void walkIndex(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/yardscale-table-fuzz-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    return std::string(made ? made : "/tmp");
-  }();
+  // A folder of this run's own, removed when the fuzzer exits.
+  static const struct Folder {
+    std::string path;
+    Folder() {
+      char tmpl[] = "/tmp/yardscale-table-fuzz-XXXXXX";
+      const char* made = ::mkdtemp(tmpl);
+      if (!made) std::abort();
+      path = made;
+    }
+    ~Folder() {
+      std::remove((path + "/t.dbf").c_str());
+      std::remove((path + "/t.ntx").c_str());
+      ::rmdir(path.c_str());
+    }
+  } run;
+  const std::string& folder = run.path;
   if (size < 4) return 0;
   const uint32_t dbfLength = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
   data += 4;

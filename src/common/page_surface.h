@@ -1,0 +1,42 @@
+// What tickets and reports draw on: a page of a print job (a printer, its preview, a PDF file,
+// or a recording in tests). Positions and sizes are in the surface's dots (dpi() per inch) from
+// the top left corner of the printable page. Texts are code page 874.
+#pragma once
+
+#include <string>
+
+namespace common {
+
+struct PageFont {
+  std::string face;    // as configured ("EucrosiaUPC", "Tahoma", ...)
+  double height = 10;  // character height in points
+  double width = 0;    // average character width in points, 0 for the face's own
+  bool bold = false;
+  bool italic = false;
+  bool underline = false;
+};
+
+enum class TextAlign { Left, Center, Right };
+
+struct PagePen {
+  double width = 1;  // in dots
+  int rgb = 0;       // 0xRRGGBB
+};
+
+class PageSurface {
+ public:
+  virtual ~PageSurface() = default;
+  virtual int dpi() const = 0;
+  // The printable page in dots.
+  virtual double pageWidth() const = 0;
+  virtual double pageHeight() const = 0;
+  // Text whose top is at y; x is its left edge, centre or right edge as align says.
+  virtual void text(double x, double y, const std::string& text, const PageFont& font, TextAlign align) = 0;
+  virtual void line(double x1, double y1, double x2, double y2, const PagePen& pen) = 0;
+  // A picture file scaled into the rectangle; false when it cannot be read (nothing drawn).
+  virtual bool picture(double x, double y, double width, double height, const std::string& file) = 0;
+  // Ends the page and starts the next one.
+  virtual void newPage() = 0;
+};
+
+}  // namespace common

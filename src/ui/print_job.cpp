@@ -1,0 +1,139 @@
+#include "ui/print_job.h"
+
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/file.h"
+#include "ui/font_map.h"
+#include "ui/qt_text.h"
+
+namespace ui {
+
+struct PrintJob::Op {
+  enum Kind { Text, Line, Picture } kind;
+  double x, y, x2, y2;
+  QString text;  // the text, or the picture file
+  common::PageFont font;
+  common::TextAlign align = common::TextAlign::Left;
+  common::PagePen pen;
+};
+
+PrintJob::PrintJob(std::string title, Destination destination, std::string target, int dpi)
+    : title_(std::move(title)), destination_(destination), target_(std::move(target)), dpi_(dpi) {
+  QPrinter printer(QPrinter::HighResolution);
+  configure(printer);
+  const QRect page = printer.pageLayout().paintRectPixels(dpi_);
+  pageWidth_ = page.width();
+  pageHeight_ = page.height();
+  pages_.emplace_back();
+}
+
+PrintJob::~PrintJob() = default;
+
+void PrintJob::configure(QPrinter& printer) const {
+  printer.setResolution(dpi_);
+  printer.setDocName(toQt(title_));
+  if (destination_ == Destination::Pdf) {
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(target_));
+  } else if (!target_.empty()) {
+    const QPrinterInfo named = QPrinterInfo::printerInfo(toQt(target_));
+    if (!named.isNull()) printer.setPrinterName(named.printerName());
+  }
+}
+
+void PrintJob::text(double x, double y, const std::string& text, const common::PageFont& font, common::TextAlign align) {
+  pages_.back().push_back(std::make_shared<Op>(Op{Op::Text, x, y, 0, 0, toQt(text), font, align, {}}));
+}
+
+void PrintJob::line(double x1, double y1, double x2, double y2, const common::PagePen& pen) {
+  pages_.back().push_back(std::make_shared<Op>(Op{Op::Line, x1, y1, x2, y2, {}, {}, {}, pen}));
+}
+
+bool PrintJob::picture(double x, double y, double width, double height, const std::string& file) {
+  if (!platform::isFile(file)) return false;
+  pages_.back().push_back(
+      std::make_shared<Op>(Op{Op::Picture, x, y, x + width, y + height, QString::fromStdString(file), {}, {}, {}}));
+  return true;
+}
+
+void PrintJob::newPage() { pages_.emplace_back(); }
+
+void PrintJob::render(QPrinter& printer) {
+  QPainter painter;
+  if (!painter.begin(&printer)) {
+    error_ = "cannot print to " + (target_.empty() ? std::string("the printer") : target_);
+    return;
+  }
+  // Our dots are the printer's pixels at dpi_; a preview printer may have another resolution.
+  const double scale = printer.resolution() / static_cast<double>(dpi_);
+  painter.scale(scale, scale);
+  for (size_t p = 0; p < pages_.size(); ++p) {
+    if (p > 0) printer.newPage();
+    for (const auto& op : pages_[p]) {
+      switch (op->kind) {
+        case Op::Text: {
+          QFont font(QString::fromStdString(hostFontFace(op->font.face)));
+          font.setPointSizeF(op->font.height > 0 ? op->font.height : 10);
+          font.setBold(op->font.bold);
+          font.setItalic(op->font.italic);
+          font.setUnderline(op->font.underline);
+          painter.setFont(font);
+          const double wide = pageWidth_ * 2;
+          const double tall = QFontMetricsF(font, &printer).height() / scale + 1;
+          QRectF box(op->x, op->y, wide, tall);
+          int flags = Qt::AlignTop | Qt::TextSingleLine;
+          if (op->align == common::TextAlign::Center) {
+            box.moveLeft(op->x - wide / 2);
+            flags |= Qt::AlignHCenter;
+          } else if (op->align == common::TextAlign::Right) {
+            box.moveLeft(op->x - wide);
+            flags |= Qt::AlignRight;
+          } else {
+            flags |= Qt::AlignLeft;
+          }
+          painter.drawText(box, flags, op->text);
+          break;
+        }
+        case Op::Line: {
+          QPen pen(QColor((op->pen.rgb >> 16) & 0xFF, (op->pen.rgb >> 8) & 0xFF, op->pen.rgb & 0xFF));
+          pen.setWidthF(op->pen.width);
+          painter.setPen(pen);
+          painter.drawLine(QPointF(op->x, op->y), QPointF(op->x2, op->y2));
+          painter.setPen(QPen());
+          break;
+        }
+        case Op::Picture: {
+          QImage image(op->text);
+          if (!image.isNull()) painter.drawImage(QRectF(op->x, op->y, op->x2 - op->x, op->y2 - op->y), image);
+          break;
+        }
+      }
+    }
+  }
+  painter.end();
+}
+
+bool PrintJob::finish() {
+  error_.clear();
+  QPrinter printer(QPrinter::HighResolution);
+  configure(printer);
+  if (destination_ == Destination::Preview) {
+    QPrintPreviewDialog preview(&printer);
+    preview.setWindowTitle(toQt(title_));
+    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { render(*p); });
+    preview.exec();
+  } else {
+    render(printer);
+  }
+  if (error_.empty() && destination_ == Destination::Pdf && !QFile::exists(QString::fromStdString(target_)))
+    error_ = "cannot write " + target_;
+  return error_.empty();
+}
+
+}  // namespace ui

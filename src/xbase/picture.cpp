@@ -182,4 +182,25 @@ bool transformValue(const Value& value, std::string_view picture, std::string& o
   return true;
 }
 
+bool pictureAccepts(const Picture& p, size_t position, char& c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  // Letters of code page 874 are the Thai characters from 0xA1 up, besides ASCII letters.
+  const bool letter = std::isalpha(u) || u >= 0xA1;
+  const bool digit = std::isdigit(u);
+  char slot = position < p.templ.size() ? upper(p.templ[position]) : 'X';
+  switch (slot) {
+    case '9': if (!digit && c != '-' && c != '+' && c != '.') return false; break;
+    case '#': if (!digit && c != ' ' && c != '-' && c != '+' && c != '.') return false; break;
+    case 'A': if (!letter) return false; break;
+    case 'N': if (!letter && !digit) return false; break;
+    case 'L': c = upper(c); if (c != 'T' && c != 'F' && c != 'Y' && c != 'N') return false; break;
+    case 'Y': c = upper(c); if (c != 'Y' && c != 'N') return false; break;
+    case '!': c = upper(c); break;
+    default: break;
+  }
+  if (p.has('!')) c = upper(c);
+  return true;
+}
+
 }  // namespace xbase
+

@@ -21,6 +21,11 @@ struct Picture {
 
 Picture parsePicture(std::string_view picture);
 
+// Editing a text through a picture: whether c may be typed at position (0-based) of the field,
+// and the character stored (upper-cased by "!" and "@!"). A position past the template, or any
+// position without a template, takes any character.
+bool pictureAccepts(const Picture& picture, size_t position, char& c);
+
 // The value formatted by the picture; false when the value's type cannot be formatted.
 bool transformValue(const Value& value, std::string_view picture, std::string& out);
 

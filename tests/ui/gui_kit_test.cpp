@@ -10,6 +10,7 @@
 #include <regex>
 
 #include "support/test_support.h"
+#include "ui/dialog.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
 #include "ui/print_job.h"
@@ -120,6 +121,41 @@ TEST(PrintJob, PagesGoToAPdfFile) {
   nowhere.text(0, 0, "x", font, common::TextAlign::Left);
   EXPECT_FALSE(nowhere.finish());
   EXPECT_FALSE(nowhere.errorText().empty());
+}
+
+// Leaving a field runs its VALID with the edited value already stored; false keeps the focus.
+TEST(EditField, ValidKeepsTheFocusUntilItAccepts) {
+  std::string first = "      ", second = "  ";
+  int validRuns = 0;
+  ui::Dialog dialog(nullptr, 200, 100, "  test");
+  ui::EditField& a = dialog.edit(
+      5, 5, 40, 10, [&] { return xbase::Value::text(first); }, [&](const xbase::Value& v) { first = v.asText(); }, "@!");
+  ui::EditField& b = dialog.edit(
+      20, 5, 40, 10, [&] { return xbase::Value::text(second); }, [&](const xbase::Value& v) { second = v.asText(); });
+  a.setValid([&] {
+    ++validRuns;
+    return first.rfind("OK", 0) == 0;
+  });
+  QString focusAfterWrong, focusAfterRight;
+  uitest::whenModal([&](QWidget* w) {
+    w->activateWindow();
+    a.widget()->setFocus();
+    a.widget()->setText("no");
+    b.widget()->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    focusAfterWrong = QApplication::focusWidget() == a.widget() ? "a" : "b";
+    a.widget()->setText("ok");
+    b.widget()->setFocus();
+    QApplication::processEvents();
+    focusAfterRight = QApplication::focusWidget() == b.widget() ? "b" : "a";
+    dialog.accept();
+  });
+  dialog.exec();
+  EXPECT_EQ(validRuns, 2);
+  EXPECT_EQ(focusAfterWrong, "a");
+  EXPECT_EQ(focusAfterRight, "b");
+  EXPECT_EQ(first, "OK    ");  // upper-cased by "@!", stored with its width
 }
 
 }  // namespace

@@ -1,0 +1,129 @@
+#include "ui/dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+#include "platform/file.h"
+#include "ui/dialog_geometry.h"
+#include "ui/qt_text.h"
+
+namespace ui {
+
+class Dialog::Window : public QDialog {
+ public:
+  using QDialog::QDialog;
+  std::function<bool()> closingTest;
+  std::function<void()> shown;
+  bool shownOnce = false;
+
+  void done(int result) override {
+    if (closingTest && !closingTest()) return;
+    QDialog::done(result);
+  }
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QDialog::showEvent(event);
+    if (!shownOnce && shown) {
+      shownOnce = true;
+      shown();
+    }
+  }
+};
+
+namespace {
+// Passes clicks on a picture to its callback with the position inside it.
+class ClickFilter : public QObject {
+ public:
+  ClickFilter(QObject* parent, std::function<void(int, int)> click) : QObject(parent), click_(std::move(click)) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      const auto* m = static_cast<QMouseEvent*>(event);
+      click_(static_cast<int>(m->position().x()), static_cast<int>(m->position().y()));
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void(int, int)> click_;
+};
+}  // namespace
+
+Dialog::Dialog(QWidget* parent, int widthPixels, int heightPixels, const std::string& caption, const QFont& font)
+    : window_(new Window(parent ? parent : QApplication::activeWindow())) {
+  window_->setAttribute(Qt::WA_DeleteOnClose, false);
+  window_->setWindowTitle(toQt(caption));
+  window_->setFont(font);
+  window_->setFixedSize(widthPixels, heightPixels);
+  if (QScreen* screen = QApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    window_->move(area.center() - QPoint(widthPixels / 2, heightPixels / 2));
+  }
+}
+
+Dialog::~Dialog() {
+  fields_.clear();
+  delete window_;
+}
+
+QLabel* Dialog::label(int row, int column, const std::string& text, int width, int height) {
+  auto* l = new QLabel(toQt(text), window_);
+  if (width > 0 && height > 0) l->setGeometry(controlRect(row, column, width, height));
+  else {
+    l->adjustSize();
+    l->move(controlRect(row, column, 0, 0).topLeft());
+  }
+  return l;
+}
+
+EditField& Dialog::edit(int row, int column, int width, int height, EditField::Getter get, EditField::Setter set,
+                        const std::string& picture, int characters) {
+  fields_.push_back(std::make_unique<EditField>(window_, controlRect(row, column, width, height), std::move(get),
+                                                std::move(set), picture, characters));
+  return *fields_.back();
+}
+
+QPushButton* Dialog::button(int row, int column, int width, int height, const std::string& caption,
+                            std::function<void()> action) {
+  auto* b = new QPushButton(toQt(caption), window_);
+  b->setGeometry(controlRect(row, column, width, height));
+  b->setAutoDefault(false);
+  QObject::connect(b, &QPushButton::clicked, [action = std::move(action)] {
+    if (action) action();
+  });
+  return b;
+}
+
+bool Dialog::picture(int row, int column, int width, int height, const std::string& file,
+                     std::function<void(int, int)> click) {
+  auto* l = new QLabel(window_);
+  l->setGeometry(controlRect(row, column, width, height));
+  QPixmap pixmap;
+  const bool loaded = platform::isFile(file) && pixmap.load(QString::fromStdString(file));
+  if (loaded) {
+    l->setPixmap(pixmap.scaled(l->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  } else {
+    l->setFrameStyle(QFrame::Box | QFrame::Plain);  // a plain stand-in for a missing picture
+  }
+  if (click) {
+    l->setCursor(Qt::PointingHandCursor);
+    l->installEventFilter(new ClickFilter(l, std::move(click)));
+  }
+  return loaded;
+}
+
+void Dialog::setClosingTest(std::function<bool()> test) { window_->closingTest = std::move(test); }
+void Dialog::onShown(std::function<void()> action) { window_->shown = std::move(action); }
+bool Dialog::exec() { return window_->exec() == QDialog::Accepted; }
+void Dialog::accept() { window_->accept(); }
+void Dialog::reject() { window_->reject(); }
+QDialog* Dialog::widget() { return window_; }
+
+}  // namespace ui

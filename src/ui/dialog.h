@@ -1,0 +1,53 @@
+// A modal dialog in the system's geometry: its size in screen pixels, centred, with a caption and
+// the screen font; controls placed by row and column in control units (dialog_geometry.h). It
+// runs until closed; a closing test may refuse the close; an action may run once when it shows.
+// Controls belong to the dialog; texts are code page 874.
+#pragma once
+
+#include <QFont>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/edit_field.h"
+
+class QDialog;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ui {
+
+class Dialog {
+ public:
+  Dialog(QWidget* parent, int widthPixels, int heightPixels, const std::string& caption, const QFont& font = QFont());
+  ~Dialog();
+  Dialog(const Dialog&) = delete;
+  Dialog& operator=(const Dialog&) = delete;
+
+  QLabel* label(int row, int column, const std::string& text, int width = 0, int height = 0);
+  EditField& edit(int row, int column, int width, int height, EditField::Getter get, EditField::Setter set,
+                  const std::string& picture = {}, int characters = 0);
+  QPushButton* button(int row, int column, int width, int height, const std::string& caption,
+                      std::function<void()> action);
+  // A picture from a file, scaled to its place; click gets the position within the picture.
+  // A file that cannot be read shows a plain stand-in (and the result is false).
+  bool picture(int row, int column, int width, int height, const std::string& file,
+               std::function<void(int x, int y)> click = {});
+
+  void setClosingTest(std::function<bool()> test);
+  void onShown(std::function<void()> action);
+  // Shows it modally; true when it was closed by accept().
+  bool exec();
+  void accept();
+  void reject();
+  QDialog* widget();
+
+ private:
+  class Window;
+  Window* window_;
+  std::vector<std::unique_ptr<EditField>> fields_;
+};
+
+}  // namespace ui

@@ -1,0 +1,157 @@
+#include "ui/edit_field.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QValidator>
+
+#include "ui/qt_text.h"
+#include "xbase/picture.h"
+#include "xbase/runtime.h"
+
+namespace ui {
+
+namespace {
+
+// Lets through, character by character, what the picture takes at each position.
+class PictureValidator : public QValidator {
+ public:
+  PictureValidator(QObject* parent, xbase::Picture picture, bool numeric)
+      : QValidator(parent), picture_(std::move(picture)), numeric_(numeric) {}
+  State validate(QString& input, int&) const override {
+    std::string text = fromQt(input);
+    for (size_t i = 0; i < text.size(); ++i) {
+      char c = text[i];
+      if (numeric_) {
+        if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != ' ' && c != ',') return Invalid;
+      } else if (!xbase::pictureAccepts(picture_, i, c)) {
+        return Invalid;
+      }
+      text[i] = c;
+    }
+    input = toQt(text);
+    return Acceptable;
+  }
+
+ private:
+  xbase::Picture picture_;
+  bool numeric_;
+};
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+}  // namespace
+
+// Runs VALID when the field loses the focus; false gives the focus back.
+class EditField::Filter : public QObject {
+ public:
+  explicit Filter(EditField& field) : QObject(field.edit_), field_(field) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::FocusOut && !checking_) {
+      checking_ = true;
+      field_.commit();
+      if (!field_.validate()) {
+        QLineEdit* edit = field_.edit_;
+        QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+      }
+      checking_ = false;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  EditField& field_;
+  bool checking_ = false;
+};
+
+EditField::EditField(QWidget* parent, const QRect& geometry, Getter get, Setter set, std::string picture, int width)
+    : edit_(new QLineEdit(parent)), get_(std::move(get)), set_(std::move(set)), picture_(std::move(picture)) {
+  edit_->setGeometry(geometry);
+  const xbase::Value v = get_();
+  type_ = v.type();
+  const xbase::Picture p = xbase::parsePicture(picture_);
+  if (type_ == xbase::Value::Type::Date) {
+    edit_->setInputMask("99/99/9999");
+  } else {
+    edit_->setValidator(new PictureValidator(edit_, p, type_ == xbase::Value::Type::Number));
+    int length = width;
+    if (!length && !p.templ.empty()) length = static_cast<int>(p.templ.size());
+    if (!length && type_ == xbase::Value::Type::Text) length = static_cast<int>(v.asText().size());
+    if (length > 0) edit_->setMaxLength(length);
+  }
+  filter_ = new Filter(*this);
+  edit_->installEventFilter(filter_);
+  guard_ = edit_;
+  refresh();
+}
+
+EditField::~EditField() {
+  // The widget may outlive this object (its dialog deletes it): it must not call back here.
+  if (guard_) {
+    guard_->removeEventFilter(filter_);
+    delete filter_;
+  }
+}
+
+std::string EditField::shownText() const {
+  const xbase::Value v = get_();
+  switch (v.type()) {
+    case xbase::Value::Type::Text: return rtrim(v.asText());
+    case xbase::Value::Type::Date: return xbase::dateToText(v.asDate());
+    case xbase::Value::Type::Number: {
+      std::string out;
+      if (!picture_.empty() && xbase::transformValue(v, picture_, out)) return out;
+      return xbase::numberToText(v);
+    }
+    default: return {};
+  }
+}
+
+void EditField::refresh() {
+  edit_->setText(toQt(shownText()));
+  if (when_) edit_->setReadOnly(!when_());
+}
+
+void EditField::setWhen(std::function<bool()> when) {
+  when_ = std::move(when);
+  refresh();
+}
+
+void EditField::setPassword(bool on) { edit_->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal); }
+
+void EditField::commit() {
+  if (edit_->isReadOnly()) return;
+  const std::string text = fromQt(edit_->text());
+  switch (type_) {
+    case xbase::Value::Type::Number: {
+      std::string digits;
+      for (char c : text)
+        if (c != ',' && c != ' ') digits += c;
+      const xbase::Value old = get_();
+      set_(xbase::Value::number(std::atof(digits.c_str()), old.width(), old.decimals()));
+      break;
+    }
+    case xbase::Value::Type::Date: {
+      xbase::Settings settings;
+      settings.epoch = 1970;
+      set_(xbase::Value::date(xbase::textToDate(text, settings)));
+      break;
+    }
+    default: {
+      // The text keeps the width it had (blanks after it), as an edited field of a record does.
+      std::string value = text;
+      const xbase::Value old = get_();
+      if (old.type() == xbase::Value::Type::Text && value.size() < old.asText().size())
+        value.resize(old.asText().size(), ' ');
+      set_(xbase::Value::text(value));
+    }
+  }
+}
+
+bool EditField::validate() { return !valid_ || valid_(); }
+
+}  // namespace ui

@@ -1,0 +1,56 @@
+// An edit field bound to a variable: it shows the getter's value (text, number or date) through
+// a picture, lets the operator type only what the picture takes (upper-casing for "!" and "@!"),
+// hands the edited value to the setter when it is left, and runs VALID then: false keeps the
+// focus in the field. WHEN decides whether it can be edited; password mode shows no characters.
+#pragma once
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QRect>
+#include <functional>
+#include <string>
+
+#include "xbase/value.h"
+
+class QWidget;
+
+namespace ui {
+
+class EditField {
+ public:
+  using Getter = std::function<xbase::Value()>;
+  using Setter = std::function<void(const xbase::Value&)>;
+
+  // width: characters a text may have (0: the template's length, else the current value's).
+  EditField(QWidget* parent, const QRect& geometry, Getter get, Setter set, std::string picture = {}, int width = 0);
+  ~EditField();
+  EditField(const EditField&) = delete;
+  EditField& operator=(const EditField&) = delete;
+
+  void setValid(std::function<bool()> valid) { valid_ = std::move(valid); }
+  void setWhen(std::function<bool()> when);
+  void setPassword(bool on);
+  // Shows the getter's value again; re-asks WHEN.
+  void refresh();
+  // Hands the shown text to the setter (as leaving the field does, without VALID).
+  void commit();
+  // Runs VALID as leaving the field does; true when there is none.
+  bool validate();
+  QLineEdit* widget() { return edit_; }
+
+ private:
+  class Filter;
+  std::string shownText() const;
+
+  QLineEdit* edit_;
+  Getter get_;
+  Setter set_;
+  std::string picture_;
+  std::function<bool()> valid_;
+  std::function<bool()> when_;
+  Filter* filter_;
+  QPointer<QLineEdit> guard_;  // null once the widget is gone
+  xbase::Value::Type type_;
+};
+
+}  // namespace ui

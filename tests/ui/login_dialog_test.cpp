@@ -1,0 +1,101 @@
+#include "users/screens/login_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+
+#include "storage/catalogue.h"
+#include "support/scripted_operator.h"
+#include "support/yard_fixture.h"
+#include "ui/support.h"
+#include "users/login.h"
+#include "xbase/codepage.h"
+
+namespace {
+
+using namespace xbase;
+
+// Types the text key by key, as the operator does (the validator sees each character).
+void QTest_type(QLineEdit* edit, const char* text) {
+  for (const char* p = text; *p; ++p) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*p)));
+    QApplication::sendEvent(edit, &press);
+  }
+}
+
+class LoginDialogTest : public ::testing::Test, public testsupport::YardFixture {
+ protected:
+  LoginDialogTest() {
+    DbfTable::create(dir.file("employee.dbf"), storage::findTable("EMPLOYEE")->fields);
+    WorkArea& a = ws.area(1);
+    a.use(dir.file("employee.dbf"), OpenMode::Exclusive);
+    a.append();
+    a.put("CODE", Value::text("ADMIN"));
+    users::setPassword(a, "SECRET");
+    a.put("TRUSTEE", Value::text(std::string(30, '6')));
+    a.close();
+  }
+  // Types each (code, password) pair into the dialog and presses "&ตกลง"; cancels at the end
+  // when the last try did not close it.
+  bool login(std::vector<std::pair<QString, QString>> tries) {
+    uitest::whenModal([tries](QWidget* w) {
+      for (const auto& [code, password] : tries) {
+        if (!w->isVisible()) return;
+        w->findChild<QLineEdit*>("code")->setText(code);
+        w->findChild<QLineEdit*>("password")->setText(password);
+        w->findChild<QPushButton*>("ok")->click();
+      }
+      if (w->isVisible()) w->findChild<QPushButton*>("cancel")->click();
+    });
+    return users::screens::PASSWC(context);
+  }
+  std::string said(size_t i) { return cp874ToUtf8(ui.said.at(i).text); }
+  testsupport::RecordingSound sound;
+  users::screens::LoginContext context{rt, access, ui, sound, paths, {}};
+};
+
+TEST_F(LoginDialogTest, WrongTriesThenTheRightOneInLowerCase) {
+  std::filesystem::create_directories(dir.file("sounds"));
+  testsupport::writeFile(dir.file("sounds/loop1.wav"), "RIFF");
+  EXPECT_TRUE(login({{"admin", "wrong"}, {"nobody", "secret"}, {"adm", "secret"}, {"admin", "secret"}}));
+  EXPECT_EQ(rt.vars().find("CUSER")->asText(), "ADMIN");
+  ASSERT_EQ(ui.said.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(said(i), "ชื่อและรหัสผ่านไม่ถูกต้อง");
+  EXPECT_EQ(ws.find("EMPLOYEE"), nullptr);
+  ASSERT_EQ(sound.played.size(), 1u);
+  EXPECT_NE(sound.played[0].path.find("loop1.wav"), std::string::npos);
+}
+
+TEST_F(LoginDialogTest, CancelLeavesNobodyLoggedIn) {
+  EXPECT_FALSE(login({{"admin", "wrong"}}));
+  EXPECT_EQ(rt.vars().find("CUSER")->asText(), "");
+  EXPECT_TRUE(sound.played.empty());
+  EXPECT_EQ(ws.find("EMPLOYEE"), nullptr);
+}
+
+// The password field takes six characters, upper-cased, shown masked; the code field upper-cases.
+TEST_F(LoginDialogTest, FieldsFollowTheirPictures) {
+  QString shownCode, shownPassword;
+  bool masked = false;
+  uitest::whenModal([&](QWidget* w) {
+    auto* code = w->findChild<QLineEdit*>("code");
+    auto* password = w->findChild<QLineEdit*>("password");
+    code->setFocus();
+    QTest_type(code, "admin");
+    QTest_type(password, "secret7");
+    shownCode = code->text();
+    shownPassword = password->text();
+    masked = password->echoMode() == QLineEdit::Password;
+    w->findChild<QPushButton*>("ok")->click();
+  });
+  EXPECT_TRUE(users::screens::PASSWC(context));
+  EXPECT_EQ(shownCode, "ADMIN");
+  EXPECT_EQ(shownPassword, "SECRET");
+  EXPECT_TRUE(masked);
+}
+
+}  // namespace

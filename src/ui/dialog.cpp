@@ -122,7 +122,11 @@ bool Dialog::picture(int row, int column, int width, int height, const std::stri
 void Dialog::setClosingTest(std::function<bool()> test) { window_->closingTest = std::move(test); }
 void Dialog::onShown(std::function<void()> action) { window_->shown = std::move(action); }
 bool Dialog::exec() { return window_->exec() == QDialog::Accepted; }
-void Dialog::accept() { window_->accept(); }
+void Dialog::accept() {
+  // What is typed in the fields counts, whether or not the field was left.
+  for (auto& f : fields_) f->commit();
+  window_->accept();
+}
 void Dialog::reject() { window_->reject(); }
 QDialog* Dialog::widget() { return window_; }
 

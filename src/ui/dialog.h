@@ -40,6 +40,7 @@ class Dialog {
   void onShown(std::function<void()> action);
   // Shows it modally; true when it was closed by accept().
   bool exec();
+  // Closes it accepted; every field's text is handed to its setter first.
   void accept();
   void reject();
   QDialog* widget();

@@ -1,4 +1,5 @@
 #include "users/screens/login_dialog.h"
+#include "users/screens/password_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,32 @@ TEST_F(LoginDialogTest, FieldsFollowTheirPictures) {
   EXPECT_EQ(shownCode, "ADMIN");
   EXPECT_EQ(shownPassword, "SECRET");
   EXPECT_TRUE(masked);
+}
+
+TEST_F(LoginDialogTest, PasswordChangeThroughItsDialog) {
+  struct Case {
+    const char *old, *fresh, *repeated;
+    users::PasswordChange result;
+    const char* message;  // the last thing said, UTF-8
+  } cases[] = {
+      {"secret", "new1", "new2", users::PasswordChange::RepeatDiffers, "การทวนรหัสใหม่ไม่ถูกต้อง"},
+      {"wrong", "new1", "new1", users::PasswordChange::OldWrong, "ระบุรหัสเดิมไม่ถูกต้อง"},
+      {"secret", "new1", "new1", users::PasswordChange::Changed, "การเปลี่ยนรหัสใหม่เรียบร้อย"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(access.OPEN(".\\", "Employee", "code", false, "Employee", "Employee"));
+    ASSERT_TRUE(ws.current().seek("ADMIN     "));
+    uitest::whenModal([&](QWidget* w) {
+      w->findChild<QLineEdit*>("old")->setText(c.old);
+      w->findChild<QLineEdit*>("new")->setText(c.fresh);
+      w->findChild<QLineEdit*>("repeat")->setText(c.repeated);
+      w->findChild<QPushButton*>("ok")->click();
+    });
+    EXPECT_EQ(users::screens::PASSUSER(context), c.result) << c.message;
+    EXPECT_EQ(said(ui.said.size() - 1), c.message);
+    ws.closeAll();
+  }
+  EXPECT_TRUE(login({{"admin", "new1"}}));
 }
 
 }  // namespace

@@ -123,8 +123,15 @@ void Dialog::setClosingTest(std::function<bool()> test) { window_->closingTest =
 void Dialog::onShown(std::function<void()> action) { window_->shown = std::move(action); }
 bool Dialog::exec() { return window_->exec() == QDialog::Accepted; }
 void Dialog::accept() {
-  // What is typed in the fields counts, whether or not the field was left.
-  for (auto& f : fields_) f->commit();
+  // What is typed in the fields counts, whether or not the field was left; a field whose VALID
+  // refused it keeps the dialog open.
+  for (auto& f : fields_) {
+    f->commit();
+    if (f->invalid() && !f->validate()) {
+      f->widget()->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
   window_->accept();
 }
 void Dialog::reject() { window_->reject(); }

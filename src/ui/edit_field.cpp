@@ -152,6 +152,9 @@ void EditField::commit() {
   }
 }
 
-bool EditField::validate() { return !valid_ || valid_(); }
+bool EditField::validate() {
+  invalid_ = valid_ && !valid_();
+  return !invalid_;
+}
 
 }  // namespace ui

@@ -34,8 +34,10 @@ class EditField {
   void refresh();
   // Hands the shown text to the setter (as leaving the field does, without VALID).
   void commit();
-  // Runs VALID as leaving the field does; true when there is none.
+  // Runs VALID as leaving the field does; true when there is none. The outcome is kept:
+  // a dialog is not accepted while one of its fields was last found invalid.
   bool validate();
+  bool invalid() const { return invalid_; }
   QLineEdit* widget() { return edit_; }
 
  private:
@@ -51,6 +53,7 @@ class EditField {
   Filter* filter_;
   QPointer<QLineEdit> guard_;  // null once the widget is gone
   xbase::Value::Type type_;
+  bool invalid_ = false;
 };
 
 }  // namespace ui

@@ -21,6 +21,8 @@ bool AUTHCHK(xbase::Runtime& rt, common::OperatorInterface& ui, int position, in
 bool TRUSCHK(common::OperatorInterface& ui, const std::string& digit);
 // The seven legend lines (code page 874), each padded to 36 characters.
 std::string permissionLegend();
+// The label of a permission position 1..26 in the editor (code page 874); "" for others.
+std::string permissionSectionName(int position);
 
 // The 30 positions of a stored string as the permission editor shows them: anything but 0-6
 // becomes 0.

@@ -1,5 +1,6 @@
 #include "users/screens/login_dialog.h"
 #include "users/screens/password_dialog.h"
+#include "users/screens/permission_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -123,6 +124,52 @@ TEST_F(LoginDialogTest, PasswordChangeThroughItsDialog) {
     ws.closeAll();
   }
   EXPECT_TRUE(login({{"admin", "new1"}}));
+}
+
+// The permission editor: what is not a level shows as 0; a level above 6 brings the legend and
+// keeps the editor open; the stored string takes effect at once for the logged-in employee.
+TEST_F(LoginDialogTest, PermissionEditor) {
+  ASSERT_TRUE(login({{"admin", "secret"}}));
+  ASSERT_TRUE(access.OPEN(".\\", "Employee", "code", false, "Employee", "Employee"));
+  ASSERT_TRUE(access.REC_LOCK(0));
+  ws.current().put("TRUSTEE", Value::text("6666x6666666666666666666666666"));
+  access.commitAll();
+  ws.unlockAll();
+  QString shownAtFive, legendTitle;
+  bool stayedOpen = false;
+  uitest::whenModal([&](QWidget* w) {
+    w->activateWindow();
+    auto level = [w](int n) { return w->findChild<QLineEdit*>(QString("level%1").arg(n)); };
+    shownAtFive = level(5)->text();
+    uitest::whenModal(
+        [&](QWidget* legend) {
+          legendTitle = legend->windowTitle();
+          legend->close();
+        },
+        w);
+    level(1)->setFocus();
+    level(1)->setText("7");
+    level(2)->setFocus();
+    QApplication::processEvents();
+    // "&ตกลง" asks the refused field again: the legend once more, and the editor stays.
+    uitest::whenModal([](QWidget* legend) { legend->close(); }, w);
+    w->findChild<QPushButton*>("ok")->click();
+    stayedOpen = w->isVisible();
+    level(1)->setFocus();
+    level(1)->setText("3");
+    level(26)->setText("0");
+    level(2)->setFocus();
+    QApplication::processEvents();
+    w->findChild<QPushButton*>("ok")->click();
+    if (w->isVisible()) w->findChild<QPushButton*>("cancel")->click();  // fails below, never hangs
+  });
+  EXPECT_TRUE(users::screens::TRUSTEE(context));
+  EXPECT_EQ(shownAtFive, "0");
+  EXPECT_EQ(legendTitle, QString::fromUtf8("  การกำหนดระดับอำนาจ"));
+  EXPECT_TRUE(stayedOpen);
+  const std::string stored = ws.current().get("TRUSTEE").asText();
+  EXPECT_EQ(stored, "366606666666666666666666606666");  // 27-30 as read
+  EXPECT_EQ(rt.vars().find("CTRUSTEE")->asText(), stored);
 }
 
 }  // namespace

@@ -8,11 +8,12 @@
 
 namespace uitest {
 
-// Once the next modal window is up, hands it to act (which clicks or closes it).
-inline void whenModal(std::function<void(QWidget*)> act) {
-  auto* timer = new QTimer;
-  QObject::connect(timer, &QTimer::timeout, [timer, act] {
-    if (QWidget* w = QApplication::activeModalWidget()) {
+// Once the next modal window (other than except) is up, hands it to act (which clicks or
+// closes it).
+inline void whenModal(std::function<void(QWidget*)> act, QWidget* except = nullptr) {
+  auto* timer = new QTimer(qApp);  // goes with the application if no window ever comes
+  QObject::connect(timer, &QTimer::timeout, [timer, act, except] {
+    if (QWidget* w = QApplication::activeModalWidget(); w && w != except) {
       timer->stop();
       timer->deleteLater();
       act(w);

@@ -27,6 +27,15 @@ std::string installationFile(LoginContext& c, const std::string& name) {
 
 }  // namespace
 
+std::string employeeCaption(xbase::WorkArea& employee, const std::string& separator) {
+  auto trimmed = [](std::string s) {
+    s.erase(s.find_last_not_of(' ') + 1);
+    s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
+    return s;
+  };
+  return "  " + trimmed(employee.get("CODE").asText()) + separator + trimmed(employee.get("NAME").asText());
+}
+
 bool WELMESS(LoginContext& c) {
   const std::string file = installationFile(c, "DocFile.txt");
   std::string text;

@@ -31,4 +31,8 @@ bool PASSWC(LoginContext& context);
 // Shows CDRV1 + "DocFile.txt" read-only when the file exists. Always false.
 bool WELMESS(LoginContext& context);
 
+// "  " + the current employee's code + separator + name, both trimmed: the caption of the
+// employee's password and permission dialogs.
+std::string employeeCaption(xbase::WorkArea& employee, const std::string& separator);
+
 }  // namespace users::screens

@@ -12,18 +12,9 @@ namespace users::screens {
 using common::thai;
 using xbase::Value;
 
-namespace {
-std::string trimmed(std::string s) {
-  s.erase(s.find_last_not_of(' ') + 1);
-  s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  return s;
-}
-}  // namespace
-
 PasswordChange PASSUSER(LoginContext& c) {
   xbase::WorkArea& employee = c.rt.workspace().current();
-  const std::string title =
-      "  " + trimmed(employee.get("CODE").asText()) + " - " + trimmed(employee.get("NAME").asText());
+  const std::string title = employeeCaption(employee, " - ");
   std::string old(6, ' '), fresh(6, ' '), repeated(6, ' ');
   ui::Dialog dialog(c.parent, 280, 170, title, c.screenFont);
   struct Row {
@@ -41,7 +32,7 @@ PasswordChange PASSUSER(LoginContext& c) {
     field.setPassword(true);
     field.widget()->setObjectName(r.name);
     // None of the three may be left blank.
-    field.setValid([value] { return !trimmed(*value).empty(); });
+    field.setValid([value] { return value->find_first_not_of(' ') != std::string::npos; });
   }
   bool accepted = false;
   QPushButton* ok = dialog.button(60, 30, 30, 12, thai("&ตกลง"), [&] {

@@ -127,7 +127,7 @@ void Dialog::accept() {
   // refused it keeps the dialog open.
   for (auto& f : fields_) {
     f->commit();
-    if (f->invalid() && !f->validate()) {
+    if ((f->invalid() || f->changed()) && !f->validate()) {
       f->widget()->setFocus(Qt::OtherFocusReason);
       return;
     }

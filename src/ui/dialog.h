@@ -40,8 +40,9 @@ class Dialog {
   void onShown(std::function<void()> action);
   // Shows it modally; true when it was closed by accept().
   bool exec();
-  // Closes it accepted; every field's text is handed to its setter first. A field last found
-  // invalid by its VALID is asked again, and while it is still invalid the dialog stays.
+  // Closes it accepted; every field's text is handed to its setter first. A field typed into
+  // since its VALID last ran, or last found invalid, is asked (again); while one is invalid the
+  // dialog stays.
   void accept();
   void reject();
   QDialog* widget();

@@ -51,7 +51,11 @@ class EditField::Filter : public QObject {
  public:
   explicit Filter(EditField& field) : QObject(field.edit_), field_(field) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::FocusOut && !checking_) {
+    // Leaving for another field of the dialog runs VALID; a window that comes up over the
+    // dialog (a message, VALID's own box) does not.
+    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::NoFocusReason;
+    if (event->type() == QEvent::FocusOut && !checking_ && reason != Qt::ActiveWindowFocusReason &&
+        reason != Qt::PopupFocusReason) {
       checking_ = true;
       field_.commit();
       if (!field_.validate()) {
@@ -86,6 +90,10 @@ EditField::EditField(QWidget* parent, const QRect& geometry, Getter get, Setter 
   filter_ = new Filter(*this);
   edit_->installEventFilter(filter_);
   guard_ = edit_;
+  // The filter is the connection's context: it goes when this object does.
+  QObject::connect(edit_, &QLineEdit::textChanged, filter_, [this] {
+    if (!refreshing_) changed_ = true;
+  });
   refresh();
 }
 
@@ -112,7 +120,9 @@ std::string EditField::shownText() const {
 }
 
 void EditField::refresh() {
+  refreshing_ = true;
   edit_->setText(toQt(shownText()));
+  refreshing_ = false;
   if (when_) edit_->setReadOnly(!when_());
 }
 
@@ -153,7 +163,11 @@ void EditField::commit() {
 }
 
 bool EditField::validate() {
+  if (validating_) return !invalid_;  // VALID's own box is up: not asked twice
+  validating_ = true;
+  changed_ = false;
   invalid_ = valid_ && !valid_();
+  validating_ = false;
   return !invalid_;
 }
 

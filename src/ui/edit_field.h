@@ -38,6 +38,8 @@ class EditField {
   // a dialog is not accepted while one of its fields was last found invalid.
   bool validate();
   bool invalid() const { return invalid_; }
+  // Typed into since VALID last ran.
+  bool changed() const { return changed_; }
   QLineEdit* widget() { return edit_; }
 
  private:
@@ -54,6 +56,9 @@ class EditField {
   QPointer<QLineEdit> guard_;  // null once the widget is gone
   xbase::Value::Type type_;
   bool invalid_ = false;
+  bool changed_ = false;
+  bool refreshing_ = false;
+  bool validating_ = false;
 };
 
 }  // namespace ui

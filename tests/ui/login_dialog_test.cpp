@@ -138,28 +138,20 @@ TEST_F(LoginDialogTest, PermissionEditor) {
   QString shownAtFive, legendTitle;
   bool stayedOpen = false;
   uitest::whenModal([&](QWidget* w) {
-    w->activateWindow();
     auto level = [w](int n) { return w->findChild<QLineEdit*>(QString("level%1").arg(n)); };
     shownAtFive = level(5)->text();
+    // A level above 6: "&ตกลง" runs the field's VALID, which shows the legend; the editor stays.
     uitest::whenModal(
         [&](QWidget* legend) {
           legendTitle = legend->windowTitle();
           legend->close();
         },
         w);
-    level(1)->setFocus();
     level(1)->setText("7");
-    level(2)->setFocus();
-    QApplication::processEvents();
-    // "&ตกลง" asks the refused field again: the legend once more, and the editor stays.
-    uitest::whenModal([](QWidget* legend) { legend->close(); }, w);
     w->findChild<QPushButton*>("ok")->click();
     stayedOpen = w->isVisible();
-    level(1)->setFocus();
     level(1)->setText("3");
     level(26)->setText("0");
-    level(2)->setFocus();
-    QApplication::processEvents();
     w->findChild<QPushButton*>("ok")->click();
     if (w->isVisible()) w->findChild<QPushButton*>("cancel")->click();  // fails below, never hangs
   });

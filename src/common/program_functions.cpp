@@ -1,13 +1,12 @@
 #include "common/program_functions.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "common/amount_text.h"
 #include "common/calendar.h"
 #include "common/number_helpers.h"
 #include "common/thai_text.h"
+#include "platform/file.h"
 #include "xbase/function_args.h"
 
 namespace common {
@@ -29,16 +28,11 @@ bool globalYes(xbase::Runtime& rt, const char* name) {
   return !v.empty() && v[0] == 'Y';
 }
 
-bool fileExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Plays a cue when sound is on and its file exists; mode as TSOUND takes it.
 void playCue(xbase::Runtime& rt, ProgramServices& s, double number, const Value& mode, const std::string& prefix) {
   if (!globalYes(rt, "CSYSSOUND")) return;
   std::string path = soundCuePath(rt, s, number, prefix);
-  if (!fileExists(path)) return;
+  if (!platform::isFile(path)) return;
   if (mode.type() != Value::Type::Number) {
     s.sound.play(path, platform::Sound::Mode::Async);
   } else if (mode.asNumber() == 0) {

@@ -19,6 +19,14 @@ namespace {
 [[noreturn]] void throwIo(const std::string& what, const std::string& path) {
   throw IoError(errno, what, path);
 }
+
+// Throws the fault a test injected for this operation, if any.
+void throwInjected(IoOp op, const char* what, const std::string& path) {
+  if (IoFault f = injectedFault(op, path); f != IoFault::None) {
+    errno = faultErrno(f);
+    throwIo(what, path);
+  }
+}
 }  // namespace
 
 File::~File() { close(); }
@@ -101,10 +109,7 @@ void File::unlockRange(uint64_t offset, uint64_t length) {
 }
 
 size_t File::readAt(uint64_t offset, void* buffer, size_t length) const {
-  if (IoFault f = injectedFault(IoOp::Read, path_); f != IoFault::None) {
-    errno = faultErrno(f);
-    throwIo("read", path_);
-  }
+  throwInjected(IoOp::Read, "read", path_);
   size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < length) {
@@ -153,10 +158,7 @@ void File::truncate(uint64_t length) {
 }
 
 void File::sync() {
-  if (IoFault f = injectedFault(IoOp::Sync, path_); f != IoFault::None) {
-    errno = faultErrno(f);
-    throwIo("sync", path_);
-  }
+  throwInjected(IoOp::Sync, "sync", path_);
   if (::fdatasync(fd_) != 0) throwIo("sync", path_);
   unsynced_ = false;
 }
@@ -165,11 +167,7 @@ void syncTogether(const std::vector<File*>& files) {
   if (files.size() == 1) return files[0]->sync();
   if (files.empty()) return;
   // Injected faults are decided here, one file after another, before any sync starts.
-  for (File* f : files)
-    if (IoFault fault = injectedFault(IoOp::Sync, f->path_); fault != IoFault::None) {
-      errno = faultErrno(fault);
-      throwIo("sync", f->path_);
-    }
+  for (File* f : files) throwInjected(IoOp::Sync, "sync", f->path_);
   // Files of one filesystem are synced by one syncfs(), which commits the journal once for all
   // of them: several times faster than a sync of each. Others are synced side by side.
   bool oneDevice = true;

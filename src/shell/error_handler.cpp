@@ -119,9 +119,8 @@ xbase::ErrorResolution ErrorHandler::handle(const ErrorInfo& e) {
     // The report itself failed: say so and end.
     std::string what = second.what();
     if (const auto* xe = dynamic_cast<const xbase::Error*>(&second)) what = messageText(xe->info());
-    std::string line = std::to_string(reportLine);
     try {
-      dialog_.fatal(xbase::cp874ToUtf8(what) + " from Errorsys, line:" + std::string(line.size() < 3 ? 3 - line.size() : 0, ' ') + line);
+      dialog_.fatal(xbase::cp874ToUtf8(what) + " from Errorsys, line:" + padLeft(std::to_string(reportLine), 3));
     } catch (...) {
     }
     inside_ = false;

@@ -402,10 +402,9 @@ void NtxIndex::damaged(uint64_t offset, const std::string& what) {
   throwFileError(kErrCorruption, 1012, path_, "read index", "page " + std::to_string(offset) + ": " + what);
 }
 
-void NtxIndex::checkDepth(size_t depth) {
+void NtxIndex::checkDepth(size_t depth, uint64_t page) {
   // A sound tree is never deeper than its pages are many (nor than 64 levels).
-  const uint64_t pages = fileSize_ / kPageSize;
-  if (depth > 64 || depth > pages) damaged(stack_.empty() ? root_ : stack_.back().page, "the tree is deeper than the file allows");
+  if (depth > 64 || depth > fileSize_ / kPageSize) damaged(page, "the tree is deeper than the file allows");
 }
 
 const char* NtxIndex::page(uint32_t offset) {
@@ -509,7 +508,7 @@ bool NtxIndex::descendLeftmost(uint32_t offset) {
   while (true) {
     const char* p = page(offset);
     stack_.push_back(Frame{offset, 0});
-    checkDepth(stack_.size());
+    checkDepth(stack_.size(), offset);
     if (pgLeaf(p)) break;
     offset = pgChild(p, 0);
   }
@@ -521,7 +520,7 @@ bool NtxIndex::descendRightmost(uint32_t offset) {
   while (true) {
     const char* p = page(offset);
     int n = pgCount(p);
-    checkDepth(stack_.size() + 1);
+    checkDepth(stack_.size() + 1, offset);
     if (pgLeaf(p)) {
       stack_.push_back(Frame{offset, n - 1});
       if (n == 0) {
@@ -596,7 +595,7 @@ bool NtxIndex::descendTo(std::string_view key, uint32_t recno, std::vector<Frame
   path.clear();
   uint32_t offset = root_;
   for (size_t depth = 1;; ++depth) {
-    if (depth > 64 || depth > fileSize_ / kPageSize) damaged(offset, "the tree is deeper than the file allows");
+    checkDepth(depth, offset);
     const char* p = page(offset);
     int lo = 0, hi = pgCount(p);
     while (lo < hi) {
@@ -656,7 +655,7 @@ bool NtxIndex::seek(std::string_view key, bool& exact) {
       if (std::memcmp(pgKey(p, mid), key.data(), len) < 0) lo = mid + 1; else hi = mid;
     }
     stack_.push_back(Frame{offset, lo});
-    checkDepth(stack_.size());
+    checkDepth(stack_.size(), offset);
     if (pgLeaf(p)) break;
     offset = pgChild(p, lo);
   }
@@ -843,7 +842,7 @@ bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
     path.push_back(at);
     uint32_t child = pgChild(page(at.page), at.index);
     while (!pgLeaf(page(child))) {
-      if (path.size() > 64 || path.size() > fileSize_ / kPageSize) damaged(child, "the tree is deeper than the file allows");
+      checkDepth(path.size(), child);
       int n = pgCount(page(child));
       path.push_back(Frame{child, n});
       child = pgChild(page(child), n);

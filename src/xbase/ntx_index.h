@@ -119,7 +119,7 @@ class NtxIndex {
   class WriteLock;
 
   [[noreturn]] void damaged(uint64_t offset, const std::string& what);
-  void checkDepth(size_t depth);
+  void checkDepth(size_t depth, uint64_t page);
   void refuseIfDamaged() const;
   void readHeader();
   void writeHeader();

@@ -9,7 +9,6 @@
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 #include <unordered_map>
 
 #include "platform/clock.h"
@@ -102,11 +101,9 @@ Result Runtime::guard(const std::string& operation, Operation&& op, Result fallb
       if (e.info().handled) throw;  // the operator has decided already
       info = e.info();
       info.canDefault = info.canDefault || canDefault;
-    } catch (const std::system_error& e) {
+    } catch (const std::runtime_error& e) {  // I/O (std::system_error) and other failures
       info = foreignError(e, operation, canDefault);
     } catch (const std::out_of_range& e) {
-      info = foreignError(e, operation, canDefault);
-    } catch (const std::runtime_error& e) {
       info = foreignError(e, operation, canDefault);
     }
     if (info.operation.empty()) info.operation = operation;

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <cstring>
+#include <cstdio>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -75,6 +77,12 @@ char Pipe::receive() {
   char c = 0;
   if (::read(fds_[0], &c, 1) != 1) throw std::runtime_error("pipe read failed");
   return c;
+}
+
+void numberedKey(uint32_t recno, char* out) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04u", recno);
+  std::memcpy(out, buf, 4);
 }
 
 }  // namespace testsupport

@@ -31,6 +31,9 @@ void writeFile(const std::string& path, const std::string& bytes);
 // contents are its DTOS() text, so "DTOS(DAYIN)+TMIN" is concatKey({"DAYIN", "TMIN"}).
 xbase::KeyFunction concatKey(std::vector<std::string> fields);
 
+// An index key source for bulk builds: record r's key is r in four digits ("0007").
+void numberedKey(uint32_t recno, char* out);
+
 // Runs body in a child process and returns its exit status (0 for success).
 int runChild(const std::function<int()>& body);
 

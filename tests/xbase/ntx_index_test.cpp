@@ -190,12 +190,7 @@ TEST(NtxIndex, RandomChangesMatchASortedModel) {
   EXPECT_TRUE(ix.verify(200).empty());
 }
 
-// Record r's key is r in four digits.
-void numbered(uint32_t r, char* out) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%04u", r);
-  std::memcpy(out, buf, 4);
-}
+const auto numbered = testsupport::numberedKey;
 
 TEST(NtxIndex, VerifyFindsFaults) {
   TempDir dir;

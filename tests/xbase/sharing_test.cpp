@@ -265,11 +265,7 @@ TEST_F(SharingTest, AppendIsRefusedWhileAnotherHoldsTheAppendLock) {
 TEST(ReadBatch, AWriterGetsInWhileABatchKeepsReading) {
   TempDir dir;
   const std::string path = dir.file("k.ntx");
-  NtxIndex::build(path, "K", 4, 2000, [](uint32_t r, char* out) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%04u", r);
-    std::memcpy(out, buf, 4);
-  });
+  NtxIndex::build(path, "K", 4, 2000, testsupport::numberedKey);
   NtxIndex ix;
   ix.open(path, true);
   NtxIndex::ReadBatch batch(ix);

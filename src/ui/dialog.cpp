@@ -1,13 +1,16 @@
 #include "ui/dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTabWidget>
 
 #include "platform/file.h"
 #include "ui/dialog_geometry.h"
@@ -20,6 +23,7 @@ class Dialog::Window : public QDialog {
   using QDialog::QDialog;
   std::function<bool()> closingTest;
   std::function<void()> shown;
+  std::function<void()> enter;
   bool shownOnce = false;
 
   void done(int result) override {
@@ -34,6 +38,14 @@ class Dialog::Window : public QDialog {
       shownOnce = true;
       shown();
     }
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    if (enter && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+      auto action = enter;  // the action may replace or remove the handler
+      action();
+      return;
+    }
+    QDialog::keyPressEvent(event);
   }
 };
 
@@ -57,7 +69,7 @@ class ClickFilter : public QObject {
 }  // namespace
 
 Dialog::Dialog(QWidget* parent, int widthPixels, int heightPixels, const std::string& caption, const QFont& font)
-    : window_(new Window(parent ? parent : QApplication::activeWindow())) {
+    : window_(new Window(parent ? parent : QApplication::activeWindow())), container_(window_) {
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   window_->setWindowTitle(toQt(caption));
   window_->setFont(font);
@@ -74,7 +86,7 @@ Dialog::~Dialog() {
 }
 
 QLabel* Dialog::label(int row, int column, const std::string& text, int width, int height) {
-  auto* l = new QLabel(toQt(text), window_);
+  auto* l = new QLabel(toQt(text), container_);
   if (width > 0 && height > 0) l->setGeometry(controlRect(row, column, width, height));
   else {
     l->adjustSize();
@@ -85,14 +97,14 @@ QLabel* Dialog::label(int row, int column, const std::string& text, int width, i
 
 EditField& Dialog::edit(int row, int column, int width, int height, EditField::Getter get, EditField::Setter set,
                         const std::string& picture, int characters) {
-  fields_.push_back(std::make_unique<EditField>(window_, controlRect(row, column, width, height), std::move(get),
+  fields_.push_back(std::make_unique<EditField>(container_, controlRect(row, column, width, height), std::move(get),
                                                 std::move(set), picture, characters));
   return *fields_.back();
 }
 
 QPushButton* Dialog::button(int row, int column, int width, int height, const std::string& caption,
                             std::function<void()> action) {
-  auto* b = new QPushButton(toQt(caption), window_);
+  auto* b = new QPushButton(toQt(caption), container_);
   b->setGeometry(controlRect(row, column, width, height));
   b->setAutoDefault(false);
   QObject::connect(b, &QPushButton::clicked, [action = std::move(action)] {
@@ -103,7 +115,7 @@ QPushButton* Dialog::button(int row, int column, int width, int height, const st
 
 bool Dialog::picture(int row, int column, int width, int height, const std::string& file,
                      std::function<void(int, int)> click) {
-  auto* l = new QLabel(window_);
+  auto* l = new QLabel(container_);
   l->setGeometry(controlRect(row, column, width, height));
   QPixmap pixmap;
   const bool loaded = platform::isFile(file) && pixmap.load(QString::fromStdString(file));
@@ -118,6 +130,33 @@ bool Dialog::picture(int row, int column, int width, int height, const std::stri
   }
   return loaded;
 }
+
+QComboBox* Dialog::combo(int row, int column, int width, int height, const std::vector<std::string>& choices,
+                         const std::string& current, std::function<void(const std::string&)> set) {
+  auto* box = new QComboBox(container_);
+  box->setGeometry(controlRect(row, column, width, height));
+  for (const auto& c : choices) box->addItem(toQt(c));
+  const int at = box->findText(toQt(current));
+  box->setCurrentIndex(at >= 0 ? at : 0);
+  QObject::connect(box, &QComboBox::currentTextChanged,
+                   [set = std::move(set)](const QString& text) { set(fromQt(text)); });
+  return box;
+}
+
+std::vector<QWidget*> Dialog::folder(int row, int column, int width, int height, const std::vector<std::string>& tabs) {
+  auto* folder = new QTabWidget(container_);
+  folder->setGeometry(controlRect(row, column, width, height));
+  std::vector<QWidget*> pages;
+  for (const auto& t : tabs) {
+    auto* page = new QWidget(folder);
+    folder->addTab(page, toQt(t));
+    pages.push_back(page);
+  }
+  return pages;
+}
+
+void Dialog::into(QWidget* page) { container_ = page ? page : window_; }
+void Dialog::setEnterAction(std::function<void()> action) { window_->enter = std::move(action); }
 
 void Dialog::setClosingTest(std::function<bool()> test) { window_->closingTest = std::move(test); }
 void Dialog::onShown(std::function<void()> action) { window_->shown = std::move(action); }

@@ -12,6 +12,7 @@
 
 #include "ui/edit_field.h"
 
+class QComboBox;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -36,6 +37,17 @@ class Dialog {
   bool picture(int row, int column, int width, int height, const std::string& file,
                std::function<void(int x, int y)> click = {});
 
+  // A drop-down list of choices; the chosen one goes to set whenever it changes.
+  QComboBox* combo(int row, int column, int width, int height, const std::vector<std::string>& choices,
+                   const std::string& current, std::function<void(const std::string&)> set);
+  // A tabbed folder; the controls made after into(page) go on that page, placed relative to it.
+  std::vector<QWidget*> folder(int row, int column, int width, int height, const std::vector<std::string>& tabs);
+  void into(QWidget* page);  // nullptr: the dialog itself
+
+  // The Enter key anywhere in the dialog runs action instead of pressing a default button;
+  // an empty action gives Enter back.
+  void setEnterAction(std::function<void()> action);
+
   void setClosingTest(std::function<bool()> test);
   void onShown(std::function<void()> action);
   // Shows it modally; true when it was closed by accept().
@@ -50,6 +62,7 @@ class Dialog {
  private:
   class Window;
   Window* window_;
+  QWidget* container_;
   std::vector<std::unique_ptr<EditField>> fields_;
 };
 

@@ -175,14 +175,16 @@ void Browse::setKeyFilter(std::string key) {
 void Browse::setDoubleClick(std::function<void()> action) { doubleClick_ = std::move(action); }
 
 void Browse::goTop() {
-  if (!key_.empty() && area_.order() != 0) area_.seek(key_, true);
-  else area_.goTop();
+  model_->reload(key_);
+  if (model_->rowCount() > 0) area_.goTo(model_->recordAt(0));
+  else area_.goTo(0);
   follow(0);
 }
 
 void Browse::goBottom() {
+  model_->reload(key_);
   if (model_->rowCount() > 0) area_.goTo(model_->recordAt(model_->rowCount() - 1));
-  else area_.goBottom();
+  else area_.goTo(0);
   follow(visibleLines() - 1);
 }
 

@@ -37,6 +37,7 @@ class Browse {
   // Runs on a double click on a row, after the record moved there.
   void setDoubleClick(std::function<void()> action);
 
+  // The first or last row, the rows read again first.
   void goTop();
   void goBottom();
   // Reads the rows again, keeps the current record on the same line of the view when it can,

@@ -42,7 +42,9 @@ class CodeBrowserTest : public ::testing::Test, public testsupport::YardFixture 
     rt.vars().find("CTRUSTEE")->operator=(Value::text(std::string(30, '6')));
   }
   void makeTable(const char* name, std::vector<Code> codes) {
-    const std::string file = dir.file(std::string(name) + ".dbf");
+    std::string lower = name;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string file = dir.file(lower + ".dbf");
     DbfTable::create(file, storage::findTable(name)->fields);
     WorkArea& a = ws.area(200);
     a.use(file, OpenMode::Exclusive);
@@ -258,6 +260,209 @@ TEST_F(CodeBrowserTest, TableNumbersOutsideOneToFiveAndMissingTables) {
   EXPECT_FALSE(POPCODE(context, 2, 2, "M01"));
   ASSERT_NE(ws.find("FARMER"), nullptr);
   EXPECT_EQ(ws.current().alias(), "FARMER");
+}
+
+}  // namespace
+
+namespace {
+
+// Opens the browser of a table in maintenance mode and, inside it, the editor that button
+// ("add" or "edit") opens on the row; edit fills the editor and returns whether to save.
+class CodeEditorTest : public CodeBrowserTest {
+ protected:
+  void inEditor(int table, int row, const char* button, std::function<void(QWidget*)> edit) {
+    uitest::whenModal([=, this](QWidget* browser) {
+      auto* view = browser->findChild<QTableView*>("browse");
+      view->setCurrentIndex(view->model()->index(row, 0));
+      uitest::whenModal([=](QWidget* editor) {
+        edit(editor);
+        if (editor->isVisible()) editor->findChild<QPushButton*>("cancel")->click();
+      }, browser);
+      browser->findChild<QPushButton*>(button)->click();
+      highlighted = currentCode(browser);
+      auto* tableView = browser->findChild<QTableView*>("browse");
+      highlightLine = tableView->currentIndex().row() - tableView->rowAt(0);
+      lastVisibleLine = tableView->rowAt(tableView->viewport()->height() - 1) - tableView->rowAt(0);
+      browser->close();
+    });
+    POPCODE(context, 1, table);
+  }
+  static void type(QWidget* editor, const char* field, const QString& text) {
+    auto* edit = editor->findChild<QLineEdit*>(field);
+    edit->setFocus();
+    edit->setText(text);
+  }
+  static void save(QWidget* editor) { editor->findChild<QPushButton*>("save")->click(); }
+  // The stored record of a code, read by a fresh workspace.
+  Value stored(const char* table, const char* code, const char* field) {
+    Workspace other;
+    WorkArea& a = other.area(1);
+    a.use(dir.file(std::string(table) + ".dbf"), OpenMode::Shared);
+    for (a.goTop(); !a.eof(); a.skip())
+      if (a.get("CODE").asText().rfind(code, 0) == 0) return a.get(field);
+    return Value();
+  }
+  QString highlighted;
+  int highlightLine = -1, lastVisibleLine = -1;
+};
+
+TEST_F(CodeEditorTest, ANewMerchantStartsWithTheGeneralTerms) {
+  makeTable("COMPANY", {{"M01", "First"}});
+  for (int i = 1; i <= 5; ++i) rt.vars().declarePublic("CINT_R" + std::to_string(i)) = Value::number(0.01 * i, 7, 3);
+  for (int i = 1; i <= 4; ++i) rt.vars().declarePublic("CLEVEL" + std::to_string(i)) = Value::number(10000 * i);
+  QStringList shown;
+  inEditor(2, 0, "add", [&](QWidget* e) {
+    shown << e->findChild<QLineEdit*>("CREDIT")->text().trimmed() << e->findChild<QComboBox*>("LOCK")->currentText()
+          << e->findChild<QComboBox*>("SERVAR")->currentText() << e->findChild<QComboBox*>("LEVELC")->currentText()
+          << e->findChild<QLineEdit*>("INT_R2")->text().trimmed() << e->findChild<QLineEdit*>("LEVEL3")->text().trimmed();
+    type(e, "CODE", "m02");
+    type(e, "NAME", "Second");
+    type(e, "PASSWORD", "abc");
+    save(e);
+  });
+  EXPECT_EQ(shown, (QStringList{"-1", "N", "N", "-", "0.020", "30,000"}));
+  EXPECT_EQ(stored("company", "M02", "CREDIT").asNumber(), -1);
+  EXPECT_EQ(stored("company", "M02", "LEVEL3").asNumber(), 30000);
+  EXPECT_DOUBLE_EQ(stored("company", "M02", "INT_R5").asNumber(), 0.05);
+  EXPECT_EQ(stored("company", "M02", "LEVELC").asText(), "-");
+  const std::string password = stored("company", "M02", "PASSWORD").asText();
+  EXPECT_EQ(users::classifyStored(password), users::StoredPassword::Hash);
+  EXPECT_TRUE(users::verifyTransferPassword(password, "ABC"));
+  EXPECT_EQ(highlighted, "M02");
+}
+
+// A stored merchant with empty switches shows "-", "N", "N" and saves them; the password field
+// never shows what is stored, and an old plain password left untouched gets hashed.
+TEST_F(CodeEditorTest, AStoredMerchantKeepsItsPasswordHashed) {
+  makeTable("COMPANY", {{"M01", "First"}});
+  {
+    WorkArea& a = ws.area(200);
+    a.use(dir.file("company.dbf"), OpenMode::Exclusive);
+    a.goTop();
+    a.put("PASSWORD", Value::text("OLD"));
+    a.put("LOCK", Value::text(" "));
+    a.close();
+  }
+  QString shownPassword;
+  QStringList switches;
+  bool creditRefused = false;
+  inEditor(2, 0, "edit", [&](QWidget* e) {
+    shownPassword = e->findChild<QLineEdit*>("PASSWORD")->text().trimmed();
+    switches << e->findChild<QComboBox*>("LOCK")->currentText() << e->findChild<QComboBox*>("SERVAR")->currentText()
+             << e->findChild<QComboBox*>("LEVELC")->currentText();
+    type(e, "CREDIT", "-2");
+    save(e);
+    creditRefused = e->isVisible();
+    type(e, "CREDIT", "5000");
+    save(e);
+  });
+  EXPECT_EQ(shownPassword, "");
+  EXPECT_EQ(switches, (QStringList{"N", "N", "-"}));
+  EXPECT_TRUE(creditRefused);
+  EXPECT_EQ(stored("company", "M01", "CREDIT").asNumber(), 5000);
+  EXPECT_EQ(stored("company", "M01", "LOCK").asText(), "N");
+  const std::string password = stored("company", "M01", "PASSWORD").asText();
+  EXPECT_TRUE(users::verifyTransferPassword(password, "OLD"));
+  EXPECT_EQ(users::classifyStored(password), users::StoredPassword::Hash);
+}
+
+TEST_F(CodeEditorTest, CodesStayUnique) {
+  farmers();
+  bool refused = false;
+  inEditor(1, 1, "edit", [&](QWidget* e) {  // B01
+    type(e, "CODE", "F01");
+    save(e);
+    refused = e->isVisible();
+    type(e, "CODE", "B01");  // its own code passes
+    type(e, "NAME", "Brown Senior");
+    save(e);
+  });
+  EXPECT_TRUE(refused);
+  EXPECT_EQ(said(0), "รหัสนี้มีในตารางข้อมูลแล้ว !");
+  EXPECT_EQ(cp874ToUtf8(stored("farmer", "B01", "NAME").asText()).substr(0, 12), "Brown Senior");
+  // A product's price may not be negative; an empty code is never stored.
+  makeTable("PRODUCT", {{"P01", "Corn"}});
+  bool priceRefused = false;
+  inEditor(5, 0, "add", [&](QWidget* e) {
+    type(e, "CODE", "P02");
+    type(e, "PRICE", "-5");
+    save(e);
+    priceRefused = e->isVisible();
+  });
+  EXPECT_TRUE(priceRefused);
+  EXPECT_TRUE(stored("product", "P02", "CODE").isNil());
+}
+
+TEST_F(CodeEditorTest, TheEmployeeEditorOfAFullRightsUser) {
+  makeTable("EMPLOYEE", {{"ADMIN", "Admin"}});
+  int editing = 0, adding = 0;
+  auto count = [](QWidget* e) { return static_cast<int>(e->findChildren<QPushButton*>().size()); };
+  inEditor(3, 0, "edit", [&](QWidget* e) { editing = count(e); });
+  inEditor(3, 0, "add", [&](QWidget* e) { adding = count(e); });
+  EXPECT_EQ(editing, 4);
+  EXPECT_EQ(adding, 2);
+}
+
+// After an append the new record is highlighted on its true line near the top, and on the last
+// visible line when it sorts far down.
+TEST_F(CodeEditorTest, TheNewRecordIsShownWhereItBelongs) {
+  std::vector<Code> many;
+  std::vector<std::string> codes;
+  for (int i = 0; i < 60; ++i) codes.push_back("K" + std::to_string(100 + i));
+  for (const auto& c : codes) many.push_back({c.c_str(), "x"});
+  makeTable("FARMER", many);
+  struct Case {
+    const char* code;
+    bool nearTop;
+  } cases[] = {{"K1005", true}, {"Z01", false}};
+  for (const Case& c : cases) {
+    inEditor(1, 0, "add", [&](QWidget* e) {
+      type(e, "CODE", c.code);
+      type(e, "NAME", "new");
+      save(e);
+    });
+    EXPECT_EQ(highlighted.toStdString(), c.code);
+    if (c.nearTop) EXPECT_EQ(highlightLine, 1) << c.code;
+    else EXPECT_EQ(highlightLine, lastVisibleLine) << c.code;
+  }
+}
+
+// Another workstation appends while the browse is open: the bottom button shows its record.
+TEST_F(CodeBrowserTest, AnotherWorkstationsAppendShows) {
+  farmers();
+  QString before, after;
+  uitest::whenModal([&](QWidget* w) {
+    w->findChild<QPushButton*>("bottom")->click();
+    before = currentCode(w);
+    Workspace other;
+    Runtime station(other, clock);  // gives the other workspace its key compiler
+    WorkArea& a = other.area(1);
+    a.use(dir.file("farmer.dbf"), OpenMode::Shared);
+    a.openIndex(dir.file("farmer.ntx"));
+    ASSERT_TRUE(a.append());
+    a.put("CODE", Value::text("ZZ1"));
+    a.put("NAME", Value::text("late"));
+    a.commit(Durability::Durable);
+    a.unlock();
+    a.close();
+    w->findChild<QPushButton*>("bottom")->click();
+    after = currentCode(w);
+    w->close();
+  });
+  POPCODE(context, 1, 1);
+  EXPECT_EQ(before, "G01");
+  EXPECT_EQ(after, "ZZ1");
+}
+
+// Thai names of a code page 874 table reach the screen as Thai.
+TEST_F(CodeBrowserTest, ThaiNamesShowAsThai) {
+  farmers();
+  QString name;
+  lookup(1, "A         ", [&](QWidget* w) {
+    auto* view = w->findChild<QTableView*>("browse");
+    name = view->model()->index(view->currentIndex().row(), 1).data().toString().trimmed();
+  });
+  EXPECT_EQ(name, QString::fromUtf8("สมชาย ใจดี"));
 }
 
 }  // namespace

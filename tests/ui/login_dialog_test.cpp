@@ -123,6 +123,20 @@ TEST_F(LoginDialogTest, PasswordChangeThroughItsDialog) {
     EXPECT_EQ(said(ui.said.size() - 1), c.message);
     ws.closeAll();
   }
+  // A refused "&ตกลง" (a field left blank) followed by "&ยกเลิก" changes nothing.
+  ASSERT_TRUE(access.OPEN(".\\", "Employee", "code", false, "Employee", "Employee"));
+  ASSERT_TRUE(ws.current().seek("ADMIN     "));
+  const size_t saidBefore = ui.said.size();
+  uitest::whenModal([&](QWidget* w) {
+    w->findChild<QLineEdit*>("old")->setText("");
+    w->findChild<QLineEdit*>("new")->setText("other");
+    w->findChild<QLineEdit*>("repeat")->setText("other");
+    w->findChild<QPushButton*>("ok")->click();
+    w->findChild<QPushButton*>("cancel")->click();
+  });
+  EXPECT_EQ(users::screens::PASSUSER(context), users::PasswordChange::Blank);
+  EXPECT_EQ(ui.said.size(), saidBefore);
+  ws.closeAll();
   EXPECT_TRUE(login({{"admin", "new1"}}));
 }
 

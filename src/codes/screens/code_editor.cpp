@@ -99,11 +99,7 @@ void CEDIT(ScreenContext& c, int number, bool append, const std::function<void()
   }
   dialog.into(nullptr);
 
-  bool saved = false;
-  auto save = [&] {
-    saved = true;
-    dialog.accept();
-  };
+  auto save = [&dialog] { dialog.accept(); };
   // The employee editor of an operator with full rights on employees also sets the password and
   // the permissions, at once on the stored record.
   const bool employeeExtras =
@@ -126,7 +122,9 @@ void CEDIT(ScreenContext& c, int number, bool append, const std::function<void()
   }
   ok->setObjectName("save");
   cancel->setObjectName("cancel");
-  dialog.exec();
+  // Saved only when the dialog was accepted: a refused field keeps it open, and a later cancel
+  // stores nothing.
+  const bool saved = dialog.exec();
 
   c.rt.workspace().select(area.number());
   // Asked again at the moment of writing: another workstation may have stored the code since.

@@ -34,16 +34,11 @@ PasswordChange PASSUSER(LoginContext& c) {
     // None of the three may be left blank.
     field.setValid([value] { return value->find_first_not_of(' ') != std::string::npos; });
   }
-  bool accepted = false;
-  QPushButton* ok = dialog.button(60, 30, 30, 12, thai("&ตกลง"), [&] {
-    accepted = true;
-    dialog.accept();
-  });
+  QPushButton* ok = dialog.button(60, 30, 30, 12, thai("&ตกลง"), [&dialog] { dialog.accept(); });
   ok->setObjectName("ok");
   ok->setDefault(true);
   dialog.button(60, 80, 30, 12, thai("&ยกเลิก"), [&dialog] { dialog.reject(); })->setObjectName("cancel");
-  dialog.exec();
-  if (!accepted) return PasswordChange::Blank;
+  if (!dialog.exec()) return PasswordChange::Blank;
   return users::PASSUSER(c.rt, c.access, c.ui, old, fresh, repeated);
 }
 

@@ -44,14 +44,10 @@ bool TRUSTEE(LoginContext& c) {
     field.widget()->setObjectName(QString("level%1").arg(position));
     field.setValid([&c, &levels, at] { return TRUSCHK(c, levels.substr(at, 1)); });
   }
-  bool accepted = false;
-  QPushButton* ok = dialog.button(215, 70, 40, 14, thai("&ตกลง"), [&] {
-    accepted = true;
-    dialog.accept();
-  });
+  QPushButton* ok = dialog.button(215, 70, 40, 14, thai("&ตกลง"), [&dialog] { dialog.accept(); });
   ok->setObjectName("ok");
   dialog.button(215, 160, 40, 14, thai("&ยกเลิก"), [&dialog] { dialog.reject(); })->setObjectName("cancel");
-  if (!dialog.exec() || !accepted) return false;
+  if (!dialog.exec()) return false;
   storePermissions(c.rt, c.access, levels);
   return true;
 }

@@ -161,17 +161,24 @@ void Dialog::setEnterAction(std::function<void()> action) { window_->enter = std
 void Dialog::setClosingTest(std::function<bool()> test) { window_->closingTest = std::move(test); }
 void Dialog::onShown(std::function<void()> action) { window_->shown = std::move(action); }
 bool Dialog::exec() { return window_->exec() == QDialog::Accepted; }
-void Dialog::accept() {
-  // What is typed in the fields counts, whether or not the field was left; a field whose VALID
-  // refused it keeps the dialog open.
+bool Dialog::fieldsAccepted() {
+  // What is typed in the fields counts, whether or not the field was left.
   for (auto& f : fields_) {
     f->commit();
     if ((f->invalid() || f->changed()) && !f->validate()) {
+      // A field on a folder page that is not shown: that page comes to the front first.
+      for (QWidget* w = f->widget(); w && w != window_; w = w->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+          tabs->setCurrentWidget(w);
       f->widget()->setFocus(Qt::OtherFocusReason);
-      return;
+      return false;
     }
   }
-  window_->accept();
+  return true;
+}
+
+void Dialog::accept() {
+  if (fieldsAccepted()) window_->accept();
 }
 void Dialog::reject() { window_->reject(); }
 QDialog* Dialog::widget() { return window_; }

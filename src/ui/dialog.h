@@ -52,6 +52,9 @@ class Dialog {
   void onShown(std::function<void()> action);
   // Shows it modally; true when it was closed by accept().
   bool exec();
+  // Hands every field's text to its setter and asks the VALID of each field typed into since it
+  // last ran, or last found invalid; false (the focus on that field) while one refuses.
+  bool fieldsAccepted();
   // Closes it accepted; every field's text is handed to its setter first. A field typed into
   // since its VALID last ran, or last found invalid, is asked (again); while one is invalid the
   // dialog stays.

@@ -1,5 +1,7 @@
 #include "ui/font_map.h"
 
+#include <cmath>
+
 #include <QFontDatabase>
 #include <cctype>
 
@@ -45,6 +47,12 @@ std::string hostFontFace(const std::string& configured) {
   return hostFontFace(configured, [](const std::string& face) {
     return QFontDatabase::hasFamily(QString::fromStdString(face));
   });
+}
+
+QFont screenFont(const std::string& face, double height) {
+  QFont font(QString::fromStdString(hostFontFace(face)));
+  font.setPixelSize(std::max(13, static_cast<int>(std::abs(height))));
+  return font;
 }
 
 }  // namespace ui

@@ -3,6 +3,7 @@
 // becomes the Thai TLWG face of similar use, so that Thai renders well.
 #pragma once
 
+#include <QFont>
 #include <functional>
 #include <string>
 
@@ -13,5 +14,9 @@ std::string hostFontFace(const std::string& configured, const std::function<bool
 
 // The same against the faces Qt finds on this machine.
 std::string hostFontFace(const std::string& configured);
+
+// A screen font from the configuration's face and height (negative: character height in
+// pixels); small heights are raised so that Thai vowels and tone marks stay legible.
+QFont screenFont(const std::string& face, double height);
 
 }  // namespace ui

@@ -1,0 +1,134 @@
+#include "app/gui_program.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <fstream>
+#include <optional>
+
+#include "app/program_routines.h"
+#include "codes/screens/code_browser.h"
+#include "codes/screens/image_viewer.h"
+#include "common/thai_text.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "shell/config.h"
+#include "shell/error_handler.h"
+#include "shell/ini_file.h"
+#include "shell/screens/main_window.h"
+#include "shell/screens/settings_dialogs.h"
+#include "shell/startup.h"
+#include "ui/error_dialog.h"
+#include "ui/font_map.h"
+#include "ui/qt_operator.h"
+#include "ui/standard_dialogs.h"
+#include "users/screens/login_dialog.h"
+#include "xbase/function_args.h"
+
+namespace app {
+
+using common::thai;
+using xbase::Value;
+
+namespace {
+
+constexpr const char* kErrorLog = "Error.log";
+
+std::string globalText(xbase::Runtime& rt, const char* name) {
+  const Value* v = rt.vars().find(name);
+  return v && v->type() == Value::Type::Text ? v->asText() : std::string();
+}
+
+// A picture of the installation that could not be read goes into the error log; the window
+// shows a plain stand-in.
+void logMissingPicture(const platform::Clock& clock, const std::string& file) {
+  std::ofstream log(kErrorLog, std::ios::app | std::ios::binary);
+  const platform::LocalTime t = clock.now();
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
+                t.second);
+  log << stamp << " cannot read picture " << file << "\r\n";
+}
+
+}  // namespace
+
+std::string desktopTool(const std::string& configured, bool editor) {
+  std::string c = configured;
+  c.erase(c.find_last_not_of(' ') + 1);
+  if (!c.empty()) return platform::findProgram({c});
+  if (editor) return platform::findProgram({"gnome-text-editor", "gedit", "mousepad", "pluma", "xed", "kate", "kwrite",
+                                            "featherpad", "leafpad", "xedit"});
+  return platform::findProgram({"gnome-calculator", "galculator", "kcalc", "mate-calc", "qalculate-gtk", "xcalc"});
+}
+
+int runProgram(const std::vector<std::string>& args) {
+  platform::SystemClock clock;
+  xbase::Workspace ws;
+  xbase::Runtime rt(ws, clock);
+  ui::QtOperator ui;
+  platform::SilentSound sound;
+  ui::QtErrorDialog errorDialog(kErrorLog);
+  shell::ErrorHandler handler(rt, errorDialog, clock, kErrorLog, [](int code) {
+    QApplication::closeAllWindows();
+    std::exit(code);
+  });
+  shell::Configuration config(rt, clock);
+  std::optional<common::ProgramServices> services;
+  std::optional<storage::TableAccess> access;
+  std::optional<users::screens::LoginContext> screen;
+
+  shell::StartupSteps steps;
+  steps.routines = [&] {
+    services.emplace(common::ProgramServices{ui, sound, config.pathMap()});
+    access.emplace(rt, ui, clock, config.pathMap());
+    registerProgramRoutines(rt, *services, *access);
+    const QFont font = ui::screenFont(globalText(rt, "CFONT0"), shell::configNumber(globalText(rt, "CHEIGHT0")));
+    QApplication::setFont(font);
+    screen.emplace(users::screens::LoginContext{rt, *access, ui, sound, config.pathMap(), font, nullptr});
+    rt.registerFunction("SHOWIMAGE", [&screen](xbase::Runtime& r, std::span<const Value> a) {
+      xbase::FunctionArgs args(r, "SHOWIMAGE", a);
+      codes::screens::SHOWIMAGE(*screen, args.text(0), args.given(1) ? args.text(1) : std::string());
+      return Value::logical(true);
+    });
+  };
+  steps.login = [&] { return users::screens::PASSWC(*screen); };
+  steps.mainWindow = [&] {
+    shell::screens::MainWindowContext context{rt, ui, config.pathMap(), screen->screenFont, {}, {}};
+    context.missingPicture = [&clock](const std::string& file) { logMissingPicture(clock, file); };
+    shell::screens::SettingsContext settings{rt, *access, ui, config, screen->screenFont, nullptr};
+    shell::IniFile ini;
+    ini.load(config.hostPath());
+    auto& actions = context.actions;
+    for (int table = 1; table <= 5; ++table)
+      actions["POPCODE(" + std::to_string(table) + ")"] = [&screen, table] { codes::screens::POPCODE(*screen, 1, table); };
+    actions["VARSET"] = [&settings] { shell::screens::VARSET(settings); };
+    for (int n = 1; n <= 6; ++n)
+      actions["FONTSEL(" + std::to_string(n) + ")"] = [&settings, n] { shell::screens::FONTSEL(settings, n); };
+    actions["DTSET"] = [&settings] { shell::screens::DTSET(settings); };
+    actions["PRINTER"] = [] { ui::printerSetup(QApplication::activeWindow()); };
+    const struct {
+      const char* action;
+      const char* key;
+      bool editor;
+    } tools[] = {{"NOTEPAD", "Editor", true}, {"CALC", "Calculator", false}};
+    for (const auto& t : tools) {
+      const std::string program = desktopTool(ini.get("Programs", t.key).value_or(""), t.editor);
+      const std::string key = t.key;
+      actions[t.action] = [&ui, program, key] {
+        if (program.empty() || !platform::startProcess(program, {}))
+          ui.message(thai("ไม่พบโปรแกรมที่จะเรียกใช้ กำหนดได้ในหมวด [Programs] ค่า ") + key, thai("  ส่วนเรียกใช้โปรแกรม"));
+      };
+    }
+    shell::screens::MainWindow window(context);
+    settings.parent = window.widget();
+    screen->parent = window.widget();
+    handler.setMainWindowRunning(true);
+    const int code = window.run();
+    handler.setMainWindowRunning(false);
+    return code;
+  };
+  const shell::StartupResult result = shell::runStartup(args, rt, handler, config, clock, steps);
+  if (!result.problem.empty()) ui.message(result.problem, "yardscale");
+  return result.exitCode;
+}
+
+}  // namespace app

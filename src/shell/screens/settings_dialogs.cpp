@@ -1,0 +1,227 @@
+#include "shell/screens/settings_dialogs.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <array>
+#include <cmath>
+
+#include "common/thai_text.h"
+#include "shell/font_settings.h"
+#include "ui/dialog.h"
+#include "ui/qt_text.h"
+#include "ui/standard_dialogs.h"
+#include "xbase/date.h"
+
+namespace shell::screens {
+
+using common::thai;
+using xbase::Value;
+
+namespace {
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+// Opens the running-number table exclusively in a free work area.
+bool openConsec(SettingsContext& c) {
+  xbase::Workspace& ws = c.rt.workspace();
+  ws.select(ws.freeArea());
+  const Value* drv = c.rt.vars().find("CDRV1");
+  const std::string folder = drv && drv->type() == Value::Type::Text ? rtrim(drv->asText()) : std::string(".\\");
+  return c.access.NET_USE(folder + "consec", true, 10, "CONSEC");
+}
+
+Value& global(SettingsContext& c, const std::string& name) {
+  if (Value* v = c.rt.vars().find(name)) return *v;
+  return c.rt.vars().declarePublic(name) = Value::text("");
+}
+
+bool yesOrNo(const Value& v) {
+  const std::string t = rtrim(v.asText());
+  return t == "Y" || t == "N";
+}
+
+}  // namespace
+
+void VARSET(SettingsContext& c) {
+  if (!openConsec(c)) {
+    c.ui.message("Variable dead lock !", "Access file error");
+    return;
+  }
+  std::array<double, 9> numbers{};
+  {
+    xbase::WorkArea& consec = c.rt.workspace().current();
+    for (int r = 1; r <= 9; ++r) {
+      consec.goTo(static_cast<uint32_t>(r));
+      if (!consec.eof()) numbers[static_cast<size_t>(r - 1)] = std::atof(consec.get("CODE").asText().c_str());
+    }
+    consec.close();
+  }
+  const std::array<double, 9> read = numbers;
+  for (int i = 1; i <= 4; ++i) {
+    Value& drv = global(c, "CDRV" + std::to_string(i));
+    std::string text = drv.asText();
+    text.resize(std::max<size_t>(text.size(), 60), ' ');
+    drv = Value::text(text);
+  }
+
+  ui::Dialog dialog(c.parent, 480, 320, thai("  ส่วนการกำหนดค่าตัวแปรต่างๆ"), c.screenFont);
+  dialog.widget()->setStyleSheet("QDialog { background-color: rgb(191,191,191); color: black; }");
+  const std::vector<QWidget*> pages =
+      dialog.folder(5, 5, 230, 120, {"&Path", "&Communicate", "&Number", "Con&dition", "&Miscellaneous"});
+  auto bind = [&](const std::string& name, int row, int column, int width, const char* picture,
+                  std::function<bool(const Value&)> valid = {}) -> ui::EditField& {
+    ui::EditField& f = dialog.edit(
+        row, column, width, 12, [&c, name] { return global(c, name); }, [&c, name](const Value& v) { global(c, name) = v; },
+        picture);
+    f.widget()->setObjectName(QString::fromStdString(name));
+    if (valid) f.setValid([&c, name, valid] { return valid(global(c, name)); });
+    return f;
+  };
+
+  dialog.into(pages[0]);
+  const char* pathLabels[] = {"&ตารางรหัส", "โ&ปรแกรม", "&สำเนา", "&ทำงาน"};
+  for (int i = 0; i < 4; ++i) {
+    dialog.label(10 + 15 * i, 30, thai(pathLabels[i]));
+    bind("CDRV" + std::to_string(i + 1), 10 + 15 * i, 70, 130, "@!S30", [](const Value& v) {
+      const std::string t = rtrim(v.asText());
+      return !t.empty() && t.back() == '\\';
+    });
+  }
+
+  dialog.into(pages[1]);
+  for (int i = 0; i < 4; ++i) {
+    dialog.label(10 + 15 * i, 10, "Port#&" + std::to_string(i + 1));
+    bind("CCPORT" + std::to_string(i + 1), 10 + 15 * i, 40, 100, "99999,!,9,9,999,999,999");
+  }
+  dialog.label(10, 150, thai("เครื่อง&ชั่ง"));
+  bind("CCPORT", 10, 190, 20, "9");
+  dialog.label(25, 150, "I/O &Port");
+  bind("CIOADDR", 25, 190, 20, "99999");
+  dialog.label(40, 150, "Line &Feed");
+  bind("CPLENGHT", 40, 190, 20, "99999");
+
+  dialog.into(pages[2]);
+  const char* counterLabels[] = {"เลขชั่งซื้อเข้า", "เลขชั่งตักออก", "เลขชั่งขายโอน", "เลขชั่งจ้างตาก", "เลขชั่งเทรวม",
+                                 "เลขรับจ้างชั่ง", "เลขรับฝากเงิน", "เลขถอนเงินฝาก", "เลขการปรับปรุง"};
+  for (size_t i = 0; i < 9; ++i) {
+    const int row = 10 + 15 * static_cast<int>(i < 5 ? i : i - 5);
+    const int column = i < 5 ? 20 : 120;
+    dialog.label(row, column, thai(counterLabels[i]));
+    double* n = &numbers[i];
+    ui::EditField& f = dialog.edit(
+        row, column + 50, 40, 12, [n] { return Value::number(*n, 6, 0); }, [n](const Value& v) { *n = v.asNumber(); },
+        "999999");
+    f.widget()->setObjectName(QString("counter%1").arg(i + 1));
+    f.setValid([n] { return *n > 0; });
+  }
+  dialog.label(70, 120, thai("ราคา (บาท/ตัน)"));
+  bind("CVARPRC", 70, 170, 40, "99,999", [](const Value& v) { return v.asNumber() >= 0; });
+
+  dialog.into(pages[3]);
+  dialog.label(10, 10, thai("&อัตราค่าบริการ"));
+  bind("CSERVICE", 10, 60, 45, "999,999.99");
+  dialog.label(10, 120, thai("คำนวณดอกเบี้ย"));
+  std::string method = rtrim(global(c, "CLEVELC").asText());
+  if (method != "F" && method != "S") method = "S";
+  global(c, "CLEVELC") = Value::text(method);
+  QComboBox* methods = dialog.combo(10, 170, 40, 12, {"F", "S"}, method,
+                                    [&c](const std::string& s) { global(c, "CLEVELC") = Value::text(s); });
+  methods->setObjectName("CLEVELC");
+  methods->setToolTip(ui::toQt(thai("F = คิดอัตราคงที่\nS = คิดอัตราขั้นบันได")));
+  for (int i = 1; i <= 5; ++i) {
+    const int row = 10 + 15 * i;
+    dialog.label(row, 10, thai(i < 5 ? "ยอดเงินไม่เกิน" : "ยอดเงินเกินจากจำนวนนี้"));
+    if (i < 5) bind("CLEVEL" + std::to_string(i), row, 60, 45, "999,999,999");
+    dialog.label(row, 120, thai("อัตราดอกเบี้ย"));
+    bind("CINT_R" + std::to_string(i), row, 170, 45, "99.999");
+  }
+
+  dialog.into(pages[4]);
+  dialog.label(10, 50, thai("&Lockวันคำนวณ"));
+  bind("CLOCKAC", 10, 110, 60, "");
+  const struct {
+    const char* label;
+    const char* name;
+    int row;
+  } switches[] = {{"เ&สียงพูด", "CSYSSOUND", 25}, {"&บันทึกแก้ไข", "CAUDITR", 55}, {"Preview", "CPRINTER", 70}};
+  for (const auto& s : switches) {
+    dialog.label(s.row, 50, thai(s.label));
+    bind(s.name, s.row, 110, 60, "!", yesOrNo);
+  }
+  dialog.label(40, 50, thai("&บรรทัด"));
+  bind("CPAGEL", 40, 110, 60, "99999");
+
+  dialog.into(nullptr);
+  QPushButton* ok = dialog.button(133, 100, 40, 16, thai("&ตกลง"), [&dialog] { dialog.accept(); });
+  ok->setObjectName("ok");
+  // There is no cancel: the close box keeps the fields as they stand, as "&ตกลง" does.
+  dialog.setClosingTest([&dialog] { return dialog.fieldsAccepted(); });
+  dialog.onShown([&c] {
+    if (c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(7)");
+  });
+  dialog.exec();
+
+  for (int i = 1; i <= 4; ++i) {
+    Value& drv = global(c, "CDRV" + std::to_string(i));
+    drv = Value::text(rtrim(drv.asText()));
+  }
+  if (!c.config.saveIni()) c.ui.alert(thai("บันทึกแฟ้มค่าระบบไม่ได้"), "  Access file error");
+
+  // Only the counters the operator changed are written: one that another station advanced
+  // meanwhile is not put back to the value read before.
+  if (numbers == read) return;
+  if (!openConsec(c)) {
+    c.ui.message("Variable dead lock !", "  Access file error");
+    return;
+  }
+  xbase::WorkArea& consec = c.rt.workspace().current();
+  for (int r = 1; r <= 9; ++r) {
+    const size_t i = static_cast<size_t>(r - 1);
+    if (numbers[i] == read[i]) continue;
+    consec.goTo(static_cast<uint32_t>(r));
+    if (consec.eof() || !c.access.REC_LOCK(0)) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(std::llround(numbers[i])) % 1000000);
+    consec.put("CODE", Value::text(text));
+    c.access.commitAll();
+    c.rt.workspace().unlockAll();
+  }
+  consec.close();
+}
+
+void FONTSEL(SettingsContext& c, int n) {
+  if (n >= 1 && n <= 6) {
+    const FontSpec stored = fontForChooser(c.rt, n);
+    QFont initial(ui::toQt(stored.face));
+    if (stored.height != 0) initial.setPixelSize(std::max(1, static_cast<int>(std::lround(std::fabs(stored.height)))));
+    if (const auto chosen = ui::chooseFont(c.parent, initial)) {
+      double height = chosen->pixelSize();
+      if (height <= 0) height = std::round(chosen->pointSizeF() * 96.0 / 72.0);
+      storeChosenFont(c.rt, n, {ui::fromQt(chosen->family()), height, stored.width});
+    }
+  }
+  if (!writeFontKeys(c.rt, c.config)) c.ui.alert(thai("บันทึกแฟ้มค่าระบบไม่ได้"), "  Access file error");
+}
+
+void DTSET(SettingsContext& c, const SystemCommand& run) {
+  const platform::LocalTime now = c.rt.clock().now();
+  const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
+  const xbase::JulianDay day = ui::pickDate(c.parent, today, thai("  กำหนดวันที่ของระบบ")).value_or(today);
+  int y = 0, m = 0, d = 0;
+  xbase::ymdFromJulian(day, y, m, d);
+  char when[32];
+  std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", y, m, d, now.hour, now.minute, now.second);
+  const platform::ProcessResult r = run("timedatectl", {"set-time", when});
+  if (r.started && r.exitCode == 0) return;
+  std::string why = rtrim(r.output);
+  while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+  c.ui.alert(thai("ตั้งวันที่ของเครื่องไม่ได้ (timedatectl): ") + (why.empty() ? std::string("-") : ui::fromQt(QString::fromUtf8(why.c_str()))),
+             thai("  ส่วนกำหนดวันที่และเวลา"));
+}
+
+}  // namespace shell::screens

@@ -198,10 +198,11 @@ void FONTSEL(SettingsContext& c, int n) {
   if (n >= 1 && n <= 6) {
     const FontSpec stored = fontForChooser(c.rt, n);
     QFont initial(ui::toQt(stored.face));
-    if (stored.height != 0) initial.setPixelSize(std::max(1, static_cast<int>(std::lround(std::fabs(stored.height)))));
+    // The chooser shows heights as its sizes.
+    if (stored.height != 0) initial.setPointSizeF(std::max(1.0, std::fabs(stored.height)));
     if (const auto chosen = ui::chooseFont(c.parent, initial)) {
-      double height = chosen->pixelSize();
-      if (height <= 0) height = std::round(chosen->pointSizeF() * 96.0 / 72.0);
+      double height = std::round(chosen->pointSizeF());
+      if (height <= 0) height = chosen->pixelSize();
       storeChosenFont(c.rt, n, {ui::fromQt(chosen->family()), height, stored.width});
     }
   }

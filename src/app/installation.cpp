@@ -39,6 +39,30 @@ Account readAccountFile(const std::string& path) {
   return a;
 }
 
+std::string installationDataFolder() {
+  std::error_code ec;
+  const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "../share/yardscale/installation";
+  for (const fs::path& candidate : {fs::path(YARDSCALE_INSTALLATION_DATA), beside})
+    if (fs::is_directory(candidate / "library", ec)) return candidate.string();
+  return {};
+}
+
+// The pictures of "library" come with the program; an installation without them still starts
+// (the windows show plain stand-ins), so their absence is only reported.
+void copyInstallationFiles(const std::string& tables, std::ostream& log) {
+  const std::string data = installationDataFolder();
+  if (data.empty()) {
+    log << "the program's pictures were not found; the windows will show plain stand-ins\n";
+    return;
+  }
+  for (const auto& entry : fs::directory_iterator(fs::path(data) / "library")) {
+    if (!entry.is_regular_file()) continue;
+    fs::copy_file(entry.path(), fs::path(tables) / "library" / entry.path().filename(),
+                  fs::copy_options::skip_existing);
+  }
+  log << tables << "library: pictures copied\n";
+}
+
 std::string prepareInstallation(const std::string& folder, const Account& admin, const platform::Clock& clock,
                                 std::ostream& log) {
   if (std::string problem = accountProblem(admin); !problem.empty()) throw std::runtime_error(problem);
@@ -50,6 +74,8 @@ std::string prepareInstallation(const std::string& folder, const Account& admin,
   for (const std::string& d : {dirs.tables, dirs.data, dirs.backup, dirs.work, dirs.tables + "library",
                                dirs.tables + "sounds", dirs.tables + "IMAGE"})
     fs::create_directories(d);
+
+  copyInstallationFiles(dirs.tables, log);
 
   xbase::Workspace ws;
   xbase::Runtime rt(ws, clock);

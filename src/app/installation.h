@@ -29,6 +29,12 @@ Account readAccountFile(const std::string& path);
 // password of 1 to 6 characters. Returns the problem, empty when they are usable.
 std::string accountProblem(const Account& account);
 
+// The folder of the files a new installation receives (data/installation of the source tree, or
+// share/yardscale/installation beside the program); empty when neither is there.
+std::string installationDataFolder();
+// Copies the pictures of "library" into the tables folder's library.
+void copyInstallationFiles(const std::string& tables, std::ostream& log);
+
 // The folders of an installation made by prepareInstallation.
 struct InstallationFolders {
   std::string tables, data, backup, work;

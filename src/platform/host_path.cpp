@@ -1,5 +1,7 @@
 #include "platform/host_path.h"
 
+#include <sys/stat.h>
+
 #include <dirent.h>
 #include <unistd.h>
 
@@ -73,9 +75,27 @@ std::optional<std::string> findNoCase(const std::string& hostDir, const std::str
   return caseless;
 }
 
+namespace {
+
+// A folder path (ending in '/') whose components may differ in case from the folders on disk:
+// the existing folder's path when each component matches one, else the path as given.
+std::string resolveFolderNoCase(const std::string& dir) {
+  struct stat st {};
+  if (dir.empty() || dir == "/" || (::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) return dir;
+  const std::string trimmed = dir.substr(0, dir.size() - 1);
+  const auto slash = trimmed.find_last_of('/');
+  const std::string parent = resolveFolderNoCase(slash == std::string::npos ? std::string() : trimmed.substr(0, slash + 1));
+  const std::string name = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
+  if (name == "." || name == "..") return parent + name + "/";
+  if (auto found = findNoCase(parent.empty() ? "." : parent, name)) return parent + *found + "/";
+  return parent + name + "/";
+}
+
+}  // namespace
+
 std::string resolveNoCase(const std::string& hostPath) {
   auto slash = hostPath.find_last_of('/');
-  std::string dir = slash == std::string::npos ? std::string() : hostPath.substr(0, slash + 1);
+  std::string dir = slash == std::string::npos ? std::string() : resolveFolderNoCase(hostPath.substr(0, slash + 1));
   std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
   if (auto found = findNoCase(dir.empty() ? "." : dir, name)) return dir + *found;
   return dir + asciiLower(name);

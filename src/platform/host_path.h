@@ -24,9 +24,10 @@ std::string toHostPath(const std::string& windowsPath, const PathMap& map);
 // The existing entry of hostDir whose name equals name without regard to ASCII case.
 std::optional<std::string> findNoCase(const std::string& hostDir, const std::string& name);
 
-// For a host path whose last component may differ in case from the file on disk: the path of
-// the existing file when one matches, otherwise the path with the last component in lower
-// case (new files are created in lower case).
+// For a host path whose components may differ in case from the folders and file on disk
+// ("LIBRARY\MAIN.BMP" for library/main.bmp): the path of the existing file when one matches,
+// otherwise the path with the last component in lower case (new files are created in lower
+// case).
 std::string resolveNoCase(const std::string& hostPath);
 
 // True when name is a bare file name that cannot leave its folder: not empty, no separator,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "support/test_support.h"
@@ -36,6 +37,11 @@ TEST(HostPath, MatchesFileNamesWithoutRegardToCase) {
   EXPECT_EQ(platform::resolveNoCase(dir.file("wdata1.dbf")), dir.file("Wdata1.DBF"));
   // A file that does not exist yet is named in lower case.
   EXPECT_EQ(platform::resolveNoCase(dir.file("STATUS.NTX")), dir.file("status.ntx"));
+  // Folders on the way match without regard to case too.
+  std::filesystem::create_directories(dir.file("tables/library"));
+  std::ofstream(dir.file("tables/library/main.bmp")) << "x";
+  EXPECT_EQ(platform::resolveNoCase(dir.file("Tables/LIBRARY/MAIN.BMP")), dir.file("tables/library/main.bmp"));
+  EXPECT_EQ(platform::resolveNoCase(dir.file("tables/IMAGE/new.bmp")), dir.file("tables/IMAGE/new.bmp"));
 }
 
 TEST(HostPath, PlainFileNamesCannotLeaveTheirFolder) {

@@ -31,6 +31,9 @@ inline QPointer<QTimer> whenModal(std::function<void(QWidget*)> act, QWidget* ex
     if (QWidget* w = QApplication::activeModalWidget(); w && w != except) {
       timer->stop();
       timer->deleteLater();
+      // Focus moves (and so VALID on leaving a field) need the window to be the active one.
+      w->activateWindow();
+      QApplication::processEvents();
       saveShot(w);
       act(w);
     }

@@ -1,7 +1,11 @@
 #include "ui/dialog.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -141,6 +145,47 @@ QComboBox* Dialog::combo(int row, int column, int width, int height, const std::
   QObject::connect(box, &QComboBox::currentTextChanged,
                    [set = std::move(set)](const QString& text) { set(fromQt(text)); });
   return box;
+}
+
+QCheckBox* Dialog::checkBox(int row, int column, int width, int height, const std::string& caption, bool& value) {
+  auto* box = new QCheckBox(toQt(caption), container_);
+  box->setGeometry(controlRect(row, column, width, height));
+  box->setChecked(value);
+  QObject::connect(box, &QCheckBox::toggled, [&value](bool on) { value = on; });
+  return box;
+}
+
+QListWidget* Dialog::listBox(int row, int column, int width, int height, const std::vector<std::string>& items,
+                             int& chosen) {
+  auto* list = new QListWidget(container_);
+  list->setGeometry(controlRect(row, column, width, height));
+  for (const auto& i : items) list->addItem(toQt(i));
+  if (chosen >= 0 && chosen < list->count()) list->setCurrentRow(chosen);
+  QObject::connect(list, &QListWidget::currentRowChanged, [&chosen](int r) { chosen = r; });
+  return list;
+}
+
+QPlainTextEdit* Dialog::memo(int row, int column, int width, int height, std::string& text, bool readOnly) {
+  auto* edit = new QPlainTextEdit(container_);
+  edit->setGeometry(controlRect(row, column, width, height));
+  QString shown = toQt(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  edit->setPlainText(shown);
+  edit->setReadOnly(readOnly);
+  QObject::connect(edit, &QPlainTextEdit::textChanged, [edit, &text] {
+    QString typed = edit->toPlainText();
+    typed.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    text = fromQt(typed);
+  });
+  return edit;
+}
+
+QProgressBar* Dialog::meter(int row, int column, int width, int height, int total) {
+  auto* bar = new QProgressBar(container_);
+  bar->setGeometry(controlRect(row, column, width, height));
+  bar->setRange(0, std::max(1, total));
+  bar->setValue(0);
+  return bar;
 }
 
 std::vector<QWidget*> Dialog::folder(int row, int column, int width, int height, const std::vector<std::string>& tabs) {

@@ -12,7 +12,11 @@
 
 #include "ui/edit_field.h"
 
+class QCheckBox;
 class QComboBox;
+class QListWidget;
+class QPlainTextEdit;
+class QProgressBar;
 class QDialog;
 class QLabel;
 class QPushButton;
@@ -40,6 +44,14 @@ class Dialog {
   // A drop-down list of choices; the chosen one goes to set whenever it changes.
   QComboBox* combo(int row, int column, int width, int height, const std::vector<std::string>& choices,
                    const std::string& current, std::function<void(const std::string&)> set);
+  // A check box bound to a logical; the value is read back whenever it changes.
+  QCheckBox* checkBox(int row, int column, int width, int height, const std::string& caption, bool& value);
+  // A list box of items; chosen receives the index of the selected item (-1: none).
+  QListWidget* listBox(int row, int column, int width, int height, const std::vector<std::string>& items, int& chosen);
+  // A multi-line edit of a text (lines ended by CR LF in the text, as memo fields keep them).
+  QPlainTextEdit* memo(int row, int column, int width, int height, std::string& text, bool readOnly = false);
+  // A progress meter from 0 to total.
+  QProgressBar* meter(int row, int column, int width, int height, int total);
   // A tabbed folder; the controls made after into(page) go on that page, placed relative to it.
   std::vector<QWidget*> folder(int row, int column, int width, int height, const std::vector<std::string>& tabs);
   void into(QWidget* page);  // nullptr: the dialog itself

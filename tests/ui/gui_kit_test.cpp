@@ -1,20 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <QDialog>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <fstream>
 #include <regex>
 
 #include "support/test_support.h"
+#include "support/scripted_operator.h"
+#include "ui/browse.h"
 #include "ui/dialog.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
 #include "ui/print_job.h"
+#include "ui/list_search.h"
 #include "ui/qt_operator.h"
+#include "ui/qt_text.h"
+#include "ui/timer.h"
+#include "ui/wait_window.h"
+#include "xbase/runtime.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -156,6 +167,138 @@ TEST(EditField, ValidKeepsTheFocusUntilItAccepts) {
   EXPECT_EQ(focusAfterWrong, "a");
   EXPECT_EQ(focusAfterRight, "b");
   EXPECT_EQ(first, "OK    ");  // upper-cased by "@!", stored with its width
+}
+
+// The picture masks the settings and editors use: what each shows, what typing into it leaves,
+// and what it stores.
+TEST(EditField, PictureMasksOfTheScreens) {
+  struct Case {
+    const char* picture;
+    xbase::Value start;
+    const char* shown;   // before typing
+    const char* typed;   // key by key into the emptied field; refused keys are dropped
+    const char* after;   // the field's text after typing
+    xbase::Value stored;
+  } cases[] = {
+      {"@!S30", xbase::Value::text(std::string(60, ' ')), "", "d:\\data\\", "D:\\DATA\\",
+       xbase::Value::text("D:\\DATA\\" + std::string(52, ' '))},
+      {"99999,!,9,9,999,999,999", xbase::Value::text("09600,E,7,1,002,005,005"), "09600,E,7,1,002,005,005",
+       "19200,o,8,1,002,005,005", "19200,O,8,1,002,005,005", xbase::Value::text("19200,O,8,1,002,005,005")},
+      {"99999,!,9,9,999,999,999", xbase::Value::text("09600,E,7,1,002,005,005"), "09600,E,7,1,002,005,005",
+       "0x9600", "09600", xbase::Value::text("09600" + std::string(18, ' '))},
+      {"999999", xbase::Value::number(1, 6, 0), "     1", "125", "125", xbase::Value::number(125)},
+      {"99,999", xbase::Value::number(4500), " 4,500", "12,345", "12,345", xbase::Value::number(12345)},
+      {"999,999.99", xbase::Value::number(0.1, 10, 2), "      0.10", "2.5", "2.5", xbase::Value::number(2.5)},
+      {"99.999", xbase::Value::number(0.2, 7, 3), " 0.200", "-1", "-1", xbase::Value::number(-1)},
+      {"999,999,999", xbase::Value::number(-1), "         -1", "abc5", "5", xbase::Value::number(5)},
+      {"!", xbase::Value::text("N"), "N", "y", "Y", xbase::Value::text("Y")},
+  };
+  for (const Case& c : cases) {
+    xbase::Value value = c.start;
+    ui::Dialog dialog(nullptr, 300, 100, "  masks");
+    ui::EditField& field = dialog.edit(
+        5, 5, 130, 12, [&] { return value; }, [&](const xbase::Value& v) { value = v; }, c.picture);
+    QLineEdit* edit = field.widget();
+    EXPECT_EQ(edit->text().toStdString(), c.shown) << c.picture;
+    edit->clear();
+    for (const char* k = c.typed; *k; ++k) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*k)));
+      QApplication::sendEvent(edit, &press);
+    }
+    EXPECT_EQ(edit->text().toStdString(), c.after) << c.picture << " " << c.typed;
+    field.commit();
+    ASSERT_EQ(value.type(), c.stored.type()) << c.picture;
+    if (value.type() == xbase::Value::Type::Number) EXPECT_DOUBLE_EQ(value.asNumber(), c.stored.asNumber()) << c.picture;
+    else EXPECT_EQ(value.asText(), c.stored.asText()) << c.picture;
+  }
+}
+
+// A tick that lets events through (as a scale reading does while it waits) gets no second tick
+// inside it; the timer goes on afterwards unless the action stopped it.
+TEST(Timer, TicksNeverOverlap) {
+  int inside = 0, most = 0, ticks = 0;
+  ui::Timer* self = nullptr;
+  ui::Timer timer(1, [&] {
+    ++ticks;
+    most = std::max(most, ++inside);
+    QElapsedTimer spent;
+    spent.start();
+    while (spent.elapsed() < 20) QApplication::processEvents();
+    --inside;
+    if (ticks == 3) self->deactivate();
+  });
+  self = &timer;
+  timer.activate();
+  QElapsedTimer waited;
+  waited.start();
+  while (timer.active() && waited.elapsed() < 5000) QApplication::processEvents();
+  EXPECT_FALSE(timer.active());
+  EXPECT_EQ(ticks, 3);
+  EXPECT_EQ(most, 1);
+}
+
+TEST(WaitWindow, TheActionReplacesTheMessage) {
+  std::vector<QString> seen;
+  ui::waitWindow(nullptr, "  wait", xbase::utf8ToCp874("กรุณารอสักครู่"), [&](ui::WaitWindow& w) {
+    seen.push_back(ui::toQt(w.text()));
+    w.setText(xbase::utf8ToCp874("ขั้นที่ 2"));
+    seen.push_back(ui::toQt(w.text()));
+  });
+  EXPECT_EQ(seen, (std::vector<QString>{QString::fromUtf8("กรุณารอสักครู่"), QString::fromUtf8("ขั้นที่ 2")}));
+  for (QWidget* w : QApplication::topLevelWidgets()) EXPECT_FALSE(w->objectName() == "waitWindow" && w->isVisible());
+}
+
+// The search of a document list: from the record after the highlight; a text found only in the
+// highlighted row is reported as not found and the highlight stays.
+TEST(ListSearch, SearchStepsForwardFromTheHighlight) {
+  testsupport::TempDir dir;
+  platform::FakeClock clock({2024, 3, 1, 9, 0, 0});
+  xbase::Workspace ws;
+  xbase::Runtime rt(ws, clock);
+  testsupport::ScriptedOperator said;
+  xbase::DbfTable::create(dir.file("docs.dbf"), {{"DOC", 'C', 6, 0}, {"NOTE", 'C', 20, 0}});
+  xbase::WorkArea& a = ws.area(1);
+  a.use(dir.file("docs.dbf"), xbase::OpenMode::Exclusive);
+  for (const auto& [doc, note] : std::vector<std::pair<const char*, const char*>>{
+           {"000001", "corn"}, {"000002", "rice"}, {"000003", "Corn husk"}, {"000004", "cassava"}}) {
+    a.append();
+    a.put("DOC", xbase::Value::text(doc));
+    a.put("NOTE", xbase::Value::text(note));
+  }
+  QWidget parent;
+  ui::Browse browse(&parent, QRect(0, 0, 300, 200), a, {{"doc", [&] { return a.get("DOC").asText(); }, 6}});
+  a.goTop();
+  struct Step {
+    int action;
+    const char* text;
+    uint32_t at;
+    size_t messages;
+  } steps[] = {{3, "CORN", 3, 0}, {3, "corn", 3, 1}, {1, "", 1, 1}, {3, "", 2, 1}, {2, "", 4, 1}, {3, "cassava", 4, 2}};
+  for (const Step& s : steps) {
+    EXPECT_TRUE(ui::SACTION(rt, said, browse, s.action, s.text, "doc+note"));
+    EXPECT_EQ(a.recNo(), s.at) << s.action << " " << s.text;
+    EXPECT_EQ(browse.currentRow(), static_cast<int>(s.at) - 1);
+    EXPECT_EQ(said.said.size(), s.messages) << s.action << " " << s.text;
+  }
+  EXPECT_EQ(xbase::cp874ToUtf8(said.said.back().text), "ไม่พบข้อความที่ระบุ");
+}
+
+// Check boxes, list boxes and multi-line edits hand their values back as they change.
+TEST(Dialog, OtherControlsReadBack) {
+  bool printed = false;
+  int chosen = -1;
+  std::string memo = "line 1\r\nline 2";
+  ui::Dialog dialog(nullptr, 300, 200, "  controls");
+  QCheckBox* box = dialog.checkBox(5, 5, 60, 12, "print", printed);
+  QListWidget* list = dialog.listBox(20, 5, 60, 40, {"A", "B", "C"}, chosen);
+  QPlainTextEdit* edit = dialog.memo(20, 70, 60, 40, memo);
+  EXPECT_EQ(edit->toPlainText(), "line 1\nline 2");
+  box->setChecked(true);
+  list->setCurrentRow(2);
+  edit->setPlainText("one\ntwo");
+  EXPECT_TRUE(printed);
+  EXPECT_EQ(chosen, 2);
+  EXPECT_EQ(memo, "one\r\ntwo");
 }
 
 }  // namespace

@@ -112,4 +112,14 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
   EXPECT_EQ(finishTitle, QString::fromUtf8("  ออกจากโปรแกรม"));
 }
 
+// An installation without its pictures still gets its window; each missing file is named.
+TEST_F(MainWindowTest, MissingPicturesAreNamedAndStoodIn) {
+  std::vector<std::string> missing;
+  context.missingPicture = [&missing](const std::string& file) { missing.push_back(file); };
+  shell::screens::MainWindow window(context);
+  ASSERT_EQ(missing.size(), 13u);  // twelve toolbar pictures and the main picture
+  EXPECT_NE(missing.back().find("main.bmp"), std::string::npos);
+  EXPECT_NE(window.widget()->findChild<QWidget*>("mainPicture"), nullptr);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/eval_command.h"
 #include "app/installation.h"
 #include "app/password_command.h"
+#include "app/scale_commands.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "shell/config.h"
@@ -165,7 +166,9 @@ int usage() {
                "  yardscale-tool password --config INI CODE [--file F]   (sets an employee's password)\n"
                "  yardscale-tool widen FILE FIELD WIDTH   (e.g. employee.dbf PASS_W 128)\n"
                "  yardscale-tool eval [--config INI] [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
-               "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n";
+               "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n"
+               "  yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [options]   (an indicator)\n"
+               "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n";
   return 2;
 }
 
@@ -190,6 +193,7 @@ int main(int argc, char** argv) {
   if (!args.empty() && args[0] == "init") return initCommand({args.begin() + 1, args.end()});
   if (args.size() == 2 && args[0] == "check") return checkCommand(args[1]);
   if (!args.empty() && args[0] == "password") return passwordCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "scale") return app::scaleCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

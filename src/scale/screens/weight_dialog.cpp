@@ -1,0 +1,212 @@
+#include "scale/screens/weight_dialog.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <memory>
+
+#include "common/thai_text.h"
+#include "scale/scale_config.h"
+#include "ui/dialog.h"
+#include "ui/font_map.h"
+#include "ui/qt_text.h"
+#include "ui/timer.h"
+#include "xbase/picture.h"
+
+namespace scale::screens {
+
+using common::thai;
+using xbase::Value;
+
+namespace {
+
+void cue(xbase::Runtime& rt, const std::string& call) {
+  if (rt.findFunction(call.substr(0, call.find('(')))) rt.evaluate(call);
+}
+
+// The display colours of a reading state: digits on background.
+const char* styleOf(int state) {
+  switch (state) {
+    case kStable: return "color: rgb(255,0,0); background-color: rgb(0,255,0);";
+    case kUnstable: return "color: rgb(0,0,0); background-color: rgb(0,255,0);";
+    default: return "color: rgb(0,255,0); background-color: rgb(0,0,0);";
+  }
+}
+
+// One reading: the dialog's state between its controls and the timer.
+class Reading {
+ public:
+  Reading(ReadingContext& c, int pass) : c_(c), pass_(pass) {}
+  void run(WeighingScreen& screen);
+
+ private:
+  bool MULTISCL();
+  void DISPLAYW();
+  void tick();
+  void show();
+  bool closable() const;
+  void fail(const std::string& why);
+
+  ReadingContext& c_;
+  int pass_;
+  int scale_ = 0;
+  std::string scaleEntry_ = " ";
+  ReaderSettings settings_;
+  std::unique_ptr<WeightReader> reader_;
+  std::unique_ptr<FrameGatherer> gatherer_;
+  std::unique_ptr<platform::SerialPort> port_;
+  std::unique_ptr<ui::Timer> timer_;
+  std::unique_ptr<ui::Dialog> dialog_;
+  QLabel* display_ = nullptr;
+  QLabel* problem_ = nullptr;
+  ui::EditField* scaleField_ = nullptr;
+  int shownState_ = 0;
+  int state_ = kUnstable;
+  int64_t lastFrameMs_ = 0;
+  bool failed_ = false;
+  bool closing_ = false;
+};
+
+bool Reading::closable() const {
+  if (state_ > kUnstable || failed_ || !port_) return true;
+  // A line that gives no frames (garbage, no start character) must not hold the operator.
+  return c_.clock.monotonicMs() - lastFrameMs_ >= c_.timing.silenceMs;
+}
+
+void Reading::fail(const std::string& why) {
+  failed_ = true;
+  port_.reset();
+  problem_->setText(ui::toQt(thai("รับสัญญาณจากเครื่องชั่งไม่ได้: ")) + QString::fromUtf8(why.c_str()));
+}
+
+bool Reading::MULTISCL() {
+  const char n = scaleEntry_.empty() ? ' ' : scaleEntry_[0];
+  if (n < '1' || n > '4') return false;
+  scale_ = n - '0';
+  DISPLAYW();
+  return true;
+}
+
+void Reading::DISPLAYW() {
+  if (scale_ < 1 || scale_ > 4) {
+    if (scaleField_) scaleField_->widget()->setFocus();
+    return;
+  }
+  if (scaleField_) scaleField_->refresh();  // its WHEN: no longer editable
+  std::string why;
+  if (!readerSettings(c_.rt, scale_, settings_, why)) return fail(why);
+  port_ = COPEN(c_.deviceOf ? c_.deviceOf(scale_) : std::string(), settings_.line, why);
+  if (!port_) return fail(why);
+  reader_ = std::make_unique<WeightReader>(settings_);
+  gatherer_ = std::make_unique<FrameGatherer>(settings_.line);
+  state_ = reader_->state();
+  lastFrameMs_ = c_.clock.monotonicMs();
+  timer_ = std::make_unique<ui::Timer>(pollingPeriod(c_.rt), [this] { tick(); });
+  timer_->activate();
+}
+
+void Reading::show() {
+  std::string text;
+  xbase::transformValue(Value::number(reader_ ? reader_->weight() : 0), "999,999", text);
+  text.erase(0, std::min(text.size(), text.find_first_not_of(' ')));
+  display_->setText(QString::fromStdString(text + " Kg."));
+}
+
+void Reading::tick() {
+  if (closing_ || !port_) return;
+  const TickEnd end = RCOMM(*port_, c_.clock, *gatherer_, *reader_, [this] {
+    QApplication::processEvents();
+    return !closing_;
+  }, c_.timing);
+  if (closing_) return;
+  state_ = reader_->state();
+  if (end == TickEnd::NoSignal) {
+    dialog_->widget()->done(QDialog::Rejected);
+    return;
+  }
+  if (end != TickEnd::Frame) return;
+  lastFrameMs_ = c_.clock.monotonicMs();
+  if (state_ != shownState_) {
+    shownState_ = state_;
+    display_->setStyleSheet(styleOf(state_));
+  }
+  show();
+  if (reader_->takesAtOnce()) dialog_->widget()->done(QDialog::Accepted);
+}
+
+void Reading::run(WeighingScreen& screen) {
+  {
+    std::string why;
+    readerSettings(c_.rt, 1, settings_, why);  // the switches; the scale's line comes with DISPLAYW
+  }
+  state_ = settings_.zeroFirst ? kWaitingForZero : kUnstable;
+  cue(c_.rt, "TSOUND(12)");
+  scale_ = defaultScale(c_.rt);
+
+  dialog_ = std::make_unique<ui::Dialog>(c_.parent, 395, 160, thai("  ค่าน้ำหนักจากเครื่องชั่ง"), c_.screenFont);
+  dialog_->widget()->setStyleSheet("QDialog { background-color: rgb(0,0,255); } QLabel#scaleLabel { color: white; }");
+  if (scale_ == 0) {
+    dialog_->label(63, 8, "Scale")->setObjectName("scaleLabel");
+    scaleField_ = &dialog_->edit(
+        62, 29, 10, 12, [this] { return Value::text(scaleEntry_); }, [this](const Value& v) { scaleEntry_ = v.asText(); },
+        "!", 1);
+    scaleField_->widget()->setObjectName("scale");
+    scaleField_->setWhen([this] { return scale_ < 1 || scale_ > 4; });
+    scaleField_->setValid([this] { return MULTISCL(); });
+  }
+  QPushButton* accept = dialog_->button(60, 72, 50, 15, thai("&ยอมรับ"), [this] {
+    if (state_ == kStable) dialog_->widget()->done(QDialog::Accepted);
+    else c_.ui.beep();
+  });
+  accept->setObjectName("accept");
+  QLabel* frame = dialog_->label(8, 8, "", 182, 48);
+  frame->setStyleSheet("background-color: white; border: 1px solid rgb(0,255,0);");
+  display_ = dialog_->label(12, 12, "0 Kg.", 174, 40);
+  display_->setObjectName("weight");
+  display_->setAlignment(Qt::AlignCenter);
+  QFont big(QString::fromStdString(ui::hostFontFace("LilyUPC")));
+  big.setPixelSize(60);
+  big.setBold(true);
+  display_->setFont(big);
+  display_->setStyleSheet(styleOf(0));
+  problem_ = dialog_->label(44, 8, "", 182, 14);
+  problem_->setObjectName("problem");
+  problem_->setStyleSheet("color: white;");
+  problem_->setWordWrap(true);
+  dialog_->setClosingTest([this] {
+    if (!closable()) return false;
+    closing_ = true;
+    return true;
+  });
+  dialog_->onShown([this] { DISPLAYW(); });
+  dialog_->exec();
+  closing_ = true;
+  if (timer_) timer_->deactivate();
+  timer_.reset();
+  if (port_) {
+    port_->close();
+    port_->takeErrors();
+  }
+  port_.reset();
+
+  if (state_ == kStable && reader_) {
+    const double weight = reader_->weight();
+    c_.rt.vars().declarePublic(pass_ == 1 ? "CWIN" : "CWOUT") = Value::number(weight);
+    screen.weightTaken(pass_);
+    cue(c_.rt, "NSOUND(" + std::to_string(static_cast<long long>(weight)) + ")");
+  } else {
+    c_.ui.message(thai("ไม่สามารถรับสัญญาณน้ำหนักได้ !"), thai("  ส่วนการรับค่าน้ำหนัก"));
+  }
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+void READW1(ReadingContext& context, int pass, WeighingScreen& screen) {
+  Reading reading(context, pass);
+  reading.run(screen);
+}
+
+}  // namespace scale::screens

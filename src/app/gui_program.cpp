@@ -9,6 +9,7 @@
 #include "codes/screens/code_browser.h"
 #include "codes/screens/image_viewer.h"
 #include "common/thai_text.h"
+#include "platform/alsa_sound.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "shell/config.h"
@@ -65,7 +66,8 @@ int runProgram(const std::vector<std::string>& args) {
   xbase::Workspace ws;
   xbase::Runtime rt(ws, clock);
   ui::QtOperator ui;
-  platform::SilentSound sound;
+  platform::AlsaSound sound;
+  ui.setSound(&sound);
   ui::QtErrorDialog errorDialog(kErrorLog);
   shell::ErrorHandler handler(rt, errorDialog, clock, kErrorLog, [](int code) {
     QApplication::closeAllWindows();

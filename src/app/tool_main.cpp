@@ -13,6 +13,7 @@
 #include "app/installation.h"
 #include "app/password_command.h"
 #include "app/scale_commands.h"
+#include "app/speech_files.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "shell/config.h"
@@ -80,6 +81,7 @@ int initCommand(const std::vector<std::string>& args) {
     }
     platform::SystemClock clock;
     std::string config = app::prepareInstallation(folder, admin, clock, std::cout);
+    app::writeSpeechFiles(app::foldersOf(folder).tables + "sounds", std::cout);
     if (demo) {
       app::addDemoData(folder, clock, std::cout);
       std::cout << "demo administrator " << admin.code << " password " << admin.password << "\n";

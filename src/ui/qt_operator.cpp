@@ -73,7 +73,10 @@ void QtOperator::progress(long done, long total) {
   QApplication::processEvents();
 }
 
-void QtOperator::beep() { QApplication::beep(); }
+void QtOperator::beep() {
+  if (sound_) sound_->tone(900, 55);
+  else QApplication::beep();
+}
 
 void QtOperator::refresh() { QApplication::processEvents(); }
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "common/operator_interface.h"
+#include "platform/sound.h"
 
 class QWidget;
 class QLabel;
@@ -18,6 +19,8 @@ class QtOperator : public common::OperatorInterface {
   // parent: the window the boxes belong to (nullptr: the active window).
   explicit QtOperator(QWidget* parent = nullptr);
   ~QtOperator() override;
+  // The beep is a 900 Hz tone of one clock tick on this player (the desktop's bell without one).
+  void setSound(platform::Sound* sound) { sound_ = sound; }
 
   void message(const std::string& text, const std::string& title) override;
   void alert(const std::string& text, const std::string& title) override;
@@ -29,6 +32,7 @@ class QtOperator : public common::OperatorInterface {
 
  private:
   QWidget* parent_;
+  platform::Sound* sound_ = nullptr;
   std::unique_ptr<QLabel> wait_;
   std::unique_ptr<QProgressDialog> progress_;
 };

@@ -8,7 +8,10 @@
 
 #include "accounts/status_posting.h"
 #include "app/demo_yard.h"
+#include "app/speech_files.h"
 #include "app/table_commands.h"
+#include "platform/process.h"
+#include "platform/wav_file.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "storage/running_numbers.h"
@@ -120,6 +123,37 @@ TEST_F(InstallationTest, DemoTransactionsAreBookedConsistently) {
     for (const auto& [field, value] : totals) EXPECT_NEAR(s.get(field).asNumber(), value, 0.005) << field;
   }
   EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), julianFromYmd(2024, 3, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// The spoken numbers and cues of a new installation, when espeak-ng is there; without it the
+// files are left out and the log says why.
+TEST(SpeechFiles, SpokenWhenASynthesiserIsThere) {
+  testsupport::TempDir dir;
+  std::ostringstream log;
+  const int written = app::writeSpeechFiles(dir.path(), log);
+  if (platform::findProgram({"espeak-ng"}).empty()) {
+    EXPECT_EQ(written, 0);
+    EXPECT_NE(log.str().find("espeak-ng"), std::string::npos);
+    return;
+  }
+  EXPECT_EQ(written, 38) << log.str();
+  for (const char* name : {"Number00.wav", "Number21.wav", "TSound12.wav"}) {
+    platform::PcmSound sound;
+    std::string why;
+    EXPECT_TRUE(platform::parseWav(testsupport::readFile(dir.file(name)), sound, why)) << name << ": " << why;
+  }
+  EXPECT_EQ(app::writeSpeechFiles(dir.path(), log), 0);  // what is there is kept
+  const char* path = std::getenv("PATH");
+  const std::string saved = path ? path : "";
+  ::setenv("PATH", dir.path().c_str(), 1);
+  std::ostringstream none;
+  EXPECT_EQ(app::writeSpeechFiles(dir.file("other"), none), 0);
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_NE(none.str().find("espeak-ng"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#include "platform/alsa_sound.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/wav_file.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(WavFile, ReadsWhatItWritesAndRefusesTheRest) {
+  const platform::PcmSound tone = platform::toneSound(900, 55);
+  EXPECT_EQ(tone.samples.size(), 22050u * 55 / 1000 * 2);
+  platform::PcmSound back;
+  std::string why;
+  ASSERT_TRUE(platform::parseWav(platform::wavBytes(tone), back, why)) << why;
+  EXPECT_EQ(back.samples, tone.samples);
+  EXPECT_EQ(back.rate, 22050);
+
+  std::string cut = platform::wavBytes(tone);
+  cut.resize(cut.size() - 101);  // a recording cut short plays what is there, whole frames only
+  ASSERT_TRUE(platform::parseWav(cut, back, why));
+  EXPECT_EQ(back.samples.size() % 2, 0u);
+  EXPECT_LT(back.samples.size(), tone.samples.size());
+
+  std::string compressed = platform::wavBytes(tone);
+  compressed[20] = 2;  // ADPCM
+  const std::string bad[] = {"", "RIFF", "RIFF\x10\0\0\0WAVEdata", compressed, std::string(64, '\0')};
+  for (const std::string& b : bad) EXPECT_FALSE(platform::parseWav(b, back, why)) << b.size();
+}
+
+// Without a sound device (as on a build machine), or with files that cannot be played, nothing is
+// heard and nothing fails.
+TEST(AlsaSound, SilenceIsNeverAnError) {
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("tone.wav"), platform::wavBytes(platform::toneSound(800, 20)));
+  testsupport::writeFile(dir.file("junk.wav"), "not a sound");
+  platform::AlsaSound sound;
+  sound.play(dir.file("missing.wav"), platform::Sound::Mode::Async);
+  sound.play(dir.file("junk.wav"), platform::Sound::Mode::Sync);
+  sound.play(dir.file("tone.wav"), platform::Sound::Mode::Async);
+  sound.play(dir.file("tone.wav"), platform::Sound::Mode::Sync);
+  sound.tone(900, 10);
+  SUCCEED();
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -29,6 +31,12 @@ bool speedOf(int baud, speed_t& speed) {
       return true;
     }
   return false;
+}
+
+// Unix98 pseudo-terminal slaves have the major numbers 136 to 143.
+bool isPseudoTerminal(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 && S_ISCHR(st.st_mode) && major(st.st_rdev) >= 136 && major(st.st_rdev) <= 143;
 }
 
 std::string openProblem(const std::string& device, int error) {
@@ -101,8 +109,19 @@ bool PosixSerialPort::configure(const LineSettings& s, std::string& why) {
   ::cfsetispeed(&t, speed);
   ::cfsetospeed(&t, speed);
   if (::tcsetattr(fd_, TCSANOW, &t) != 0) {
-    why = device_ + ": the line settings were refused: " + std::strerror(errno);
-    return false;
+    // A pseudo-terminal carries no parity and always eight bits; once reopened it refuses to be
+    // asked for others. The bytes pass the same either way.
+    const int error = errno;
+    bool retried = false;
+    if (isPseudoTerminal(fd_)) {
+      t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD);
+      t.c_cflag |= CS8;
+      retried = ::tcsetattr(fd_, TCSANOW, &t) == 0;
+    }
+    if (!retried) {
+      why = device_ + ": the line settings were refused: " + std::strerror(error);
+      return false;
+    }
   }
   // Bytes that waited on the line before the port was set are not the indicator's present weight.
   ::tcflush(fd_, TCIFLUSH);

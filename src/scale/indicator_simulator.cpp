@@ -55,7 +55,7 @@ bool parseWeightScript(const std::string& text, std::vector<long>& weights, std:
 std::vector<long> defaultWeightScript() {
   std::vector<long> w;
   std::string why;
-  parseWeightScript("0*20,2500*2,7800*2,11900*2,12310*2,12350*2,12340*40,12380,12330,12340*30,-50*10,0*30", w, why);
+  parseWeightScript("2500*2,7800*2,11900*2,12310*2,12350*2,12340*40,12380,12330,12340*30,0*10,-50*10,0*30", w, why);
   return w;
 }
 

@@ -25,8 +25,8 @@ std::string indicatorFrame(const SimulatedFrameStyle& style, long weight);
 // A script of weights: comma-separated "weight" or "weight*frames" items ("0*10,12340*30").
 // False with the reason for a malformed script.
 bool parseWeightScript(const std::string& text, std::vector<long>& weights, std::string& why);
-// The built-in script: a stable zero, a truck driving on, a settled load, a wobble, a negative
-// reading, and back to a stable zero.
+// The built-in script: a truck driving on, a settled load, a wobble, the truck gone (a stable
+// zero), a negative reading, and a stable zero again; played in a loop.
 std::vector<long> defaultWeightScript();
 
 enum class LineFault { None, Noise, ControlInField, Silent, NoStartCharacter };

@@ -56,6 +56,20 @@ TEST(SerialLine, SimulatedIndicatorOverAPseudoTerminal) {
   EXPECT_EQ(RCOMM(*port, clock, gatherer, reader, {}), TickEnd::NoSignal);
 }
 
+// Each weighing opens the port again: a pseudo-terminal (the demo's simulated scale) takes the
+// settings every time, parity and seven bits included.
+TEST(SerialLine, APortOpensAgainForEachWeighing) {
+  auto line = terminal();
+  ASSERT_NE(line, nullptr);
+  ScaleLine settings;
+  std::string why;
+  ASSERT_TRUE(parseScaleLine("09600,E,7,1,002,005,005", settings, why));
+  for (int weighing = 1; weighing <= 3; ++weighing) {
+    auto port = COPEN(line->devicePath(), settings, why);
+    ASSERT_NE(port, nullptr) << "weighing " << weighing << ": " << why;
+  }
+}
+
 TEST(SerialLine, PortsThatCannotBeHad) {
   testsupport::TempDir dir;
   testsupport::writeFile(dir.file("plain"), "x");

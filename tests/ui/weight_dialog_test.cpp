@@ -71,8 +71,11 @@ TEST_F(WeightDialogTest, AcceptTakesTheStableWeight) {
   *rt.vars().find("CWREAD") = Value::text("2");
   feed({800});
   QString shown;
+  bool closeRefused = false;
   uitest::whenModal([&](QWidget* w) {
     w->findChild<QPushButton*>("accept")->click();  // not stable yet: a beep
+    w->close();  // refused while the weight is not stable and frames come in
+    closeRefused = w->isVisible();
     auto* stable = new QTimer(w);
     QObject::connect(stable, &QTimer::timeout, [w, &shown, stable] {
       auto* weight = w->findChild<QLabel*>("weight");
@@ -84,6 +87,7 @@ TEST_F(WeightDialogTest, AcceptTakesTheStableWeight) {
     stable->start(10);
   });
   scale::screens::READW1(context, 1, screen);
+  EXPECT_TRUE(closeRefused);
   EXPECT_EQ(shown, "800 Kg.");
   EXPECT_EQ(screen.taken, std::vector<int>{1});
   EXPECT_EQ(rt.vars().find("CWIN")->asNumber(), 800);

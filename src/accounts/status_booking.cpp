@@ -1,0 +1,159 @@
+#include "accounts/status_booking.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "common/thai_text.h"
+#include "storage/audit_trail.h"
+#include "xbase/date.h"
+
+namespace accounts {
+
+using xbase::Value;
+
+namespace {
+
+std::string globalText(xbase::Runtime& rt, const char* name, const char* otherwise) {
+  const Value* v = rt.vars().find(name);
+  return v && v->type() == Value::Type::Text ? v->asText() : std::string(otherwise);
+}
+
+double globalNumber(xbase::Runtime& rt, const char* name, double otherwise) {
+  const Value* v = rt.vars().find(name);
+  if (!v) return otherwise;
+  if (v->type() == Value::Type::Number) return v->asNumber();
+  if (v->type() == Value::Type::Text) return std::atof(v->asText().c_str());
+  return otherwise;
+}
+
+double number(xbase::WorkArea& a, const char* field) {
+  return a.fieldIndex(field) >= 0 ? a.get(field).asNumber() : 0;
+}
+std::string text(xbase::WorkArea& a, const char* field) {
+  return a.fieldIndex(field) >= 0 ? a.get(field).asText() : std::string();
+}
+
+// Finds the merchant's day record, creating it when it is missing; the record is current.
+bool dayRecord(BookingContext& c, xbase::WorkArea& status, xbase::JulianDay day, const std::string& code) {
+  std::string padded = code;
+  const int width = status.table().fields()[static_cast<size_t>(status.fieldIndex("CODE"))].len;
+  padded.resize(static_cast<size_t>(width), ' ');
+  const std::string key = xbase::dtos(day) + padded;
+  if (status.seek(key)) return true;
+  // Seek and append again under the table's lock: another workstation may be creating it now.
+  if (!c.access.FIL_LOCK(0)) return false;
+  if (!status.seek(key)) {
+    if (!c.access.ADD_REC(0)) {
+      c.rt.workspace().unlockAll();
+      return false;
+    }
+    status.put("DATE", Value::date(day));
+    status.put("CODE", Value::text(padded));
+    c.access.commitAll();
+  }
+  c.rt.workspace().unlockAll();
+  return status.seek(key);
+}
+
+}  // namespace
+
+Transaction transactionOf(xbase::WorkArea& w, int kind) {
+  Transaction t;
+  t.kind = kind;
+  t.company = text(w, "COMPANY");
+  if (kind <= 6) {
+    t.date = w.get("DAYOUT").asDate();
+    t.time = text(w, "TMOUT");
+    t.farmer = text(w, "FARMER");
+    t.win = number(w, "WIN");
+    t.wout = number(w, "WOUT");
+    t.adjW = number(w, "ADJ_W");
+    t.price = number(w, "PRICE");
+    t.move = number(w, "MOVE");
+    t.scale = number(w, "SCALE");
+    t.adjM = number(w, "ADJ_M");
+  } else {
+    t.date = w.get("DATE").asDate();
+    t.time = text(w, "TIME");
+    t.amount = number(w, "AMOUNT");
+  }
+  return t;
+}
+
+const std::vector<AuditedField>& auditedFields() {
+  static const std::vector<AuditedField> rows = {
+      {"wdata->TICKET", "cTICKET", "เลขที่ใบชั่ง", "123456789"},
+      {"wdata->COMPANY", "cCOMPANY", "รหัสพ่อค้า", "123456789"},
+      {"wdata->REMARK1", "cREMARK1", "หมายเหตุ 1", "123456789"},
+      {"wdata->STAFF", "cUser", "พนักงานชั่ง", "123456789"},
+      {"wdata->TRUCK", "cTRUCK", "ทะเบียนรถ", "123456   "},
+      {"dtoc(wdata->DAYIN)", "dtoc(cDAYIN)", "วันที่ชั่งเข้า", "123456   "},
+      {"wdata->TMIN", "cTMIN", "เวลาชั่งเข้า", "123456   "},
+      {"dtoc(wdata->DAYOUT)", "dtoc(cDAYOUT)", "วันที่ชั่งออก", "123456   "},
+      {"wdata->TMOUT", "cTMOUT", "เวลาชั่งออก", "123456   "},
+      {"str(wdata->WIn,5)", "str(cWIn,5)", "น้ำหนักชั่งเข้า", "123456   "},
+      {"str(wdata->WOut,5)", "str(cWOut,5)", "น้ำหนักชั่งออก", "123456   "},
+      {"str(wdata->SCALE,10,2)", "str(cSCALE,10,2)", "ค่าชั่ง", "123456   "},
+      {"str(wdata->ADJ_W,5)", "str(cADJ_W,5)", "ปรับน้ำหนัก", "12345    "},
+      {"str(wdata->ADJ_M,10,2)", "str(cADJ_M,10,2)", "หักเงินอื่นๆ", "12345    "},
+      {"str(wdata->MOVE,10,2)", "str(cMOVE,10,2)", "ค่าลง", "12345    "},
+      {"wdata->REMARK2", "cREMARK2", "หมายเหตุ 2", "12345 789"},
+      {"dtoc(wdata->date)", "dtoc(cdate)", "วันที่บันทึก", "      789"},
+      {"wdata->time", "ctime", "เวลาที่บันทึก", "      789"},
+      {"str(wdata->amount,10,2)", "str(cAmount,10,2)", "จำนวน", "      789"},
+      {"wdata->FARMER", "cFARMER", "รหัสผู้ขาย", "1 3      "},
+      {"wdata->FMName", "cFMName", "ชื่อผู้ขาย", "1 3      "},
+      {"wdata->REMARK3", "cREMARK3", "หมายเหตุ 3", "1 3      "},
+      {"str(wdata->PRICE,10,2)", "str(cPRICE,10,2)", "ราคา", "1 3      "},
+  };
+  return rows;
+}
+
+bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
+  xbase::Workspace& ws = c.rt.workspace();
+  xbase::WorkArea* wdata = ws.find("WDATA");
+  xbase::WorkArea* status = ws.find("STATUS");
+  if (!wdata || !status || kind < 1 || kind > 9) return false;
+  const Transaction t = transactionOf(*wdata, kind);
+  const Booking booking = bookingOf(t, sign, globalText(c.rt, "CCUTTM", "24:00"),
+                                    static_cast<int>(globalNumber(c.rt, "CAMTFIX", 2)),
+                                    globalText(c.rt, "CDECCOR", "N").rfind("Y", 0) == 0);
+  bool ok = true;
+  ws.select(status->number());
+  // The postings of one merchant go together under one lock of its day record (the seller of a
+  // transfer sale first).
+  std::vector<std::string> codes;
+  for (const Posting& p : booking.postings)
+    if (std::find(codes.begin(), codes.end(), p.code) == codes.end()) codes.push_back(p.code);
+  for (const std::string& code : codes) {
+    if (!dayRecord(c, *status, booking.day, code) || !c.access.REC_LOCK(0)) {
+      ok = false;
+      break;
+    }
+    for (const Posting& p : booking.postings)
+      if (p.code == code) status->put(p.field, Value::number(status->get(p.field).asNumber() + p.delta));
+    ok = c.access.commitAll() && ok;
+    ws.unlockAll();
+  }
+  ws.select(wdata->number());
+  if (sign > 0 && playSound && c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(10)");
+  if (sign > 0) {
+    Value* active = c.rt.vars().find("CLASTAC");
+    if (active && active->type() == Value::Type::Date && t.date != xbase::kEmptyDate && t.date < active->asDate()) {
+      *active = Value::date(t.date);
+      if (c.writeActive) c.writeActive(t.date);
+    }
+  }
+  if (sign < 0 && globalText(c.rt, "CAUDITR", "N").rfind("Y", 0) == 0) {
+    std::string ticket = text(*wdata, "TICKET");
+    const std::string key = std::to_string(kind) + "-" + ticket;
+    for (const AuditedField& f : auditedFields())
+      storage::AUDITADD(c.rt, c.access, key, f.stored, f.edited, common::thai(f.caption), f.kinds);
+  }
+  c.rt.vars().declarePublic("CNEEDCALC") = Value::logical(true);
+  ws.select(wdata->number());
+  c.ui.refresh();
+  return ok;
+}
+
+}  // namespace accounts

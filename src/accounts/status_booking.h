@@ -1,0 +1,43 @@
+// UPSTATUS: books the transaction of the work area "WDATA" into the merchants' day records of the
+// work area "STATUS", or takes it out (sign -1). Each addition is made under the record's lock
+// to the value read after the lock was taken, so workstations booking at once add up; a day
+// record that does not exist yet is created under the table's lock, so two workstations never
+// create two records of one merchant and day.
+#pragma once
+
+#include <functional>
+
+#include "accounts/status_posting.h"
+#include "common/operator_interface.h"
+#include "storage/table_access.h"
+
+namespace accounts {
+
+struct BookingContext {
+  xbase::Runtime& rt;
+  storage::TableAccess& access;
+  common::OperatorInterface& ui;
+  // Writes "Date"/"Active" of the configuration (CLASTAC moved back).
+  std::function<void(xbase::JulianDay)> writeActive;
+};
+
+// The transaction of kind 1..9 on the area's current record.
+Transaction transactionOf(xbase::WorkArea& wdata, int kind);
+
+// Books (sign +1) or takes out (-1). Plays cue 10 on a booking when playSound; moves CLASTAC back
+// to an earlier calendar date of a booking; writes the audit rows of a take-out when CAUDITR is
+// "Y" (the screen's edit values under their names); sets CNEEDCALC. "WDATA" is current after.
+// False when a lock or an append could not be had (the operator let a failure pass).
+bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound = true);
+
+// The audited fields of a transaction as AUDITADD takes them: stored and edit expression,
+// caption (UTF-8) and the nine-character kind mask.
+struct AuditedField {
+  const char* stored;
+  const char* edited;
+  const char* caption;
+  const char* kinds;
+};
+const std::vector<AuditedField>& auditedFields();
+
+}  // namespace accounts

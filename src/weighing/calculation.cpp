@@ -1,0 +1,175 @@
+#include "weighing/calculation.h"
+
+#include <cmath>
+
+#include "accounts/business_day.h"
+#include "common/number_helpers.h"
+#include "common/thai_text.h"
+#include "xbase/picture.h"
+#include "xbase/value_text.h"
+
+namespace weighing {
+
+using common::thai;
+using xbase::Value;
+
+namespace {
+
+double num(xbase::Runtime& rt, const char* name) {
+  const Value* v = rt.vars().find(name);
+  if (!v) return 0;
+  if (v->type() == Value::Type::Number) return v->asNumber();
+  if (v->type() == Value::Type::Text) return std::atof(v->asText().c_str());
+  return 0;
+}
+
+std::string text(xbase::Runtime& rt, const char* name) {
+  const Value* v = rt.vars().find(name);
+  return v && v->type() == Value::Type::Text ? v->asText() : std::string();
+}
+
+void set(xbase::Runtime& rt, const char* name, double value, int decimals) {
+  rt.vars().declarePublic(name) = Value::number(value, -1, decimals);
+}
+
+void selectAlias(xbase::Runtime& rt, const char* alias) {
+  if (xbase::WorkArea* a = rt.workspace().find(alias)) rt.workspace().select(a->number());
+}
+
+std::string formatted(double value, const char* picture) {
+  std::string out;
+  xbase::transformValue(Value::number(value), picture, out);
+  out.erase(0, std::min(out.size(), out.find_first_not_of(' ')));
+  return out;
+}
+
+bool blank(const Value* v) {
+  if (!v) return true;
+  if (v->type() == Value::Type::Number) return v->asNumber() == 0;
+  if (v->type() == Value::Type::Text) return v->asText().find_first_not_of(' ') == std::string::npos;
+  return v->isNil();
+}
+
+}  // namespace
+
+void WEIGHCALC(xbase::Runtime& rt, int kind) {
+  xbase::WorkArea* wdata = rt.workspace().find("WDATA");
+  const bool completed = wdata && wdata->isOpen() && !wdata->eof() && wdata->get("STAT").asText() == "2";
+  const double net = (num(rt, "CSTEP") == 2 || completed) ? std::fabs(num(rt, "CWIN") - num(rt, "CWOUT")) : 0;
+  set(rt, "CNET", net, 0);
+  if (kind == 1 || kind == 3) {
+    const double qty = net - num(rt, "CADJ_W");
+    const int decimals = static_cast<int>(num(rt, "CAMTFIX"));
+    const double amount = common::xround(qty * num(rt, "CPRICE") / 1000.0, decimals, text(rt, "CDECCOR").rfind("Y", 0) == 0);
+    set(rt, "CQTY", qty, 0);
+    set(rt, "CAMOUNT", amount, decimals);
+    set(rt, "CTOTAL", amount - num(rt, "CADJ_M") - num(rt, "CMOVE") - num(rt, "CSCALE"), 2);
+  } else if (kind == 2 || kind == 4 || kind == 5) {
+    set(rt, "CQTY", net - num(rt, "CADJ_W"), 0);
+    set(rt, "CTOTAL", num(rt, "CADJ_M") + num(rt, "CMOVE") + num(rt, "CSCALE"), 2);
+  }
+  selectAlias(rt, "WDATA");
+}
+
+bool PROCSAY(xbase::Runtime& rt, common::OperatorInterface& ui, int kind, int field, const DefaultExpressions& defaults,
+             const std::function<void(const std::string&)>& redisplay) {
+  const std::string n = std::to_string(kind);
+  auto expression = [&](const std::string& key) {
+    auto it = defaults.find(key);
+    return it == defaults.end() ? std::string() : it->second;
+  };
+  auto apply = [&](const std::string& key, const char* target) {
+    const std::string e = expression(key);
+    if (e.empty()) return;
+    selectAlias(rt, "WDATA");
+    rt.vars().declarePublic(target) = rt.evaluate(e);
+    if (redisplay) redisplay(target);
+  };
+  const bool oneToFive = kind >= 1 && kind <= 5;
+  const bool oneOrThree = kind == 1 || kind == 3;
+  WEIGHCALC(rt, kind);
+  if (field == 0) SHOWSTAT(rt);
+  if (oneToFive)
+    for (int i = 1; i <= 3; ++i) apply("Var" + n + std::to_string(i), ("CVAR" + std::to_string(i)).c_str());
+  if (field == 0) {
+    if (xbase::WorkArea* company = rt.workspace().find("COMPANY"))
+      rt.vars().declarePublic("CCOMNAME") = company->eof() ? Value::text("") : company->get("NAME");
+    if (redisplay) redisplay("CCOMNAME");
+  }
+  if (field < 2 && oneToFive) {
+    if (xbase::WorkArea* product = rt.workspace().find("PRODUCT"))
+      rt.vars().declarePublic("CPRONAME") = product->eof() ? Value::text("") : product->get("NAME");
+    if (redisplay) redisplay("CPRONAME");
+    apply("Remark" + n + "1", "CREMARK1");
+  }
+  if (field < 3 && oneToFive) apply("Remark" + n + "2", "CREMARK2");
+  if (field < 7 && oneToFive) apply("Adj_W" + n, "CADJ_W");
+  if (field < 8 && oneOrThree && blank(rt.vars().find("CPRICE"))) apply("Price" + n, "CPRICE");
+  if (field < 9 && oneToFive) apply("Move" + n, "CMOVE");
+  if (field < 10) apply("Scale" + n, "CSCALE");
+  if (field < 11 && oneToFive) apply("Adj_M" + n, "CADJ_M");
+  WEIGHCALC(rt, kind);
+  if (oneOrThree && blank(rt.vars().find("CREMARK3"))) apply("Remark" + n + "3", "CREMARK3");
+  selectAlias(rt, "WDATA");
+  ui.refresh();
+  return true;
+}
+
+Balance SHOWSTAT(xbase::Runtime& rt) {
+  Balance b;
+  const platform::LocalTime now = rt.clock().now();
+  const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
+  std::string cut = text(rt, "CCUTTM");
+  if (cut.empty()) cut = "24:00";
+  const xbase::JulianDay day = accounts::businessDay(today, hhmm, cut);
+  double money = 0, stock = 0, aver = 0, aver2 = 0;
+  xbase::WorkArea* status = rt.workspace().find("STATUS");
+  std::string code = text(rt, "CCOMPANY");
+  if (status && status->isOpen()) {
+    const int width = status->table().fields()[static_cast<size_t>(status->fieldIndex("CODE"))].len;
+    code.resize(static_cast<size_t>(width), ' ');
+    b.found = status->seek(xbase::dtos(day) + code);
+  }
+  if (b.found) {
+    auto f = [status](const char* name) { return status->get(name).asNumber(); };
+    money = f("M_BEG") + f("M_IN") + f("M_TRN") - f("M_OUT") - f("M_BUY") - f("M_MOV") - f("M_SCL") - f("M_OTH") -
+            f("M_SER") - f("M_INT");
+    stock = f("P_BEG") + f("P_IN") + f("P_TRN") + f("P_MOV") + f("P_INC") - f("P_OUT") + f("P_ADJ");
+    aver = f("P_IN") > 0 ? f("M_BUY") * 1000 / f("P_IN") : 0;
+    aver2 = f("P_TRN") != 0 ? std::fabs(f("M_TRN") * 1000 / f("P_TRN")) : 0;
+    const std::string m = formatted(money, "999,999,999.99");
+    b.line = thai("คงเหลือ ") + m + thai(" บาท ") + formatted(stock, "999,999,999") + thai(" กก.");
+    b.tooltip = thai("เงินคงเหลือ = ") + m + thai(" บาท") + "\r\n" + thai("จำนวนคงเหลือ = ") +
+                formatted(stock / 1000, "999,999.999") + thai(" ตัน") + "\r\n" + thai("ราคาซื้อเฉลี่ย = ") +
+                formatted(aver, "999,999,999.99") + thai(" บาท/ตัน") + "\r\n";
+    if (aver2 > 0) b.tooltip += thai("ราคาโอนเฉลี่ย = ") + formatted(aver2, "999,999,999.99") + thai(" บาท/ตัน") + "\r\n";
+    b.tooltip += thai("สถานะวันที่ ") + xbase::dateToText(status->get("DATE").asDate());
+  } else {
+    b.line = thai("คุณยังคำนวณไม่ถึงวันที่ ") + xbase::dateToText(today);
+  }
+  set(rt, "CMONEY", money, 2);
+  set(rt, "CSTOCK", stock, 0);
+  set(rt, "CAVER", aver, 2);
+  set(rt, "CAVER2", aver2, 2);
+  rt.vars().declarePublic("CSAYSTAT") = Value::text(b.line);
+  selectAlias(rt, "WDATA");
+  return b;
+}
+
+bool CRCHECK(xbase::Runtime& rt, common::OperatorInterface& ui, bool correctingCompleted) {
+  xbase::WorkArea* company = rt.workspace().find("COMPANY");
+  if (!company || !company->isOpen() || company->eof()) return true;
+  const double credit = company->get("CREDIT").asNumber();
+  const double step = num(rt, "CSTEP");
+  if (credit < 0 || step == 1 || (step == 3 && correctingCompleted)) return true;
+  const double balance = num(rt, "CMONEY") - num(rt, "CAMOUNT");
+  if (balance < -credit) {
+    ui.message(thai("ยอดเงินคงค้างเกินวงเงิน"), thai("  ส่วนควบคุมวงเงิน"));
+    if (company->get("LOCK").asText().rfind("Y", 0) == 0) return false;
+  }
+  return true;
+}
+
+}  // namespace weighing

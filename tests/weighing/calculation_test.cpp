@@ -1,0 +1,129 @@
+#include "weighing/calculation.h"
+
+#include <gtest/gtest.h>
+
+#include "common/program_functions.h"
+#include "storage/catalogue.h"
+#include "support/yard_fixture.h"
+#include "xbase/codepage.h"
+
+namespace {
+
+using namespace xbase;
+
+class CalculationTest : public ::testing::Test, public testsupport::YardFixture {
+ protected:
+  CalculationTest() {
+    common::registerProgramFunctions(rt, services);
+    vars({{"CAMTFIX", Value::number(2)}, {"CDECCOR", Value::text("N")}, {"CCUTTM", Value::text("24:00")},
+          {"CSTEP", Value::number(2)}, {"CWIN", Value::number(15000)}, {"CWOUT", Value::number(5200)},
+          {"CADJ_W", Value::number(300)}, {"CPRICE", Value::number(4500)}, {"CMOVE", Value::number(50)},
+          {"CSCALE", Value::number(30)}, {"CADJ_M", Value::number(0)}, {"CCOMPANY", Value::text("M01")},
+          {"CREMARK3", Value::text("")}});
+  }
+  void vars(std::vector<std::pair<const char*, Value>> list) {
+    for (const auto& [name, value] : list) rt.vars().declarePublic(name) = value;
+  }
+  double var(const char* name) { return rt.vars().find(name)->asNumber(); }
+  // A merchant table with one merchant current, and the day records with one of today.
+  void merchant(double credit, const char* lock, double money) {
+    const std::vector<std::pair<const char*, std::vector<std::pair<const char*, Value>>>> rows = {
+        {"COMPANY", {{"CODE", Value::text("M01")}, {"CREDIT", Value::number(credit)}, {"LOCK", Value::text(lock)}}},
+        {"STATUS",
+         {{"DATE", Value::date(julianFromYmd(2024, 3, 1))}, {"CODE", Value::text("M01")}, {"M_IN", Value::number(money)},
+          {"P_IN", Value::number(2000)}}}};
+    for (const auto& [name, fields] : rows) {
+      std::string lower = name;
+      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(name)->fields);
+      ASSERT_TRUE(access.OPEN(".\\", name, storage::findTable(name)->indexes[0].expression, false, name, name));
+      ASSERT_TRUE(access.ADD_REC(0));
+      for (const auto& [field, value] : fields) ws.current().put(field, value);
+      access.commitAll();
+      ws.unlockAll();
+    }
+    ws.find("COMPANY")->goTop();
+  }
+  testsupport::RecordingSound sound;
+  common::ProgramServices services{ui, sound, paths};
+};
+
+TEST_F(CalculationTest, TheKindsAmounts) {
+  weighing::WEIGHCALC(rt, 1);
+  EXPECT_EQ(var("CNET"), 9800);
+  EXPECT_EQ(var("CQTY"), 9500);
+  EXPECT_DOUBLE_EQ(var("CAMOUNT"), 42750.00);
+  EXPECT_DOUBLE_EQ(var("CTOTAL"), 42670.00);
+  // The same ticket during its first weighing: shown only.
+  vars({{"CSTEP", Value::number(1)}});
+  weighing::WEIGHCALC(rt, 1);
+  EXPECT_EQ(var("CNET"), 0);
+  EXPECT_EQ(var("CQTY"), -300);
+  EXPECT_DOUBLE_EQ(var("CAMOUNT"), -1350.00);
+  // Kind 2: the charges, whatever the weights.
+  vars({{"CSTEP", Value::number(2)}, {"CMOVE", Value::number(100)}, {"CSCALE", Value::number(40)},
+        {"CADJ_M", Value::number(10)}});
+  weighing::WEIGHCALC(rt, 2);
+  EXPECT_DOUBLE_EQ(var("CTOTAL"), 150.00);
+  EXPECT_EQ(var("CQTY"), 9500);
+}
+
+TEST_F(CalculationTest, RoundingFollowsTheDecimalRule) {
+  vars({{"CWIN", Value::number(1)}, {"CWOUT", Value::number(0)}, {"CADJ_W", Value::number(0)},
+        {"CPRICE", Value::number(5)}});
+  for (const auto& [rule, amount] : std::vector<std::pair<const char*, double>>{{"Y", 0.01}, {"N", 0.00}}) {
+    vars({{"CDECCOR", Value::text(rule)}});
+    weighing::WEIGHCALC(rt, 1);
+    EXPECT_DOUBLE_EQ(var("CAMOUNT"), amount) << rule;
+  }
+}
+
+TEST_F(CalculationTest, CreditLimit) {
+  struct Case {
+    double credit;
+    const char* lock;
+    bool saves;
+    size_t messages;
+  } cases[] = {{0, "Y", false, 1}, {0, "N", true, 1}, {-1, "Y", true, 0}, {300, "Y", true, 0}};
+  for (const Case& c : cases) {
+    ws.closeAll();
+    ui.said.clear();
+    merchant(c.credit, c.lock, 1000);
+    weighing::SHOWSTAT(rt);
+    EXPECT_DOUBLE_EQ(var("CMONEY"), 1000);
+    vars({{"CAMOUNT", Value::number(1200)}});
+    EXPECT_EQ(weighing::CRCHECK(rt, ui, false), c.saves) << c.credit << c.lock;
+    EXPECT_EQ(ui.said.size(), c.messages) << c.credit << c.lock;
+  }
+  EXPECT_EQ(cp874ToUtf8(rt.vars().find("CSAYSTAT")->asText()), "คงเหลือ 1,000.00 บาท 2,000 กก.");
+  // No record for the day: zero and the line that says so.
+  vars({{"CCOMPANY", Value::text("M99")}});
+  const weighing::Balance none = weighing::SHOWSTAT(rt);
+  EXPECT_FALSE(none.found);
+  EXPECT_EQ(var("CMONEY"), 0);
+  EXPECT_EQ(cp874ToUtf8(none.line), "คุณยังคำนวณไม่ถึงวันที่ 01/03/2024");
+}
+
+// The defaults apply to the fields after the one validated: a typed deduction survives its own
+// validation, a price expression acts only on an empty price, the third remark only while empty.
+TEST_F(CalculationTest, DefaultExpressionsInFieldOrder) {
+  const weighing::DefaultExpressions defaults = {
+      {"Adj_W1", "100"}, {"Price1", "4000"}, {"Remark13", "\"dry\""}, {"Scale1", "20"}, {"Var11", "cWin/1000"}};
+  std::vector<std::string> shown;
+  auto redisplay = [&](const std::string& name) { shown.push_back(name); };
+  weighing::PROCSAY(rt, ui, 1, 5, defaults, redisplay);  // the first weight
+  EXPECT_EQ(var("CADJ_W"), 100);
+  EXPECT_EQ(var("CPRICE"), 4500);  // not empty: kept
+  EXPECT_EQ(var("CSCALE"), 20);
+  EXPECT_EQ(var("CVAR1"), 15);
+  EXPECT_EQ(rt.vars().find("CREMARK3")->asText(), "dry");
+  EXPECT_DOUBLE_EQ(var("CTOTAL"), 9700 * 4.5 - 50 - 20);  // net 9,800 less the deduction of 100
+  vars({{"CADJ_W", Value::number(250)}, {"CPRICE", Value::number(0)}, {"CREMARK3", Value::text("wet")}});
+  weighing::PROCSAY(rt, ui, 1, 7, defaults, redisplay);  // the deduction itself
+  EXPECT_EQ(var("CADJ_W"), 250);
+  EXPECT_EQ(var("CPRICE"), 4000);
+  EXPECT_EQ(rt.vars().find("CREMARK3")->asText(), "wet");
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "CPRICE"), shown.end());
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+#include "weighing/ticket_save.h"
+
+#include <gtest/gtest.h>
+
+#include "common/program_functions.h"
+#include "storage/catalogue.h"
+#include "support/yard_fixture.h"
+#include "xbase/codepage.h"
+
+namespace {
+
+using namespace xbase;
+
+// A yard with the buy-in table open as WDATA, the day records, the audit trail, the merchants
+// and the running numbers.
+class TicketSaveTest : public ::testing::Test, public testsupport::YardFixture {
+ protected:
+  TicketSaveTest() {
+    common::registerProgramFunctions(rt, services);
+    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+             {"CCUTTM", Value::text("24:00")}, {"CAMTFIX", Value::number(2)}, {"CDECCOR", Value::text("N")},
+             {"CAUDITR", Value::text("N")}, {"CLASTAC", Value::date(julianFromYmd(2024, 1, 1))}})
+      rt.vars().declarePublic(name) = value;
+    *rt.vars().find("CUSER") = Value::text("ADMIN");
+    DbfTable::create(dir.file("consec.dbf"), storage::findTable("CONSEC")->fields);
+    {
+      WorkArea& a = ws.area(200);
+      a.use(dir.file("consec.dbf"), OpenMode::Exclusive);
+      for (int i = 1; i <= 9; ++i) {
+        a.append();
+        a.put("CODE", Value::text("000010"));
+      }
+      a.close();
+    }
+    table("COMPANY", "CODE");
+    EXPECT_TRUE(access.ADD_REC(0));
+    ws.current().put("CODE", Value::text("M01"));
+    ws.current().put("CREDIT", Value::number(-1));
+    access.commitAll();
+    ws.unlockAll();
+    table("STATUS", "DTOS(DATE)+CODE");
+    table("AUDIT", "DTOS(DATE)+TIME");
+    table("WDATA1", "STAT+TRUCK", "WDATA");
+  }
+  void table(const char* name, const char* key, const char* alias = "") {
+    std::string lower = name;
+    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(name)->fields);
+    EXPECT_TRUE(access.OPEN(".\\", name, key, false, name, name, alias));
+  }
+  // The screen of a buy-in: the values an operator would have entered.
+  void screen(std::vector<std::pair<const char*, Value>> changes = {}) {
+    std::vector<std::pair<const char*, Value>> base = {
+        {"CTRUCK", Value::text("ab 1234")}, {"CCOMPANY", Value::text("M01")}, {"CFARMER", Value::text("F01")},
+        {"CFMNAME", Value::text("Somchai")}, {"CPRODUCT", Value::text("P01")}, {"CREMARK1", Value::text("")},
+        {"CREMARK2", Value::text("")}, {"CREMARK3", Value::text("")},
+        {"CDAYIN", Value::date(julianFromYmd(2024, 3, 1))}, {"CTMIN", Value::text("08:00")},
+        {"CWIN", Value::number(15000)}, {"CDAYOUT", Value::date(julianFromYmd(2024, 3, 1))},
+        {"CTMOUT", Value::text("09:30")}, {"CWOUT", Value::number(0)}, {"CADJ_W", Value::number(300)},
+        {"CPRICE", Value::number(4500)}, {"CADJ_M", Value::number(0)}, {"CMOVE", Value::number(50)},
+        {"CSCALE", Value::number(30)}, {"CMONEY", Value::number(0)}, {"CAMOUNT", Value::number(0)}};
+    for (const auto& [name, value] : base) rt.vars().declarePublic(name) = value;
+    for (const auto& [name, value] : changes) rt.vars().declarePublic(name) = value;
+  }
+  weighing::SaveResult save(int step, uint32_t ticket = 0) {
+    rt.vars().declarePublic("CSTEP") = Value::number(step);
+    return weighing::saveTicket(context, 1, step, ticket);
+  }
+  double status(const char* field) {
+    WorkArea& s = *ws.find("STATUS");
+    return s.seek("20240301M01       ") ? s.get(field).asNumber() : -1;
+  }
+  std::string counter() {
+    Workspace other;
+    WorkArea& a = other.area(1);
+    a.use(dir.file("consec.dbf"), OpenMode::Shared);
+    a.goTo(1);
+    return a.get("CODE").asText();
+  }
+  std::string said() { return ui.said.empty() ? std::string() : cp874ToUtf8(ui.said.back().text); }
+
+  testsupport::RecordingSound sound;
+  common::ProgramServices services{ui, sound, paths};
+  storage::RunningNumbers numbers{rt, access, ui};
+  accounts::BookingContext booking{rt, access, ui, {}};
+  weighing::SaveContext context{rt, access, ui, numbers, booking};
+};
+
+// A truck in, out, and a price correction: the day record follows the stored ticket.
+TEST_F(TicketSaveTest, FirstSecondAndCorrection) {
+  screen();
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  WorkArea& w = *ws.find("WDATA");
+  EXPECT_EQ(w.get("TICKET").asText(), "000010");
+  EXPECT_EQ(w.get("TRUCK").asText().substr(0, 7), "AB 1234");
+  EXPECT_EQ(w.get("STAT").asText(), "1");
+  EXPECT_EQ(w.get("STAFF").asText().substr(0, 5), "ADMIN");
+  EXPECT_EQ(counter(), "000011");
+  EXPECT_EQ(status("M_BUY"), -1);  // a first weighing books nothing
+
+  const std::optional<uint32_t> waiting = weighing::findWaiting(rt, "ab 1234");
+  ASSERT_TRUE(waiting.has_value());
+  screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}});
+  ASSERT_EQ(save(2, *waiting), weighing::SaveResult::Saved);
+  EXPECT_DOUBLE_EQ(status("M_BUY"), 42750.00);
+  EXPECT_EQ(status("P_IN"), 9500);
+  EXPECT_EQ(status("Q_W1"), 1);
+  EXPECT_FALSE(weighing::findWaiting(rt, "AB 1234").has_value());
+
+  // The same ticket cannot be completed twice (another workstation finished it first).
+  EXPECT_EQ(save(2, *waiting), weighing::SaveResult::Refused);
+  EXPECT_EQ(said(), "ใบชั่งนี้ชั่งออกจากเครื่องอื่นแล้ว");
+  EXPECT_DOUBLE_EQ(status("M_BUY"), 42750.00);
+
+  screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}, {"CPRICE", Value::number(4600)}});
+  ASSERT_EQ(save(3, *waiting), weighing::SaveResult::Saved);
+  EXPECT_DOUBLE_EQ(status("M_BUY"), 43700.00);
+  EXPECT_EQ(status("Q_W1"), 1);
+}
+
+TEST_F(TicketSaveTest, RefusedSavesLeaveNoTrace) {
+  struct Case {
+    std::vector<std::pair<const char*, Value>> screen;
+    const char* message;
+  } cases[] = {
+      {{{"CFARMER", Value::text("   ")}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
+      {{{"CTRUCK", Value::text("")}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
+      {{{"CWIN", Value::number(-5)}}, "ไม่รับน้ำหนักชั่งที่ติดลบ"},
+  };
+  for (const Case& c : cases) {
+    screen(c.screen);
+    EXPECT_EQ(save(1), weighing::SaveResult::Refused) << c.message;
+    EXPECT_EQ(said(), c.message);
+  }
+  EXPECT_EQ(ws.find("WDATA")->recCount(), 0u);
+  EXPECT_EQ(counter(), "000010");
+  // No number, no ticket: the counter table held elsewhere.
+  Workspace other;
+  other.area(1).use(dir.file("consec.dbf"), OpenMode::Exclusive);
+  screen();
+  EXPECT_EQ(save(1), weighing::SaveResult::Refused);
+  EXPECT_EQ(said(), "แฟ้มเลขใบชั่งไม่สามารถเปิดได้");
+  EXPECT_EQ(ws.find("WDATA")->recCount(), 0u);
+}
+
+// A waiting ticket marked for deletion is passed over by the plate lookup; the next one of the
+// plate is found.
+TEST_F(TicketSaveTest, MarkedWaitingTicketsAreNeverCompleted) {
+  screen();
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  const uint32_t first = ws.find("WDATA")->recNo();
+  ASSERT_TRUE(access.REC_LOCK(0));
+  ws.find("WDATA")->setDeleted(true);
+  access.commitAll();
+  ws.unlockAll();
+  EXPECT_FALSE(weighing::findWaiting(rt, "AB 1234").has_value());
+  EXPECT_EQ(save(2, first), weighing::SaveResult::Refused);
+  EXPECT_EQ(said(), "ข้อมูลนี้ถูกสั่งลบ");
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  const std::optional<uint32_t> second = weighing::findWaiting(rt, "AB 1234");
+  ASSERT_TRUE(second.has_value());
+  EXPECT_NE(*second, first);
+}
+
+}  // namespace

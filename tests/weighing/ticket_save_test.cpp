@@ -1,4 +1,5 @@
 #include "weighing/ticket_save.h"
+#include "weighing/navigation.h"
 
 #include <gtest/gtest.h>
 
@@ -160,6 +161,64 @@ TEST_F(TicketSaveTest, MarkedWaitingTicketsAreNeverCompleted) {
   const std::optional<uint32_t> second = weighing::findWaiting(rt, "AB 1234");
   ASSERT_TRUE(second.has_value());
   EXPECT_NE(*second, first);
+}
+
+// The deletion mark takes a completed ticket out of its day and puts it back; a waiting ticket is
+// never booked; the lock date protects completed tickets only.
+TEST_F(TicketSaveTest, DeletionMarksAndTheLockDate) {
+  screen();
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);  // waiting, weighed in on 1 March
+  const uint32_t waiting = ws.find("WDATA")->recNo();
+  screen({{"CTRUCK", Value::text("XY 9")}});
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  const uint32_t done = ws.find("WDATA")->recNo();
+  screen({{"CTRUCK", Value::text("XY 9")}, {"CTICKET", Value::text("000011")}, {"CWOUT", Value::number(5200)}});
+  ASSERT_EQ(save(2, done), weighing::SaveResult::Saved);
+  ASSERT_DOUBLE_EQ(status("M_BUY"), 42750.00);
+  WorkArea& w = *ws.find("WDATA");
+  struct Step {
+    uint32_t record;
+    bool changes;
+    double buy;
+    double count;
+  } steps[] = {{done, true, 0, 0}, {done, true, 42750.00, 1}, {waiting, true, 42750.00, 1}};
+  for (const Step& st : steps) {
+    w.goTo(st.record);
+    ui.answers = {true};
+      EXPECT_EQ(weighing::PDELETE(booking, 1), st.changes);
+      EXPECT_DOUBLE_EQ(status("M_BUY"), st.buy);
+    EXPECT_EQ(status("Q_W1"), st.count);
+  }
+  EXPECT_TRUE(ws.find("WDATA")->deleted());  // the waiting ticket, marked without a booking
+
+  // Lock date 2 March: the completed ticket of 1 March stays as it is, the waiting one can change.
+  rt.vars().declarePublic("CLOCKAC") = Value::date(julianFromYmd(2024, 3, 2));
+  w.goTo(done);
+  ui.answers = {true};
+  EXPECT_FALSE(weighing::PDELETE(booking, 1));
+  EXPECT_EQ(said(), "ห้ามแก้ไขข้อมูลก่อนหน้า 02/03/2024");
+  w.goTo(waiting);
+  ui.answers = {true};
+  EXPECT_TRUE(weighing::PDELETE(booking, 1));
+  // Answering No changes nothing.
+  ui.answers = {false};
+  EXPECT_FALSE(weighing::PDELETE(booking, 1));
+}
+
+TEST_F(TicketSaveTest, MovingStopsAtTheEnds) {
+  for (const char* plate : {"A 1", "B 2", "C 3"}) {
+    screen({{"CTRUCK", Value::text(plate)}});
+    ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  }
+  WorkArea& w = *ws.find("WDATA");
+  struct Move {
+    int mode;
+    uint32_t at;
+  } moves[] = {{4, 1}, {2, 1}, {1, 2}, {3, 3}, {1, 3}, {2, 2}};
+  for (const Move& m : moves) {
+    weighing::PROCMOVE(rt, m.mode);
+    EXPECT_EQ(w.recNo(), m.at) << "mode " << m.mode;
+  }
 }
 
 }  // namespace

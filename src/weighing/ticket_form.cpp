@@ -1,0 +1,170 @@
+#include "weighing/ticket_form.h"
+
+#include <cmath>
+
+#include "common/thai_text.h"
+#include "platform/file.h"
+#include "shell/config.h"
+#include "xbase/text_transfer.h"
+
+namespace weighing {
+
+using common::thai;
+using xbase::Value;
+
+namespace {
+
+std::string part(const std::string& s, size_t from, size_t count = std::string::npos) {
+  return from < s.size() ? s.substr(from, count) : std::string();
+}
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::string globalText(xbase::Runtime& rt, const std::string& name, const char* otherwise = "") {
+  const Value* v = rt.vars().find(name);
+  if (!v) return otherwise;
+  if (v->type() == Value::Type::Text) return v->asText();
+  if (v->type() == Value::Type::Number) return std::to_string(v->asNumber());
+  return otherwise;
+}
+
+constexpr double kFormPrinterDpi = 180.0;
+
+}  // namespace
+
+FormLine parseFormLine(const std::string& raw) {
+  const std::string line = part(raw, 0, 200);
+  FormLine f;
+  f.section = line.empty() ? ' ' : upper(line.substr(0, 1))[0];
+  f.command = upper(part(line, 2, 5));
+  f.y1 = shell::configNumber(part(line, 8, 5));
+  f.x1 = shell::configNumber(part(line, 14, 5));
+  f.y2 = shell::configNumber(part(line, 20, 5));
+  f.x2 = shell::configNumber(part(line, 26, 5));
+  f.expression = rtrim(part(line, 20));
+  std::string picture = rtrim(part(line, 32));
+  picture.erase(0, std::min(picture.size(), picture.find_first_not_of(' ')));
+  f.picture = picture;
+  return f;
+}
+
+TicketFonts ticketFonts(xbase::Runtime& rt) {
+  TicketFonts t;
+  for (int i = 0; i < 3; ++i) {
+    const std::string n = std::to_string(i + 4);
+    common::PageFont& f = t.fonts[i];
+    f.face = rtrim(globalText(rt, "CFONT" + n, "EucrosiaUPC"));
+    f.height = std::fabs(shell::configNumber(globalText(rt, "CHEIGHT" + n, "30"))) * 72.0 / kFormPrinterDpi;
+    f.width = std::fabs(shell::configNumber(globalText(rt, "CWIDTH" + n, "0"))) * 72.0 / kFormPrinterDpi;
+    if (f.height <= 0) f.height = 10;
+    t.pens[i].width = std::max(1.0, shell::configNumber(globalText(rt, "CPEN" + std::to_string(i + 1), "1")));
+  }
+  return t;
+}
+
+void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::PageSurface& page,
+             const TicketFonts& fonts, const std::function<std::string(const std::string&)>& pictures) {
+  xbase::Workspace& ws = rt.workspace();
+  const double dpi = page.dpi();
+  rt.vars().declarePublic("NVGRAPH") = Value::number(dpi);
+  rt.vars().declarePublic("NHGRAPH") = Value::number(dpi);
+  if (!rt.vars().find("NPAGE")) rt.vars().declarePublic("NPAGE") = Value::number(1);
+  Value* sums = rt.vars().find("PSUM");
+  if (!sums || sums->type() != Value::Type::Array) {
+    rt.vars().declarePublic("PSUM") = Value::array(std::vector<Value>(20, Value::number(0)));
+    sums = rt.vars().find("PSUM");
+  }
+  const char wanted = upper(std::string(1, section))[0];
+  const std::vector<std::string> texts = [&] {
+    std::vector<std::string> lines;
+    ws.select(docPrn.number());
+    for (docPrn.goTop(); !docPrn.eof(); docPrn.skip(1)) lines.push_back(docPrn.get("CODE").asText());
+    return lines;
+  }();
+  for (const std::string& raw : texts) {
+    const FormLine f = parseFormLine(raw);
+    if (f.section != wanted) continue;
+    auto dots = [dpi](double hundredths) { return std::trunc(hundredths * dpi / 100.0); };
+    const double y1 = dots(f.y1), x1 = dots(f.x1), y2 = dots(f.y2), x2 = dots(f.x2);
+    const std::string& c = f.command;
+    std::string text;
+    ws.select(docPrn.number());
+    if (c.rfind("FONT", 0) == 0 || c.rfind("SAY", 0) == 0 || c.rfind("SUM", 0) == 0) {
+      const Value v = rt.evaluate(f.expression.empty() ? "\"\"" : f.expression);
+      if (c.rfind("SUM", 0) == 0) {
+        const int slot = static_cast<int>(shell::configNumber(c.substr(3)));
+        if (slot >= 1 && slot <= 20 && v.type() == Value::Type::Number) {
+          std::vector<Value> a = sums->asArray();
+          a[static_cast<size_t>(slot - 1)] = Value::number(a[static_cast<size_t>(slot - 1)].asNumber() + v.asNumber());
+          *sums = Value::array(std::move(a));
+        }
+        continue;
+      }
+      if (v.type() == Value::Type::Text) text = rtrim(v.asText());
+      const char digit = c.size() == 5 ? c[4] : ' ';
+      if (digit < '1' || digit > '3' || text.empty()) continue;  // another font digit prints nothing
+      const common::PageFont& font = fonts.fonts[digit - '1'];
+      const std::string kind = c.substr(0, 4);
+      if (kind == "FONT" || kind == "SAYR") page.text(x1, y1, text, font, common::TextAlign::Left);
+      else if (kind == "SAYL") page.text(std::max(0.0, x1), y1, text, font, common::TextAlign::Right);
+      else if (kind == "SAYC") page.text(std::max(0.0, x1), y1, text, font, common::TextAlign::Center);
+    } else if (c == "LINE1" || c == "LINE2" || c == "LINE3") {
+      page.line(x1, y1, x2, y2, fonts.pens[c[4] - '1']);
+    } else if (c == "IMAGE") {
+      const std::string file = pictures ? pictures(f.picture) : f.picture;
+      if (!file.empty()) page.picture(x1, y1, x2, y2, file);
+    }
+  }
+}
+
+FormLoad loadForm(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorInterface& ui,
+                  const platform::PathMap& paths, const std::string& form) {
+  const std::string box = thai("  ส่วนการพิมพ์เอกสาร");
+  xbase::Workspace& ws = rt.workspace();
+  xbase::WorkArea* w = ws.find("WDATA");
+  if (w && w->isOpen() && !w->eof() && w->deleted()) {
+    ui.message(thai("  ข้อมูลถูกสั่งลบ"), box);
+    return FormLoad::Marked;
+  }
+  const std::string cdrv1 = rtrim(globalText(rt, "CDRV1", ".\\"));
+  const std::string formFile = platform::isPlainFileName(form + ".txt")
+                                   ? platform::resolveNoCase(platform::toHostPath(cdrv1 + form + ".txt", paths))
+                                   : std::string();
+  if (formFile.empty() || !platform::isFile(formFile)) {
+    ui.message(thai("ไม่พบฟอร์ม ") + form, box);
+    return FormLoad::NoForm;
+  }
+  std::string user = globalText(rt, "CUSER");
+  user.erase(std::remove(user.begin(), user.end(), ' '), user.end());
+  const std::string cdrv4 = rtrim(globalText(rt, "CDRV4", ".\\"));
+  const std::string work = access.hostFile(cdrv4, "P_" + user, ".DBF");
+  bool opened = false;
+  if (!work.empty()) {
+    try {
+      if (xbase::WorkArea* old = ws.find("DOCPRN")) old->close();
+      xbase::DbfTable::create(work, {{"CODE", 'C', 200, 0}});
+      ws.select(ws.freeArea());
+      opened = access.NET_USE(work.substr(0, work.size() - 4), true, 10, "DocPrn");
+    } catch (const std::exception&) {
+      opened = false;
+    }
+  }
+  if (!opened) {
+    if (w) ws.select(w->number());
+    ui.message(thai("  แฟ้มการพิมพ์ไม่พร้อม"), box);
+    return FormLoad::NoWorkTable;
+  }
+  xbase::appendFromSdf(ws.current(), formFile);
+  return FormLoad::Loaded;
+}
+
+}  // namespace weighing

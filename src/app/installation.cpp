@@ -47,7 +47,7 @@ std::string installationDataFolder() {
   return {};
 }
 
-// The pictures of "library" come with the program; an installation without them still starts
+// The pictures of "library" and the sample ticket forms come with the program; an installation without them still starts
 // (the windows show plain stand-ins), so their absence is only reported.
 void copyInstallationFiles(const std::string& tables, std::ostream& log) {
   const std::string data = installationDataFolder();
@@ -61,6 +61,16 @@ void copyInstallationFiles(const std::string& tables, std::ostream& log) {
                   fs::copy_options::skip_existing);
   }
   log << tables << "library: pictures copied\n";
+  // The sample ticket forms, for the installation to adapt to its paper.
+  if (fs::is_directory(fs::path(data) / "forms")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(data) / "forms")) {
+      if (!entry.is_regular_file()) continue;
+      std::string name = entry.path().filename().string();
+      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      fs::copy_file(entry.path(), fs::path(tables) / name, fs::copy_options::skip_existing);
+    }
+    log << tables << ": sample ticket forms copied\n";
+  }
 }
 
 std::string prepareInstallation(const std::string& folder, const Account& admin, const platform::Clock& clock,

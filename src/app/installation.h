@@ -32,7 +32,8 @@ std::string accountProblem(const Account& account);
 // The folder of the files a new installation receives (data/installation of the source tree, or
 // share/yardscale/installation beside the program); empty when neither is there.
 std::string installationDataFolder();
-// Copies the pictures of "library" into the tables folder's library.
+// Copies the pictures of "library" into the tables folder's library and the sample ticket
+// forms into the tables folder.
 void copyInstallationFiles(const std::string& tables, std::ostream& log);
 
 // The folders of an installation made by prepareInstallation.

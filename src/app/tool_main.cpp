@@ -14,6 +14,7 @@
 #include "app/password_command.h"
 #include "app/scale_commands.h"
 #include "app/speech_files.h"
+#include "app/ticket_command.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "shell/config.h"
@@ -170,7 +171,8 @@ int usage() {
                "  yardscale-tool eval [--config INI] [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n"
                "  yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [options]   (an indicator)\n"
-               "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n";
+               "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n"
+               "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n";
   return 2;
 }
 
@@ -196,6 +198,7 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "check") return checkCommand(args[1]);
   if (!args.empty() && args[0] == "password") return passwordCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "scale") return app::scaleCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "ticket") return app::ticketCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

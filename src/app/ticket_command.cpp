@@ -1,0 +1,114 @@
+#include "app/ticket_command.h"
+
+#include <QGuiApplication>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+
+#include "app/console_operator.h"
+#include "app/program_routines.h"
+#include "platform/file.h"
+#include "platform/sound.h"
+#include "shell/config.h"
+#include "storage/table_access.h"
+#include "ui/print_job.h"
+#include "weighing/family.h"
+#include "weighing/record_display.h"
+#include "weighing/ticket_form.h"
+#include "xbase/codepage.h"
+
+namespace app {
+
+using xbase::Value;
+
+namespace {
+
+// Qt draws the PDF: it needs an application object, on the offscreen platform when there is no
+// display.
+std::unique_ptr<QGuiApplication> guiApplication() {
+  if (QCoreApplication::instance()) return nullptr;
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "yardscale-tool";
+  static char* argv[] = {name, nullptr};
+  return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+std::string text(xbase::Runtime& rt, const char* name) {
+  const Value* v = rt.vars().find(name);
+  return v && v->type() == Value::Type::Text ? v->asText() : std::string(".\\");
+}
+
+}  // namespace
+
+int ticketCommand(const std::vector<std::string>& args) {
+  int kind = 0;
+  std::string ticket, pdf, configPath = shell::kDefaultConfigFile;
+  for (size_t i = 0; i + 1 < args.size(); i += 2) {
+    if (args[i] == "--kind") kind = std::atoi(args[i + 1].c_str());
+    else if (args[i] == "--ticket") ticket = args[i + 1];
+    else if (args[i] == "--pdf") pdf = args[i + 1];
+    else if (args[i] == "--config") configPath = args[i + 1];
+    else {
+      std::cerr << "ticket: unexpected argument " << args[i] << "\n";
+      return 2;
+    }
+  }
+  if (args.size() % 2 != 0 || !weighing::family(kind) || ticket.empty() || pdf.empty()) {
+    std::cerr << "usage: yardscale-tool ticket --kind 1-6 --ticket NNNNNN --pdf FILE [--config INI]\n";
+    return 2;
+  }
+  auto application = guiApplication();
+  platform::SystemClock clock;
+  xbase::Workspace ws;
+  xbase::Runtime rt(ws, clock);
+  ConsoleOperator ui(std::cerr);
+  platform::SilentSound sound;
+  shell::Configuration config(rt, clock);
+  std::string problem;
+  if (!config.load(configPath, problem)) {
+    std::cerr << "ticket: " << problem << "\n";
+    return 1;
+  }
+  common::ProgramServices services{ui, sound, config.pathMap()};
+  storage::TableAccess access(rt, ui, clock, config.pathMap());
+  registerProgramRoutines(rt, services, access);
+  const std::string cdrv1 = text(rt, "CDRV1"), cdrv2 = text(rt, "CDRV2");
+  // The names on the ticket come from the code tables and the balance from the day records; a
+  // table that is missing leaves its names empty.
+  for (const char* table : {"COMPANY", "FARMER", "PRODUCT"})
+    if (platform::isFile(access.hostFile(cdrv1, table, ".DBF"))) access.OPEN(cdrv1, table, "CODE", false, table, table);
+  if (platform::isFile(access.hostFile(cdrv2, "STATUS", ".DBF")))
+    access.OPEN(cdrv2, "STATUS", "DTOS(DATE)+CODE", false, "STATUS", "STATUS");
+  const std::string table = "WDATA" + std::to_string(kind);
+  if (!access.OPEN(cdrv2, table, "STAT+TRUCK", false, table, table, "WDATA")) {
+    std::cerr << "ticket: the table " << table << " cannot be opened\n";
+    return 1;
+  }
+  xbase::WorkArea& w = *ws.find("WDATA");
+  std::string wanted = ticket;
+  wanted.insert(0, wanted.size() < 6 ? 6 - wanted.size() : 0, '0');
+  for (w.goTop(); !w.eof() && w.get("TICKET").asText() != wanted; w.skip(1)) {}
+  if (w.eof()) {
+    std::cerr << "ticket: no ticket " << wanted << " in " << table << "\n";
+    return 1;
+  }
+  rt.vars().declarePublic("CSTEP") = Value::number(0);
+  weighing::showRecord(rt, kind);
+  const std::string form = weighing::ticketForm(kind, w.get("STAT").asText());
+  if (weighing::loadForm(rt, access, ui, config.pathMap(), form) != weighing::FormLoad::Loaded) return 1;
+  ui::PrintJob job("  Ticket Printing", ui::PrintJob::Destination::Pdf, pdf);
+  weighing::PRINTXT(rt, *ws.find("DOCPRN"), 'H', job, weighing::ticketFonts(rt), [&](const std::string& name) {
+    return access.hostFile(cdrv1, name.substr(0, name.find_last_of('.')), name.substr(std::min(name.size(), name.find_last_of('.'))));
+  });
+  ws.closeAll();
+  if (!job.finish()) {
+    std::cerr << "ticket: " << job.errorText() << "\n";
+    return 1;
+  }
+  std::cout << pdf << ": ticket " << wanted << " of " << table << " (" << form << ")\n";
+  return 0;
+}
+
+}  // namespace app

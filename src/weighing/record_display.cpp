@@ -1,0 +1,48 @@
+#include "weighing/record_display.h"
+
+#include "common/thai_text.h"
+#include "weighing/calculation.h"
+
+namespace weighing {
+
+using xbase::Value;
+
+namespace {
+
+// The NAME of code in the code table of that alias (blank when it is not there).
+Value nameOf(xbase::Runtime& rt, const char* alias, const Value& code) {
+  xbase::WorkArea* t = rt.workspace().find(alias);
+  if (!t || !t->isOpen() || t->orderCount() == 0 || code.type() != Value::Type::Text) return Value::text("");
+  if (!t->seek(code.asText())) return Value::text("");
+  return t->get("NAME");
+}
+
+}  // namespace
+
+std::string statusText(xbase::WorkArea& w) {
+  if (!w.eof() && w.deleted()) return common::thai("สั่งลบ");
+  if (!w.eof() && w.get("STAT").asText() == "2") return common::thai("ชั่งเสร็จแล้ว");
+  return common::thai("รอชั่งออก");
+}
+
+void showRecord(xbase::Runtime& rt, int kind) {
+  xbase::WorkArea* w = rt.workspace().find("WDATA");
+  if (!w || !w->isOpen()) return;
+  rt.workspace().select(w->number());
+  static const char* const kFields[] = {"TICKET",  "TRUCK", "COMPANY", "FARMER", "FMNAME", "PRODUCT",
+                                        "REMARK1", "REMARK2", "REMARK3", "DAYIN",  "TMIN",   "WIN",
+                                        "DAYOUT",  "TMOUT", "WOUT",    "ADJ_W",  "PRICE",  "ADJ_M",
+                                        "MOVE",    "SCALE"};
+  for (const char* field : kFields)
+    if (w->fieldIndex(field) >= 0) rt.vars().declarePublic(std::string("C") + field) = w->get(field);
+  if (kind == 3) rt.vars().declarePublic("CFMNAME") = nameOf(rt, "COMPANY", w->get("FARMER"));
+  rt.vars().declarePublic("CCOMNAME") = nameOf(rt, "COMPANY", w->get("COMPANY"));
+  rt.vars().declarePublic("CPRONAME") = nameOf(rt, "PRODUCT", w->get("PRODUCT"));
+  if (kind == 1) nameOf(rt, "FARMER", w->get("FARMER"));
+  rt.vars().declarePublic("CSTAT") = Value::text(statusText(*w));
+  rt.workspace().select(w->number());
+  WEIGHCALC(rt, kind);
+  SHOWSTAT(rt);
+}
+
+}  // namespace weighing

@@ -29,7 +29,7 @@ std::string text(xbase::Runtime& rt, const char* name) {
 }
 
 void set(xbase::Runtime& rt, const char* name, double value, int decimals) {
-  rt.vars().declarePublic(name) = Value::number(value, -1, decimals);
+  rt.vars().assign(name, Value::number(value, -1, decimals));
 }
 
 void selectAlias(xbase::Runtime& rt, const char* alias) {
@@ -82,7 +82,7 @@ bool PROCSAY(xbase::Runtime& rt, common::OperatorInterface& ui, int kind, int fi
     const std::string e = expression(key);
     if (e.empty()) return;
     selectAlias(rt, "WDATA");
-    rt.vars().declarePublic(target) = rt.evaluate(e);
+    rt.vars().assign(target, rt.evaluate(e));
     if (redisplay) redisplay(target);
   };
   const bool oneToFive = kind >= 1 && kind <= 5;
@@ -93,12 +93,12 @@ bool PROCSAY(xbase::Runtime& rt, common::OperatorInterface& ui, int kind, int fi
     for (int i = 1; i <= 3; ++i) apply("Var" + n + std::to_string(i), ("CVAR" + std::to_string(i)).c_str());
   if (field == 0) {
     if (xbase::WorkArea* company = rt.workspace().find("COMPANY"))
-      rt.vars().declarePublic("CCOMNAME") = company->eof() ? Value::text("") : company->get("NAME");
+      rt.vars().assign("CCOMNAME", company->eof() ? Value::text("") : company->get("NAME"));
     if (redisplay) redisplay("CCOMNAME");
   }
   if (field < 2 && oneToFive) {
     if (xbase::WorkArea* product = rt.workspace().find("PRODUCT"))
-      rt.vars().declarePublic("CPRONAME") = product->eof() ? Value::text("") : product->get("NAME");
+      rt.vars().assign("CPRONAME", product->eof() ? Value::text("") : product->get("NAME"));
     if (redisplay) redisplay("CPRONAME");
     apply("Remark" + n + "1", "CREMARK1");
   }
@@ -153,7 +153,7 @@ Balance SHOWSTAT(xbase::Runtime& rt) {
   set(rt, "CSTOCK", stock, 0);
   set(rt, "CAVER", aver, 2);
   set(rt, "CAVER2", aver2, 2);
-  rt.vars().declarePublic("CSAYSTAT") = Value::text(b.line);
+  rt.vars().assign("CSAYSTAT", Value::text(b.line));
   selectAlias(rt, "WDATA");
   return b;
 }

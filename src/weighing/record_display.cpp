@@ -34,12 +34,12 @@ void showRecord(xbase::Runtime& rt, int kind) {
                                         "DAYOUT",  "TMOUT", "WOUT",    "ADJ_W",  "PRICE",  "ADJ_M",
                                         "MOVE",    "SCALE"};
   for (const char* field : kFields)
-    if (w->fieldIndex(field) >= 0) rt.vars().declarePublic(std::string("C") + field) = w->get(field);
-  if (kind == 3) rt.vars().declarePublic("CFMNAME") = nameOf(rt, "COMPANY", w->get("FARMER"));
-  rt.vars().declarePublic("CCOMNAME") = nameOf(rt, "COMPANY", w->get("COMPANY"));
-  rt.vars().declarePublic("CPRONAME") = nameOf(rt, "PRODUCT", w->get("PRODUCT"));
+    if (w->fieldIndex(field) >= 0) rt.vars().assign(std::string("C") + field, w->get(field));
+  if (kind == 3) rt.vars().assign("CFMNAME", nameOf(rt, "COMPANY", w->get("FARMER")));
+  rt.vars().assign("CCOMNAME", nameOf(rt, "COMPANY", w->get("COMPANY")));
+  rt.vars().assign("CPRONAME", nameOf(rt, "PRODUCT", w->get("PRODUCT")));
   if (kind == 1) nameOf(rt, "FARMER", w->get("FARMER"));
-  rt.vars().declarePublic("CSTAT") = Value::text(statusText(*w));
+  rt.vars().assign("CSTAT", Value::text(statusText(*w)));
   rt.workspace().select(w->number());
   WEIGHCALC(rt, kind);
   SHOWSTAT(rt);

@@ -93,7 +93,7 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
   if (step == 1) {
     const std::optional<std::string> number = c.numbers.next('W', kind);
     if (!number) return SaveResult::Refused;  // told by the counter; no ticket without a number
-    c.rt.vars().declarePublic("CTICKET") = Value::text(*number);
+    c.rt.vars().assign("CTICKET", Value::text(*number));
     if (!c.access.ADD_REC(0)) return SaveResult::Refused;
     writeFields(c.rt, *w, *f, "1");
     const bool ok = c.access.commitAll();

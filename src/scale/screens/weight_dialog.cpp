@@ -193,7 +193,7 @@ void Reading::run(WeighingScreen& screen) {
 
   if (state_ == kStable && reader_) {
     const double weight = reader_->weight();
-    c_.rt.vars().declarePublic(pass_ == 1 ? "CWIN" : "CWOUT") = Value::number(weight);
+    c_.rt.vars().assign(pass_ == 1 ? "CWIN" : "CWOUT", Value::number(weight));
     screen.weightTaken(pass_);
     cue(c_.rt, "NSOUND(" + std::to_string(static_cast<long long>(weight)) + ")");
   } else {

@@ -23,6 +23,8 @@
 #include "ui/qt_operator.h"
 #include "ui/standard_dialogs.h"
 #include "users/screens/login_dialog.h"
+#include "weighing/screens/weighing_screen.h"
+#include "xbase/value_text.h"
 #include "xbase/function_args.h"
 
 namespace app {
@@ -103,6 +105,24 @@ int runProgram(const std::vector<std::string>& args) {
     for (int table = 1; table <= 5; ++table)
       actions["POPCODE(" + std::to_string(table) + ")"] = [&screen, table] { codes::screens::POPCODE(*screen, 1, table); };
     actions["VARSET"] = [&settings] { shell::screens::VARSET(settings); };
+    // The weighing screens.
+    storage::RunningNumbers numbers(rt, *access, ui);
+    accounts::BookingContext booking{rt, *access, ui, [&config](xbase::JulianDay day) {
+                                       config.writeKey("Date", "Active", xbase::dateToText(day));
+                                     }};
+    scale::screens::ReadingContext reading{rt, ui, clock,
+                                           [&config](int scale) { return config.portDevice("COM" + std::to_string(scale)); },
+                                           screen->screenFont, nullptr, {}};
+    weighing::screens::WeighingContext weighingContext{
+        *screen, numbers, booking, reading, [&config](const std::string& section, const std::string& key) {
+          shell::IniFile fresh;
+          fresh.load(config.hostPath());
+          return fresh.get(section, key).value_or(std::string());
+        }};
+    for (int kind = 1; kind <= 6; ++kind)
+      actions["TRKPROC" + std::to_string(kind)] = [&weighingContext, kind] {
+        weighing::screens::TRKPROC(weighingContext, kind);
+      };
     for (int n = 1; n <= 6; ++n)
       actions["FONTSEL(" + std::to_string(n) + ")"] = [&settings, n] { shell::screens::FONTSEL(settings, n); };
     actions["DTSET"] = [&settings] { shell::screens::DTSET(settings); };
@@ -123,6 +143,7 @@ int runProgram(const std::vector<std::string>& args) {
     shell::screens::MainWindow window(context);
     settings.parent = window.widget();
     screen->parent = window.widget();
+    reading.parent = window.widget();
     handler.setMainWindowRunning(true);
     const int code = window.run();
     handler.setMainWindowRunning(false);

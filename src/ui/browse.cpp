@@ -11,6 +11,8 @@
 #include <unordered_map>
 
 #include "ui/qt_text.h"
+#include "xbase/picture.h"
+#include "xbase/value_text.h"
 
 namespace ui {
 
@@ -123,6 +125,22 @@ class Browse::Model : public QAbstractTableModel {
   std::unordered_map<uint32_t, int> rowOf_;
   mutable std::vector<Row> rows_;
 };
+
+Browse::Column Browse::fieldColumn(xbase::WorkArea& area, const std::string& field, const std::string& header,
+                                   int characters, const std::string& picture) {
+  return {header,
+          [&area, field, picture] {
+            const xbase::Value v = area.get(field);
+            if (v.type() == xbase::Value::Type::Date) return xbase::dateToText(v.asDate());
+            if (v.type() == xbase::Value::Type::Number) {
+              std::string out;
+              if (xbase::transformValue(v, picture, out)) return out;
+              return xbase::numberToText(v);
+            }
+            return v.type() == xbase::Value::Type::Text ? v.asText() : std::string();
+          },
+          characters};
+}
 
 Browse::Browse(QWidget* parent, const QRect& geometry, xbase::WorkArea& area, std::vector<Column> columns)
     : area_(area), view_(new QTableView(parent)) {

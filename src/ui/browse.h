@@ -27,6 +27,11 @@ class Browse {
     int characters = 10;               // width in characters
   };
 
+  // A column of a field of the area: texts as stored, dates as dd/mm/yyyy, numbers through the
+  // picture (right-aligned as TRANSFORM gives them).
+  static Column fieldColumn(xbase::WorkArea& area, const std::string& field, const std::string& header, int characters,
+                            const std::string& picture = {});
+
   Browse(QWidget* parent, const QRect& geometry, xbase::WorkArea& area, std::vector<Column> columns);
   ~Browse();
   Browse(const Browse&) = delete;

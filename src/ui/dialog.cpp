@@ -222,6 +222,10 @@ bool Dialog::fieldsAccepted() {
   return true;
 }
 
+void Dialog::commitFields() {
+  for (auto& f : fields_) f->commit();
+}
+
 void Dialog::accept() {
   if (fieldsAccepted()) window_->accept();
 }

@@ -67,6 +67,9 @@ class Dialog {
   // Hands every field's text to its setter and asks the VALID of each field typed into since it
   // last ran, or last found invalid; false (the focus on that field) while one refuses.
   bool fieldsAccepted();
+  // Hands every field's text to its setter without VALID (before the screen redraws its fields);
+  // the fields typed into are asked when the dialog is accepted.
+  void commitFields();
   // Closes it accepted; every field's text is handed to its setter first. A field typed into
   // since its VALID last ran, or last found invalid, is asked (again); while one is invalid the
   // dialog stays.

@@ -1,0 +1,43 @@
+// Where the controls of a weighing screen stand, by kind: the three row plans (kinds 1 and 3;
+// kinds 2, 4 and 5; kind 6) as data, with each field's variable, picture, validation and the
+// step in which it can be edited. The screen draws whatever this gives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace weighing {
+
+enum class FieldCheck { None, Merchant, Farmer, Seller, Product, Calculate, DayLock };
+// When a field can be edited: never; in a correction (key fields); its weight in a correction
+// with the weight-edit code (first, second); the second weighing's date and time of a completed
+// ticket; in every step; in a second weighing or on a completed ticket (deductions and fees).
+enum class Editable { Never, Key, FirstWeight, SecondWeight, SecondTime, Always, Charges };
+enum class LabelStyle { Normal, Header, Pass, Status, Balance };
+
+struct FieldPlace {
+  const char* variable;
+  int row, column, width;
+  const char* picture;
+  FieldCheck check;
+  int field;  // PROCSAY's field number for FieldCheck::Calculate
+  Editable editable;
+};
+
+struct LabelPlace {
+  std::string text;  // UTF-8; "$CSTAT", "$CRECP", "$CSAYSTAT", "$CREMNAME1".. name a variable
+  int row, column, width;
+  LabelStyle style;
+};
+
+struct ScreenLayout {
+  int width, height;  // pixels
+  std::vector<LabelPlace> labels;
+  std::vector<FieldPlace> fields;
+  int weighRow;    // W1 at column 195, W2 at 225
+  int buttonRow;   // the twelve picture buttons from column 40, every 15
+};
+
+ScreenLayout screenLayout(int kind);
+
+}  // namespace weighing

@@ -1,0 +1,493 @@
+#include "weighing/screens/weighing_screen.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <array>
+#include <map>
+
+#include "accounts/business_day.h"
+#include "common/thai_text.h"
+#include "platform/file.h"
+#include "storage/catalogue.h"
+#include "ui/dialog.h"
+#include "ui/dialog_geometry.h"
+#include "ui/qt_text.h"
+#include "users/permissions.h"
+#include "weighing/calculation.h"
+#include "weighing/family.h"
+#include "weighing/navigation.h"
+#include "weighing/record_display.h"
+#include "weighing/screen_layout.h"
+#include "weighing/screens/ticket_printer.h"
+#include "weighing/screens/ticket_search.h"
+#include "weighing/screens/truck_dialog.h"
+#include "weighing/ticket_save.h"
+#include "xbase/date.h"
+
+namespace weighing::screens {
+
+using common::thai;
+using xbase::Value;
+
+namespace {
+
+struct Button {
+  const char* picture;
+  const char* tooltip;
+};
+// The twelve picture buttons, 01 .. 12.
+const std::array<Button, 12> kButtons = {{{"prev.bmp", "ใบชั่งก่อนหน้า"},
+                                          {"next.bmp", "ใบชั่งถัดไป"},
+                                          {"top.bmp", "ใบชั่งแรกสุด"},
+                                          {"bottom.bmp", "ใบชั่งสุดท้าย"},
+                                          {"Process.bmp", "ชั่งรถเข้า-ออก"},
+                                          {"config.bmp", "แก้ไขข้อมูล"},
+                                          {"del.bmp", "สั่งลบใบชั่งนี้"},
+                                          {"inspsma.bmp", "ค้นหาใบชั่ง"},
+                                          {"save.bmp", "บันทึกข้อมูล"},
+                                          {"cancel.bmp", "ยกเลิกการบันทึก"},
+                                          {"report.bmp", "พิมพ์ใบชั่งนี้"},
+                                          {"door.bmp", "ออกจากส่วนนี้"}}};
+
+const char* const kScreenVariables[] = {
+    "CTICKET", "CTRUCK",  "CCOMPANY", "CFARMER", "CFMNAME", "CPRODUCT", "CREMARK1", "CREMARK2", "CREMARK3",
+    "CCOMNAME", "CPRONAME", "CDAYIN",  "CDAYOUT", "CTMIN",   "CTMOUT",   "CWIN",     "CWOUT",    "CADJ_W",
+    "CPRICE",  "CMOVE",   "CSCALE",  "CADJ_M",  "CNET",    "CQTY",     "CAMOUNT",  "CTOTAL",   "CVAR1",
+    "CVAR2",   "CVAR3",   "CMONEY",  "CSTOCK",  "CAVER",   "CAVER2",   "CSAYSTAT", "CSTAT",    "CRECP",
+    "CSTEP",   "CPOS",    "CTRK",    "CTRUSLEVEL", "CREMNAME1", "CREMNAME2", "CREMNAME3"};
+
+class Screen : public scale::screens::WeighingScreen {
+ public:
+  Screen(WeighingContext& c, int kind) : c_(c), rt_(c.screen.rt), kind_(kind), family_(*family(kind)) {}
+  void run();
+  void weightTaken(int pass) override;
+
+ private:
+  bool openTables();
+  void build();
+  void PROCDISP();
+  void enableFields(int step, bool completed);
+  void ENEDIT(bool start);
+  void PROCSAVE();
+  void PCANCEL();
+  void print();
+  bool validate(const FieldPlace& f);
+  void refresh(const std::string& variable);
+  void setButton(int number, bool on) { buttons_[static_cast<size_t>(number - 1)]->setEnabled(on); }
+  double step() const {
+    const Value* s = c_.screen.rt.vars().find("CSTEP");
+    return s ? s->asNumber() : 0;
+  }
+  std::string file(const std::string& name) const {
+    const Value* drv = rt_.vars().find("CDRV1");
+    const std::string folder = drv && drv->type() == Value::Type::Text ? drv->asText() : std::string(".\\");
+    return platform::resolveNoCase(platform::toHostPath(folder + name, c_.screen.paths));
+  }
+
+  WeighingContext& c_;
+  xbase::Runtime& rt_;
+  int kind_;
+  const Family& family_;
+  ScreenLayout layout_;
+  DefaultExpressions defaults_;
+  std::unique_ptr<ui::Dialog> dialog_;
+  std::map<std::string, ui::EditField*> fields_;
+  std::map<std::string, bool> editable_;
+  std::vector<std::pair<QLabel*, std::string>> variableLabels_;
+  std::array<QPushButton*, 12> buttons_{};
+  QPushButton* w1_ = nullptr;
+  QPushButton* w2_ = nullptr;
+};
+
+bool Screen::openTables() {
+  xbase::Workspace& ws = rt_.workspace();
+  ws.closeAll();
+  auto drv = [this](const char* name) {
+    const Value* v = rt_.vars().find(name);
+    return v && v->type() == Value::Type::Text ? v->asText() : std::string(".\\");
+  };
+  const std::string cdrv1 = drv("CDRV1"), cdrv2 = drv("CDRV2");
+  std::vector<const char*> codes;
+  if (kind_ == 1) codes = {"FARMER", "COMPANY", "PRODUCT", "EMPLOYEE"};
+  else if (kind_ == 2) codes = {"COMPANY", "EMPLOYEE", "PRODUCT"};
+  else if (kind_ == 6) codes = {"COMPANY", "EMPLOYEE"};
+  else codes = {"COMPANY", "PRODUCT", "EMPLOYEE"};
+  for (const char* t : codes)
+    if (!c_.screen.access.OPEN(cdrv1, t, "code", false, t, t)) return false;
+  if (!c_.screen.access.OPEN(cdrv2, "STATUS", "dtos(date)+code", false, "STATUS", "STATUS")) return false;
+  if (!c_.screen.access.OPEN(cdrv2, "Audit", "dtos(date)+time", false, thai("บันทึกการแก้ไข"), "Audit")) return false;
+  const std::string table = "Wdata" + std::to_string(kind_);
+  if (!c_.screen.access.OPEN(cdrv2, table, "stat+truck", false, table, table, "WDATA")) return false;
+  xbase::WorkArea& w = ws.current();
+  // The other two orders, built when missing: by weigh-in and by weigh-out.
+  const std::string n = std::to_string(kind_);
+  const std::string files[3] = {c_.screen.access.hostFile(cdrv2, "wdata" + n, ".NTX"),
+                                c_.screen.access.hostFile(cdrv2, "wdata" + n + "2", ".NTX"),
+                                c_.screen.access.hostFile(cdrv2, "wdata" + n + "3", ".NTX")};
+  const char* keys[3] = {"stat+truck", "dtos(wdata->dayin)+wdata->Tmin+wdata->ticket",
+                         "wdata->stat+dtos(wdata->dayout)+wdata->Tmout"};
+  const bool built = rt_.guard("OPEN", [&] {
+    for (int i = 1; i < 3; ++i)
+      if (!platform::isFile(files[i])) w.createIndex(files[i], keys[i]);
+    w.clearIndexes();
+    for (const auto& f : files) w.openIndex(f);
+    w.setOrder(2);
+    return true;
+  }, false);
+  if (!built) return false;
+  auto relate = [&](const char* alias, const char* field) {
+    if (xbase::WorkArea* child = ws.find(alias))
+      w.setRelation(child->number(), [field](xbase::WorkArea& a, std::string& out) { out = a.get(field).asText(); },
+                    std::string("wdata->") + field);
+  };
+  relate("COMPANY", "COMPANY");
+  if (kind_ == 1) relate("FARMER", "FARMER");
+  if (family_.product) relate("PRODUCT", "PRODUCT");
+  ws.select(w.number());
+  w.goBottom();
+  return true;
+}
+
+void Screen::refresh(const std::string& variable) {
+  auto it = fields_.find(variable);
+  if (it != fields_.end()) it->second->refresh();
+  for (auto& [label, name] : variableLabels_) {
+    const Value* v = rt_.vars().find(name);
+    label->setText(ui::toQt(v && v->type() == Value::Type::Text ? v->asText() : std::string()));
+  }
+}
+
+bool Screen::validate(const FieldPlace& f) {
+  const std::string name = f.variable;
+  const Value* current = rt_.vars().find(name);
+  const std::string typed = current && current->type() == Value::Type::Text ? current->asText() : std::string();
+  auto lookup = [&](int table, const char* variable) {
+    codes::screens::ScreenContext inner = c_.screen;
+    inner.parent = dialog_->widget();
+    return codes::screens::POPCODE(inner, 2, table, typed,
+                                   {variable, "WDATA", [this, name] { refresh(name); }});
+  };
+  switch (f.check) {
+    case FieldCheck::Merchant:
+      if (!lookup(2, "CCOMPANY")) return false;
+      PROCSAY(rt_, c_.screen.ui, kind_, 0, defaults_, [this](const std::string& v) { refresh(v); });
+      refresh("CCOMNAME");
+      return true;
+    case FieldCheck::Farmer:
+      if (!lookup(1, "CFARMER")) return false;
+      if (const Value* fm = rt_.vars().find("CFMNAME"); !fm || fm->asText().find_first_not_of(' ') == std::string::npos)
+        rt_.vars().assign("CFMNAME", rt_.workspace().find("FARMER")->get("NAME"));
+      refresh("CFMNAME");
+      return true;
+    case FieldCheck::Seller:
+      if (!lookup(2, "CFARMER")) return false;
+      rt_.vars().assign("CFMNAME", rt_.workspace().find("COMPANY")->get("NAME"));
+      refresh("CFMNAME");
+      return true;
+    case FieldCheck::Product:
+      if (!lookup(5, "CPRODUCT")) return false;
+      PROCSAY(rt_, c_.screen.ui, kind_, 1, defaults_, [this](const std::string& v) { refresh(v); });
+      return true;
+    case FieldCheck::Calculate:
+      PROCSAY(rt_, c_.screen.ui, kind_, f.field, defaults_, [this](const std::string& v) { refresh(v); });
+      for (const char* v : {"CNET", "CQTY", "CAMOUNT", "CTOTAL"}) refresh(v);
+      return true;
+    case FieldCheck::DayLock:
+      return current && current->type() == Value::Type::Date ? accounts::DAYLOCK(rt_, c_.screen.ui, current->asDate())
+                                                             : true;
+    case FieldCheck::None: return true;
+  }
+  return true;
+}
+
+void Screen::build() {
+  layout_ = screenLayout(kind_);
+  dialog_ = std::make_unique<ui::Dialog>(c_.screen.parent, layout_.width, layout_.height, thai(family_.caption),
+                                         c_.screen.screenFont);
+  for (const LabelPlace& l : layout_.labels) {
+    const bool variable = !l.text.empty() && l.text[0] == '$';
+    QLabel* label = dialog_->label(l.row, l.column, variable ? std::string() : thai(l.text), l.width, 12);
+    label->setAlignment(Qt::AlignCenter);
+    switch (l.style) {
+      case LabelStyle::Header: label->setStyleSheet("color: white; background-color: rgb(0,0,255);"); break;
+      case LabelStyle::Pass: label->setStyleSheet("color: black; background-color: rgb(0,255,0);"); break;
+      case LabelStyle::Status: label->setStyleSheet("color: white; background-color: rgb(255,0,0);"); break;
+      case LabelStyle::Balance:
+        label->setStyleSheet("color: rgb(200,0,0);");
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+      case LabelStyle::Normal: break;
+    }
+    if (variable) {
+      label->setObjectName(QString::fromStdString(l.text.substr(1)));
+      variableLabels_.push_back({label, l.text.substr(1)});
+    }
+  }
+  for (const FieldPlace& f : layout_.fields) {
+    const std::string name = f.variable;
+    ui::EditField& field = dialog_->edit(
+        f.row, f.column, f.width, 12, [this, name] { return *rt_.vars().find(name); },
+        [this, name](const Value& v) { rt_.vars().assign(name, v); }, f.picture,
+        name == "CTRUCK" ? 20 : 0);
+    field.widget()->setObjectName(QString::fromStdString(name));
+    field.setWhen([this, name] { return editable_[name]; });
+    if (f.check != FieldCheck::None) field.setValid([this, f] { return validate(f); });
+    fields_[name] = &field;
+  }
+  w1_ = dialog_->button(layout_.weighRow, 195, 22, 22, "W1", [this] {
+    dialog_->commitFields();  // what is typed stays when the fields are shown again
+    scale::screens::READW1(c_.reading, 1, *this);
+    PROCSAY(rt_, c_.screen.ui, kind_, 5, defaults_, [this](const std::string& v) { refresh(v); });
+    for (const auto& [name, field] : fields_) field->refresh();
+  });
+  w1_->setToolTip(ui::toQt(thai("ชั่งรถเข้า")));
+  w1_->setObjectName("W1");
+  w2_ = dialog_->button(layout_.weighRow, 225, 22, 22, "W2", [this] {
+    dialog_->commitFields();
+    scale::screens::READW1(c_.reading, 2, *this);
+    PROCSAY(rt_, c_.screen.ui, kind_, 6, defaults_, [this](const std::string& v) { refresh(v); });
+    for (const auto& [name, field] : fields_) field->refresh();
+  });
+  w2_->setToolTip(ui::toQt(thai("ชั่งรถออก")));
+  w2_->setObjectName("W2");
+  const std::array<std::function<void()>, 12> actions = {
+      [this] { PROCMOVE(rt_, 2), PROCDISP(); },
+      [this] { PROCMOVE(rt_, 1), PROCDISP(); },
+      [this] { PROCMOVE(rt_, 4), PROCDISP(); },
+      [this] { PROCMOVE(rt_, 3), PROCDISP(); },
+      [this] { ENEDIT(true); },
+      [this] {
+        xbase::WorkArea* w = rt_.workspace().find("WDATA");
+        if (w && !w->eof() && w->deleted()) c_.screen.ui.message(thai("ข้อมูลนี้ถูกสั่งลบ"), "");
+        else ENEDIT(false);
+      },
+      [this] { PDELETE(c_.booking, kind_), PROCDISP(); },
+      [this] {
+        codes::screens::ScreenContext inner = c_.screen;
+        inner.parent = dialog_->widget();
+        WeighingContext search{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
+        searchTickets(search);
+        PROCDISP();
+      },
+      [this] { PROCSAVE(); },
+      [this] { PCANCEL(); },
+      [this] { print(); },
+      [this] { dialog_->widget()->close(); },
+  };
+  for (size_t i = 0; i < kButtons.size(); ++i) {
+    QPushButton* b = dialog_->button(layout_.buttonRow, 40 + 15 * static_cast<int>(i), 14, 14, "", actions[i]);
+    QPixmap picture;
+    if (picture.load(QString::fromStdString(file(std::string("library\\") + kButtons[i].picture))))
+      b->setIcon(QIcon(picture));
+    else b->setText(QString::number(i + 1));
+    b->setToolTip(ui::toQt(thai(kButtons[i].tooltip)));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setObjectName(QString("b%1").arg(i + 1, 2, 10, QChar('0')));
+    buttons_[i] = b;
+  }
+  dialog_->setClosingTest([this] { return step() == 0; });
+}
+
+void Screen::PROCDISP() {
+  xbase::WorkArea& w = *rt_.workspace().find("WDATA");
+  rt_.workspace().select(w.number());
+  showRecord(rt_, kind_);
+  rt_.vars().assign("CRECP", Value::text("Rec.:" + std::to_string(w.eof() ? 0 : w.recNo()) + "/" +
+                                         std::to_string(w.recCount())));
+  for (auto& [name, on] : editable_) on = false;
+  for (const auto& [name, field] : fields_) field->refresh();
+  refresh("");
+  const bool any = w.recCount() > 0 && !w.eof();
+  const bool marked = any && w.deleted();
+  for (int b : {1, 2, 3, 4, 5, 8}) setButton(b, true);
+  setButton(7, any);
+  setButton(6, any && !marked);
+  setButton(11, any && !marked);
+  for (int b : {9, 10}) setButton(b, false);
+  w1_->setEnabled(false);
+  w2_->setEnabled(false);
+  const int level = static_cast<int>(rt_.vars().find("CTRUSLEVEL")->asNumber());
+  if (level < 2) for (int b : {5, 6, 7, 11}) setButton(b, false);
+  else if (level < 3) for (int b : {5, 6, 7}) setButton(b, false);
+  else if (level < 4) for (int b : {6, 7}) setButton(b, false);
+  else if (level < 5) setButton(7, false);
+}
+
+void Screen::enableFields(int stepNow, bool completed) {
+  const bool weights = users::weightEditAllowed(rt_, kind_);
+  for (const FieldPlace& f : layout_.fields) {
+    bool on = false;
+    switch (f.editable) {
+      case Editable::Never: break;
+      case Editable::Key: on = stepNow == 3; break;
+      case Editable::FirstWeight: on = stepNow == 3 && weights; break;
+      case Editable::SecondWeight: on = stepNow == 3 && completed && weights; break;
+      case Editable::SecondTime: on = stepNow == 3 && completed; break;
+      case Editable::Always: on = true; break;
+      case Editable::Charges: on = stepNow == 2 || completed; break;
+    }
+    editable_[f.variable] = on;
+  }
+  for (const auto& [name, field] : fields_) field->refresh();
+}
+
+void Screen::ENEDIT(bool start) {
+  xbase::WorkArea& w = *rt_.workspace().find("WDATA");
+  rt_.workspace().select(w.number());
+  const Value* lock = rt_.vars().find("CLOCKAC");
+  if (!start && !w.eof() && w.get("STAT").asText() == "2" && lock && lock->type() == Value::Type::Date &&
+      w.get("DAYOUT").asDate() < lock->asDate()) {
+    c_.screen.ui.message(thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + xbase::dateToText(lock->asDate()),
+                         thai("  ส่วนควบคุมการคำนวณ"));
+    return;
+  }
+  const uint32_t before = w.eof() ? 0 : w.recNo();
+  int stepNow = 3;
+  std::string plate;
+  if (start) {
+    codes::screens::ScreenContext inner = c_.screen;
+    inner.parent = dialog_->widget();
+    WeighingContext ask{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
+    const std::optional<std::string> typed = askPlate(ask);
+    if (!typed) {
+      w.goTo(before);
+      return;
+    }
+    plate = *typed;
+    if (const std::optional<uint32_t> waiting = findWaiting(rt_, plate)) {
+      stepNow = 2;
+      plate = w.get("TRUCK").asText();
+      w.goTo(*waiting);
+    } else {
+      stepNow = 1;
+      w.goTo(0);
+    }
+  }
+  rt_.vars().assign("CPOS", Value::number(stepNow == 1 ? before : w.recNo()));
+  rt_.vars().assign("CSTEP", Value::number(0));
+  PROCDISP();
+  rt_.vars().assign("CSTEP", Value::number(stepNow));
+  const platform::LocalTime now = rt_.clock().now();
+  const Value today = Value::date(xbase::julianFromYmd(now.year, now.month, now.day));
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
+  if (stepNow == 1) {
+    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
+    rt_.vars().assign("CTRUCK", Value::text(plate));
+    rt_.vars().assign("CDAYIN", today);
+    rt_.vars().assign("CTMIN", Value::text(hhmm));
+    if (family_.price) rt_.vars().assign("CPRICE", *rt_.vars().find("CVARPRC"));
+    w1_->setEnabled(true);
+  } else if (stepNow == 2) {
+    rt_.vars().assign("CTRUCK", Value::text(plate));
+    rt_.vars().assign("CDAYOUT", today);
+    rt_.vars().assign("CTMOUT", Value::text(hhmm));
+    w2_->setEnabled(true);
+  }
+  const bool completed = !w.eof() && w.get("STAT").asText() == "2";
+  enableFields(stepNow, completed);
+  if (stepNow == 3) setButton(9, true);
+  for (int b : {1, 2, 3, 4, 5, 6, 7, 8, 11}) setButton(b, false);
+  setButton(10, true);
+  fields_[stepNow == 3 ? "CTICKET" : "CCOMPANY"]->widget()->setFocus();
+}
+
+void Screen::weightTaken(int pass) {
+  refresh(pass == 1 ? "CWIN" : "CWOUT");
+  (pass == 1 ? w1_ : w2_)->setEnabled(false);
+  setButton(9, true);
+  buttons_[8]->setFocus();
+}
+
+void Screen::PROCSAVE() {
+  buttons_[8]->setFocus();
+  if (!dialog_->fieldsAccepted()) return;
+  const int stepNow = static_cast<int>(step());
+  const uint32_t position = static_cast<uint32_t>(rt_.vars().find("CPOS")->asNumber());
+  SaveContext save{rt_, c_.screen.access, c_.screen.ui, c_.numbers, c_.booking};
+  if (saveTicket(save, kind_, stepNow, position) != SaveResult::Saved) return;
+  xbase::WorkArea& w = *rt_.workspace().find("WDATA");
+  rt_.vars().assign("CPOS", Value::number(w.recNo()));
+  rt_.vars().assign("CSTEP", Value::number(0));
+  PROCDISP();
+  if (stepNow == 2 && c_.screen.ui.askYesNo(thai("พิมพ์ใบชั่งน้ำหนัก"), thai("  ส่วนการพิมพ์ใบชั่ง"), true)) print();
+}
+
+void Screen::PCANCEL() {
+  if (rt_.findFunction("TSOUND")) rt_.evaluate("TSOUND(11)");
+  xbase::WorkArea& w = *rt_.workspace().find("WDATA");
+  rt_.workspace().select(w.number());
+  w.goTo(static_cast<uint32_t>(rt_.vars().find("CPOS")->asNumber()));
+  rt_.vars().assign("CSTEP", Value::number(0));
+  PROCDISP();
+}
+
+void Screen::print() {
+  xbase::WorkArea& w = *rt_.workspace().find("WDATA");
+  codes::screens::ScreenContext inner = c_.screen;
+  inner.parent = dialog_->widget();
+  WeighingContext printing{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
+  PROPRN(printing, ticketForm(kind_, w.eof() ? "1" : w.get("STAT").asText()));
+  PROCDISP();
+}
+
+void Screen::run() {
+  if (!openTables()) {
+    rt_.workspace().closeAll();
+    return;
+  }
+  xbase::MemVars& vars = rt_.vars();
+  vars.pushFrame();
+  for (const char* name : kScreenVariables) vars.declarePrivate(name) = Value::text("");
+  vars.assign("CSTEP", Value::number(0));
+  vars.assign("CPOS", Value::number(-1));
+  for (const char* name : {"CVAR1", "CVAR2", "CVAR3", "CMONEY", "CSTOCK", "CAVER", "CAVER2"})
+    vars.assign(name, Value::number(0));
+  vars.assign("CSAYSTAT", Value::text(std::string(100, ' ')));
+  const Value* trustee = vars.find("CTRUSTEE");
+  const std::string t = trustee && trustee->type() == Value::Type::Text ? trustee->asText() : std::string();
+  vars.assign("CTRUSLEVEL", Value::number(users::permissionLevel(t, 1)));
+  const char* remarkDefaults[3] = {"หมายเหตุ", "", ""};
+  if (kind_ == 1 || kind_ == 3) remarkDefaults[0] = "ความชื้น", remarkDefaults[1] = "สิ่งเจือปน", remarkDefaults[2] = "หมายเหตุ";
+  const std::string n = std::to_string(kind_);
+  for (int i = 1; i <= 3; ++i) {
+    const std::string key = "Remark" + n + std::to_string(i);
+    std::string caption = c_.configValue ? c_.configValue("Name", key) : std::string();
+    if (caption.empty()) caption = thai(remarkDefaults[i - 1]);
+    vars.assign("CREMNAME" + std::to_string(i), Value::text(caption));
+  }
+  if (c_.configValue) {
+    for (const std::string& key : {"Var" + n + "1", "Var" + n + "2", "Var" + n + "3", "Remark" + n + "1",
+                                   "Remark" + n + "2", "Remark" + n + "3", "Price" + n, "Move" + n, "Scale" + n,
+                                   "Adj_W" + n, "Adj_M" + n}) {
+      const std::string e = c_.configValue("Variable", key);
+      if (!e.empty()) defaults_[key] = e;
+    }
+  }
+  // The fields take the types of the record's fields (an edit field keeps the type it is made with).
+  showRecord(rt_, kind_);
+  build();
+  PROCDISP();
+  dialog_->onShown([this] {
+    if (rt_.findFunction("TSOUND")) rt_.evaluate("TSOUND(" + std::to_string(family_.cue) + ")");
+  });
+  dialog_->exec();
+  dialog_.reset();
+  rt_.workspace().closeAll();
+  rt_.workspace().select(1);
+  vars.popFrame();
+}
+
+}  // namespace
+
+void TRKPROC(WeighingContext& c, int kind) {
+  if (!family(kind)) return;
+  Screen screen(c, kind);
+  screen.run();
+}
+
+}  // namespace weighing::screens

@@ -151,10 +151,15 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
     for (const auto& p : b.postings) status[{b.day, p.code}][p.field] += p.delta;
   };
   auto ticket = [&](int kind) { return common::zeroPadded(counters[kind]++, 6); };
+  // Thai plates as trucks carry them: two letters, a blank and up to four digits ("กข 1234").
+  const char* const letters[] = {"ก", "ข", "ค", "ง", "จ", "ฉ", "ช", "ฌ", "ญ", "ฎ", "ฐ", "ฒ", "ณ", "ด", "ต", "ถ", "ท", "น", "บ", "ป"};
+  auto plate = [&] {
+    return thai(letters[pick(20)]) + thai(letters[pick(20)]) + " " + std::to_string(1 + pick(9999));
+  };
   for (xbase::JulianDay day = first; day <= today; ++day) {
     int minute = 7 * 60;
     for (int kind = 1; kind <= 6; ++kind) {
-      const int count = kind == 1 ? 8 + pick(6) : (kind <= 3 ? 1 + pick(3) : pick(2));
+      const int count = kind == 1 ? 8 + pick(6) : (kind <= 3 ? 1 + pick(3) : pick(2) + (day == today ? 1 : 0));
       xbase::WorkArea& w = tables.open(storage::transactionTable(kind));
       for (int i = 0; i < count; ++i) {
         minute += 5 + pick(20);
@@ -174,12 +179,12 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
         t.adjM = kind == 4 ? 200 : 0;
         t.date = day;
         t.time = hhmm(minute + 30 + pick(40));
-        const bool waiting = day == today && i == count - 1 && kind <= 2;
+        // The day's last truck of each kind is still on the yard, waiting for its second weighing.
+        const bool waiting = day == today && i == count - 1;
         w.append();
         put(w, "STAT", text(waiting ? "1" : "2"));
         put(w, "TICKET", text(ticket(kind)));
-        put(w, "TRUCK", text(std::to_string(1 + pick(9)) + std::string(1, static_cast<char>('A' + pick(20))) + "-" +
-                             common::zeroPadded(pick(10000), 4)));
+        put(w, "TRUCK", text(plate()));
         put(w, "COMPANY", text(t.company));
         put(w, "FARMER", text(t.farmer));
         if (kind == 1) put(w, "FMNAME", text(thai(farmerNames[pick(10)])));
@@ -254,6 +259,11 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
   shell::Configuration cfg(rt, clock);
   std::string problem;
   if (!cfg.load((std::filesystem::absolute(folder) / "kesto.ini").string(), problem)) throw std::runtime_error(problem);
+  cfg.writeKey("Data", "Name", thai("บริษัท ท่าข้าวรุ่งเรืองพืชผล จำกัด"));
+  cfg.writeKey("Data", "Address1", thai("99 หมู่ 4 ถนนพหลโยธิน"));
+  cfg.writeKey("Data", "Address2", thai("ตำบลบ้านหมี่ อำเภอบ้านหมี่"));
+  cfg.writeKey("Data", "Address3", thai("จังหวัดลพบุรี 15110 โทร. 036-471234"));
+  cfg.writeKey("Data", "Tax ID", "0165551000123");
   cfg.writeKey("Date", "Active", xbase::dateToText(first));
   cfg.writeKey("Date", "Lock", xbase::dateToText(first));
   log << "demo transactions from " << xbase::dateToText(first) << " to " << xbase::dateToText(today) << "\n";

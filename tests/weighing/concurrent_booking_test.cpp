@@ -1,0 +1,127 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "common/program_functions.h"
+#include "storage/catalogue.h"
+#include "support/scripted_operator.h"
+#include "support/test_support.h"
+#include "weighing/ticket_save.h"
+#include "xbase/runtime.h"
+
+namespace {
+
+using namespace xbase;
+
+// One workstation: its own runtime, tables and operator over the shared folder.
+struct Station {
+  static platform::PathMap folderOf(const testsupport::TempDir& dir) {
+    platform::PathMap p;
+    p.workDir = dir.path();
+    return p;
+  }
+  explicit Station(const testsupport::TempDir& dir) : paths(folderOf(dir)) {
+    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+             {"CDRV1", Value::text(".\\")},       {"CDRV2", Value::text(".\\")},
+             {"CCUTTM", Value::text("24:00")},    {"CAMTFIX", Value::number(2)},
+             {"CDECCOR", Value::text("N")},       {"CAUDITR", Value::text("N")},
+             {"CUSER", Value::text("CLERK")},     {"CLASTAC", Value::date(julianFromYmd(2024, 1, 1))}})
+      rt.vars().declarePublic(name) = value;
+    common::registerProgramFunctions(rt, services);
+  }
+  bool open() {
+    return access.OPEN(".\\", "COMPANY", "CODE", false, "COMPANY", "COMPANY") &&
+           access.OPEN(".\\", "STATUS", "DTOS(DATE)+CODE", false, "STATUS", "STATUS") &&
+           access.OPEN(".\\", "AUDIT", "DTOS(DATE)+TIME", false, "AUDIT", "AUDIT") &&
+           access.OPEN(".\\", "WDATA1", "STAT+TRUCK", false, "WDATA1", "WDATA1", "WDATA");
+  }
+  platform::SystemClock clock;
+  platform::PathMap paths;
+  Workspace ws;
+  Runtime rt{ws, clock};
+  testsupport::ScriptedOperator ui;
+  testsupport::RecordingSound sound;
+  common::ProgramServices services{ui, sound, paths};
+  storage::TableAccess access{rt, ui, clock, paths};
+  storage::RunningNumbers numbers{rt, access, ui};
+  accounts::BookingContext booking{rt, access, ui, {}};
+  weighing::SaveContext save{rt, access, ui, numbers, booking};
+};
+
+// Several processes complete different waiting tickets of one merchant on one day at the same
+// moment (the day record does not exist yet): one day record holds the exact sums.
+TEST(ConcurrentBooking, WorkstationsCompletingTicketsAtOnceAddUp) {
+  constexpr int kStations = 4, kTicketsEach = 5;
+  testsupport::TempDir dir;
+  for (const char* t : {"COMPANY", "STATUS", "AUDIT", "WDATA1"}) {
+    std::string lower = t;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(t)->fields);
+  }
+  {
+    Station setup(dir);
+    ASSERT_TRUE(setup.open());
+    WorkArea& w = *setup.ws.find("WDATA");
+    setup.ws.select(w.number());
+    for (int i = 0; i < kStations * kTicketsEach; ++i) {
+      ASSERT_TRUE(setup.access.ADD_REC(0));
+      w.put("STAT", Value::text("1"));
+      w.put("TICKET", Value::text(std::to_string(100000 + i)));
+      w.put("TRUCK", Value::text("T" + std::to_string(i)));
+      w.put("COMPANY", Value::text("M01"));
+      w.put("DAYIN", Value::date(julianFromYmd(2024, 3, 1)));
+      w.put("WIN", Value::number(10000 + i));
+      setup.access.commitAll();
+      setup.ws.unlockAll();
+    }
+  }
+  std::vector<pid_t> children;
+  for (int s = 0; s < kStations; ++s) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int failures = 0;
+      {
+        Station st(dir);
+        if (!st.open()) ::_exit(100);
+        for (int i = 0; i < kTicketsEach; ++i) {
+          const int n = s * kTicketsEach + i;
+          const auto ticket = weighing::findWaiting(st.rt, "T" + std::to_string(n));
+          if (!ticket) {
+            ++failures;
+            continue;
+          }
+          for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+                   {"CSTEP", Value::number(2)}, {"CTICKET", Value::text(std::to_string(100000 + n))},
+                   {"CTRUCK", Value::text("T" + std::to_string(n))}, {"CCOMPANY", Value::text("M01")},
+                   {"CFARMER", Value::text("F01")}, {"CWIN", Value::number(10000 + n)}, {"CWOUT", Value::number(2000)},
+                   {"CADJ_W", Value::number(0)}, {"CPRICE", Value::number(1000)}, {"CMOVE", Value::number(0)},
+                   {"CSCALE", Value::number(0)}, {"CADJ_M", Value::number(0)},
+                   {"CDAYIN", Value::date(julianFromYmd(2024, 3, 1))}, {"CTMIN", Value::text("08:00")},
+                   {"CDAYOUT", Value::date(julianFromYmd(2024, 3, 1))}, {"CTMOUT", Value::text("09:00")}})
+            st.rt.vars().assign(name, value);
+          if (weighing::saveTicket(st.save, 1, 2, *ticket) != weighing::SaveResult::Saved) ++failures;
+        }
+      }
+      ::_exit(failures);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station failed " << WEXITSTATUS(status);
+  }
+  double quantity = 0;
+  for (int n = 0; n < kStations * kTicketsEach; ++n) quantity += 10000 + n - 2000;
+  Station check(dir);
+  ASSERT_TRUE(check.open());
+  WorkArea& status = *check.ws.find("STATUS");
+  EXPECT_EQ(status.recCount(), 1u);  // one record of the merchant's day, however many created it
+  status.goTop();
+  EXPECT_EQ(status.get("P_IN").asNumber(), quantity);
+  EXPECT_DOUBLE_EQ(status.get("M_BUY").asNumber(), quantity);  // 1,000 baht per 1,000 kg
+  EXPECT_EQ(status.get("Q_W1").asNumber(), kStations * kTicketsEach);
+}
+
+}  // namespace

@@ -26,6 +26,7 @@
 #include "weighing/screens/ticket_search.h"
 #include "weighing/screens/truck_dialog.h"
 #include "weighing/ticket_save.h"
+#include "weighing/weighing_tables.h"
 #include "xbase/date.h"
 
 namespace weighing::screens {
@@ -103,54 +104,7 @@ class Screen : public scale::screens::WeighingScreen {
   QPushButton* w2_ = nullptr;
 };
 
-bool Screen::openTables() {
-  xbase::Workspace& ws = rt_.workspace();
-  ws.closeAll();
-  auto drv = [this](const char* name) {
-    const Value* v = rt_.vars().find(name);
-    return v && v->type() == Value::Type::Text ? v->asText() : std::string(".\\");
-  };
-  const std::string cdrv1 = drv("CDRV1"), cdrv2 = drv("CDRV2");
-  std::vector<const char*> codes;
-  if (kind_ == 1) codes = {"FARMER", "COMPANY", "PRODUCT", "EMPLOYEE"};
-  else if (kind_ == 2) codes = {"COMPANY", "EMPLOYEE", "PRODUCT"};
-  else if (kind_ == 6) codes = {"COMPANY", "EMPLOYEE"};
-  else codes = {"COMPANY", "PRODUCT", "EMPLOYEE"};
-  for (const char* t : codes)
-    if (!c_.screen.access.OPEN(cdrv1, t, "code", false, t, t)) return false;
-  if (!c_.screen.access.OPEN(cdrv2, "STATUS", "dtos(date)+code", false, "STATUS", "STATUS")) return false;
-  if (!c_.screen.access.OPEN(cdrv2, "Audit", "dtos(date)+time", false, thai("บันทึกการแก้ไข"), "Audit")) return false;
-  const std::string table = "Wdata" + std::to_string(kind_);
-  if (!c_.screen.access.OPEN(cdrv2, table, "stat+truck", false, table, table, "WDATA")) return false;
-  xbase::WorkArea& w = ws.current();
-  // The other two orders, built when missing: by weigh-in and by weigh-out.
-  const std::string n = std::to_string(kind_);
-  const std::string files[3] = {c_.screen.access.hostFile(cdrv2, "wdata" + n, ".NTX"),
-                                c_.screen.access.hostFile(cdrv2, "wdata" + n + "2", ".NTX"),
-                                c_.screen.access.hostFile(cdrv2, "wdata" + n + "3", ".NTX")};
-  const char* keys[3] = {"stat+truck", "dtos(wdata->dayin)+wdata->Tmin+wdata->ticket",
-                         "wdata->stat+dtos(wdata->dayout)+wdata->Tmout"};
-  const bool built = rt_.guard("OPEN", [&] {
-    for (int i = 1; i < 3; ++i)
-      if (!platform::isFile(files[i])) w.createIndex(files[i], keys[i]);
-    w.clearIndexes();
-    for (const auto& f : files) w.openIndex(f);
-    w.setOrder(2);
-    return true;
-  }, false);
-  if (!built) return false;
-  auto relate = [&](const char* alias, const char* field) {
-    if (xbase::WorkArea* child = ws.find(alias))
-      w.setRelation(child->number(), [field](xbase::WorkArea& a, std::string& out) { out = a.get(field).asText(); },
-                    std::string("wdata->") + field);
-  };
-  relate("COMPANY", "COMPANY");
-  if (kind_ == 1) relate("FARMER", "FARMER");
-  if (family_.product) relate("PRODUCT", "PRODUCT");
-  ws.select(w.number());
-  w.goBottom();
-  return true;
-}
+bool Screen::openTables() { return openWeighingTables(rt_, c_.screen.access, kind_); }
 
 void Screen::refresh(const std::string& variable) {
   auto it = fields_.find(variable);

@@ -17,16 +17,6 @@ namespace {
 
 using xbase::Value;
 
-class QuietOperator : public common::OperatorInterface {
- public:
-  void message(const std::string&, const std::string&) override {}
-  void alert(const std::string&, const std::string&) override {}
-  bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-  void waitText(const std::string&) override {}
-  void progress(long, long) override {}
-  void beep() override {}
-  void refresh() override {}
-};
 
 // The installation, made once: the generated year of weighings with its indexes, the merchants,
 // the other tables empty, and a workstation over it.
@@ -36,7 +26,7 @@ struct Installation {
   platform::PathMap paths;
   xbase::Workspace ws;
   xbase::Runtime rt{ws, clock};
-  QuietOperator ui;
+  common::SilentOperator ui;
   platform::SilentSound sound;
   common::ProgramServices services{ui, sound, paths};
   std::unique_ptr<storage::TableAccess> access;

@@ -11,26 +11,11 @@
 #include "xbase/expression.h"
 #include "xbase/runtime.h"
 
-namespace {
-
-class QuietOperator : public common::OperatorInterface {
- public:
-  void message(const std::string&, const std::string&) override {}
-  void alert(const std::string&, const std::string&) override {}
-  bool askYesNo(const std::string&, const std::string&, bool d) override { return d; }
-  void waitText(const std::string&) override {}
-  void progress(long, long) override {}
-  void beep() override {}
-  void refresh() override {}
-};
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static platform::FakeClock clock({2024, 12, 15, 10, 30, 0});
   static xbase::Workspace ws;
   static xbase::Runtime rt(ws, clock);
-  static QuietOperator ui;
+  static common::SilentOperator ui;
   static platform::SilentSound sound;
   static common::ProgramServices services{ui, sound, {}};
   static bool registered = (common::registerProgramFunctions(rt, services), true);

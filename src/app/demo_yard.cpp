@@ -241,9 +241,10 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
     put(st, "M_BEG", num(money));
     put(st, "P_BEG", num(qty));
     for (const auto& [field, value] : totals) put(st, field.c_str(), num(value));
-    auto v = [&](const char* f) {
-      auto it = totals.find(f);
-      return it == totals.end() ? 0.0 : it->second;
+    const auto& dayTotals = totals;  // a named reference: lambdas cannot capture structured bindings everywhere
+    auto v = [&dayTotals](const char* f) {
+      auto it = dayTotals.find(f);
+      return it == dayTotals.end() ? 0.0 : it->second;
     };
     money += v("M_IN") - v("M_OUT") + v("M_TRN") - v("M_BUY") - v("M_MOV") - v("M_SCL") - v("M_OTH");
     qty += v("P_IN") + v("P_MOV") + v("P_INC") - v("P_OUT") + v("P_ADJ") + v("P_TRN");

@@ -21,4 +21,17 @@ class OperatorInterface {
   virtual void refresh() = 0;
 };
 
+// Tells nothing and takes every question's default: for runs without an operator (benchmarks,
+// fuzzing).
+class SilentOperator : public OperatorInterface {
+ public:
+  void message(const std::string&, const std::string&) override {}
+  void alert(const std::string&, const std::string&) override {}
+  bool askYesNo(const std::string&, const std::string&, bool defaultYes) override { return defaultYes; }
+  void waitText(const std::string&) override {}
+  void progress(long, long) override {}
+  void beep() override {}
+  void refresh() override {}
+};
+
 }  // namespace common

@@ -170,4 +170,51 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
     EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
 }
 
+// An empty table: the end-of-table position, nothing to edit, delete or print, a weighing can start.
+// With a ticket, the permission digit of the kind decides weighing, correcting, deleting, printing.
+TEST_F(WeighingScreenTest, ButtonsFollowTheTableAndThePermission) {
+  QString position, state;
+  std::vector<bool> onEmpty;
+  uitest::whenModal([&](QWidget* w) {
+    position = w->findChild<QLabel*>("CRECP")->text();
+    state = w->findChild<QLabel*>("CSTAT")->text();
+    for (const char* b : {"b05", "b06", "b07", "b11"}) onEmpty.push_back(w->findChild<QPushButton*>(b)->isEnabled());
+    w->close();
+  });
+  weighing::screens::TRKPROC(context, 2);
+  EXPECT_EQ(position, "Rec.:0/0");
+  EXPECT_EQ(state, QString::fromUtf8("รอชั่งออก"));
+  EXPECT_EQ(onEmpty, (std::vector<bool>{true, false, false, false}));
+
+  {
+    Workspace other;
+    Runtime keys(other, clock);
+    WorkArea& w = other.area(1);
+    w.use(dir.file("yard/data/wdata2.dbf"), OpenMode::Exclusive);
+    for (const char* index : {"wdata2.ntx", "wdata22.ntx", "wdata23.ntx"})
+      w.openIndex(dir.file(std::string("yard/data/") + index));
+    w.append();
+    w.put("STAT", Value::text("1"));
+    w.put("TICKET", Value::text("000001"));
+    w.put("TRUCK", Value::text("AB 1"));
+  }
+  struct Case {
+    char digit;
+    std::vector<bool> on;  // 05 weigh, 06 correct, 07 delete, 11 print
+  } cases[] = {{'1', {false, false, false, false}}, {'2', {false, false, false, true}}, {'3', {true, false, false, true}},
+               {'4', {true, true, false, true}},    {'5', {true, true, true, true}}};
+  for (const Case& c : cases) {
+    std::string trustee(30, '6');
+    trustee[1] = c.digit;  // the digit of kind 2
+    rt.vars().assign("CTRUSTEE", Value::text(trustee));
+    std::vector<bool> on;
+    uitest::whenModal([&](QWidget* w) {
+      for (const char* b : {"b05", "b06", "b07", "b11"}) on.push_back(w->findChild<QPushButton*>(b)->isEnabled());
+      w->close();
+    });
+    weighing::screens::TRKPROC(context, 2);
+    EXPECT_EQ(on, c.on) << c.digit;
+  }
+}
+
 }  // namespace

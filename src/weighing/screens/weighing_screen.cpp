@@ -404,7 +404,7 @@ void Screen::run() {
   vars.assign("CSAYSTAT", Value::text(std::string(100, ' ')));
   const Value* trustee = vars.find("CTRUSTEE");
   const std::string t = trustee && trustee->type() == Value::Type::Text ? trustee->asText() : std::string();
-  vars.assign("CTRUSLEVEL", Value::number(users::permissionLevel(t, 1)));
+  vars.assign("CTRUSLEVEL", Value::number(users::permissionLevel(t, kind_)));  // the kind's digit
   const char* remarkDefaults[3] = {"หมายเหตุ", "", ""};
   if (kind_ == 1 || kind_ == 3) remarkDefaults[0] = "ความชื้น", remarkDefaults[1] = "สิ่งเจือปน", remarkDefaults[2] = "หมายเหตุ";
   const std::string n = std::to_string(kind_);

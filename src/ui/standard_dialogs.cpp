@@ -48,6 +48,13 @@ void printerSetup(QWidget* parent) {
   dialog.exec();
 }
 
+std::optional<std::string> choosePrinter(QWidget* parent) {
+  QPrinter printer;
+  QPrintDialog dialog(&printer, parent);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return printer.printerName().toStdString();
+}
+
 std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter) {
   const QString file = QFileDialog::getOpenFileName(parent, toQt(title), QString::fromStdString(folder),
                                                     QString::fromStdString(filter), nullptr,

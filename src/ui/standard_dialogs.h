@@ -17,6 +17,8 @@ std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const std
 std::optional<xbase::JulianDay> pickDate(QWidget* parent, xbase::JulianDay start, const std::string& title = {});
 // The printer set-up dialog of the system's printing.
 void printerSetup(QWidget* parent);
+// The system's print dialog to choose a printer; its name, or nothing when cancelled.
+std::optional<std::string> choosePrinter(QWidget* parent);
 // A file to open (host path), or empty when cancelled.
 std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter);
 

@@ -4,6 +4,7 @@
 #include <QPrinterInfo>
 
 #include "ui/print_job.h"
+#include "ui/standard_dialogs.h"
 #include "weighing/ticket_form.h"
 
 namespace weighing::screens {
@@ -31,7 +32,17 @@ bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf)
   std::string target = pdf;
   if (pdf.empty()) {
     target = ticketPrinter();
-    if (target.empty()) c.screen.ui.beep();  // the system's default printer takes it
+    if (target.empty()) {
+      // No ticket printer: the operator chooses one.
+      c.screen.ui.beep();
+      const std::optional<std::string> chosen = ui::choosePrinter(c.screen.parent);
+      if (!chosen) {
+        rt.workspace().find("DOCPRN")->close();
+        if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());
+        return false;
+      }
+      target = *chosen;
+    }
     destination = straight ? ui::PrintJob::Destination::Printer : ui::PrintJob::Destination::Preview;
   }
   ui::PrintJob job("  Ticket Printing", destination, target);

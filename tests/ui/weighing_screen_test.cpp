@@ -217,4 +217,35 @@ TEST_F(WeighingScreenTest, ButtonsFollowTheTableAndThePermission) {
   }
 }
 
+// A marked ticket shows "สั่งลบ": correcting and printing are off, deleting stays on to take the
+// mark away. The hire screen (kind 6) has no product, price or unloading fields.
+TEST_F(WeighingScreenTest, MarkedTicketsAndTheHireScreen) {
+  {
+    Workspace other;
+    Runtime keys(other, clock);
+    WorkArea& w = other.area(1);
+    w.use(dir.file("yard/data/wdata6.dbf"), OpenMode::Exclusive);
+    for (const char* index : {"wdata6.ntx", "wdata62.ntx", "wdata63.ntx"})
+      w.openIndex(dir.file(std::string("yard/data/") + index));
+    w.append();
+    w.put("STAT", Value::text("2"));
+    w.put("TICKET", Value::text("000001"));
+    w.setDeleted(true);
+  }
+  QString state;
+  std::vector<bool> on;
+  std::vector<bool> present;
+  uitest::whenModal([&](QWidget* w) {
+    state = w->findChild<QLabel*>("CSTAT")->text();
+    for (const char* b : {"b06", "b07", "b11"}) on.push_back(w->findChild<QPushButton*>(b)->isEnabled());
+    for (const char* f : {"CPRODUCT", "CPRICE", "CMOVE", "CSCALE", "CREMARK1"})
+      present.push_back(w->findChild<QLineEdit*>(f) != nullptr);
+    w->close();
+  });
+  weighing::screens::TRKPROC(context, 6);
+  EXPECT_EQ(state, QString::fromUtf8("สั่งลบ"));
+  EXPECT_EQ(on, (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(present, (std::vector<bool>{false, false, false, true, true}));
+}
+
 }  // namespace

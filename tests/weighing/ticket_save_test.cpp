@@ -1,5 +1,7 @@
 #include "weighing/ticket_save.h"
 #include "weighing/navigation.h"
+#include "platform/fault_hook.h"
+#include "shell/error_handler.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +221,52 @@ TEST_F(TicketSaveTest, MovingStopsAtTheEnds) {
     weighing::PROCMOVE(rt, m.mode);
     EXPECT_EQ(w.recNo(), m.at) << "mode " << m.mode;
   }
+}
+
+// The operator lets each write failure pass (Default).
+struct DefaultingDialog : shell::ErrorDialog {
+  shell::ErrorChoice choose(const std::string&, const std::vector<std::string>&, bool, bool) override {
+    return shell::ErrorChoice::Default;
+  }
+  void fatal(const std::string&) override {}
+};
+
+// A disk that refuses the day records' writes: the second weighing is refused whole, the ticket
+// still waits and nothing is booked; a correction refused the same way keeps the old booking.
+TEST_F(TicketSaveTest, ASaveThatCannotBookLeavesTheTicketAsItWas) {
+  DefaultingDialog dialog;
+  shell::ErrorHandler handler{rt, dialog, clock, dir.file("Error.log"), [](int) {}};
+  handler.install();
+  screen();
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  const uint32_t ticket = ws.find("WDATA")->recNo();
+  screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}});
+  {
+    platform::FailNth hook(platform::IoOp::Write, 1, platform::IoFault::NoSpace, "status", true);
+    platform::ScopedFaultHook installed(hook);
+    EXPECT_EQ(save(2, ticket), weighing::SaveResult::Refused);
+  }
+  EXPECT_EQ(said(), "บันทึกข้อมูลไม่สำเร็จ ใบชั่งและยอดบัญชีคงเดิม");
+  WorkArea& w = *ws.find("WDATA");
+  w.goTo(ticket);
+  EXPECT_EQ(w.get("STAT").asText(), "1");
+  EXPECT_EQ(w.get("WOUT").asNumber(), 0);
+  EXPECT_TRUE(status("M_BUY") <= 0);  // no day record, or one with nothing booked
+  ASSERT_TRUE(weighing::findWaiting(rt, "AB 1234").has_value());
+
+  // Now it goes through; then a correction whose new booking fails once keeps the old one (the
+  // taken-out values are booked again).
+  ASSERT_EQ(save(2, ticket), weighing::SaveResult::Saved);
+  ASSERT_DOUBLE_EQ(status("M_BUY"), 42750.00);
+  screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}, {"CPRICE", Value::number(4600)}});
+  {
+    platform::FailNth hook(platform::IoOp::Write, 2, platform::IoFault::NoSpace, "status", false);
+    platform::ScopedFaultHook installed(hook);
+    EXPECT_EQ(save(3, ticket), weighing::SaveResult::Refused);
+  }
+  w.goTo(ticket);
+  EXPECT_EQ(w.get("PRICE").asNumber(), 4500);
+  EXPECT_DOUBLE_EQ(status("M_BUY"), 42750.00);
 }
 
 }  // namespace

@@ -57,7 +57,18 @@ bool PDELETE(accounts::BookingContext& c, int kind) {
   const bool ok = c.access.commitAll();
   ws.unlockAll();
   if (!ok) return false;
-  if (completedNow) accounts::UPSTATUS(c, kind, marked ? +1 : -1);
+  if (completedNow && !accounts::UPSTATUS(c, kind, marked ? +1 : -1)) {
+    // The day record could not follow: the mark goes back to what it was.
+    w->goTo(record);
+    if (c.access.REC_LOCK(0)) {
+      w->setDeleted(marked);
+      c.access.commitAll();
+      ws.unlockAll();
+    }
+    w->goTo(record);
+    c.ui.message(thai("บันทึกข้อมูลไม่สำเร็จ ใบชั่งและยอดบัญชีคงเดิม"), thai("  กรุณายืนยันการทำงาน"));
+    return false;
+  }
   w->goTo(record);
   return true;
 }

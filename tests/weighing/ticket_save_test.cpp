@@ -267,6 +267,17 @@ TEST_F(TicketSaveTest, ASaveThatCannotBookLeavesTheTicketAsItWas) {
   w.goTo(ticket);
   EXPECT_EQ(w.get("PRICE").asNumber(), 4500);
   EXPECT_DOUBLE_EQ(status("M_BUY"), 42750.00);
+
+  // A deletion mark whose take-out cannot be written is not set.
+  {
+    platform::FailNth hook(platform::IoOp::Write, 1, platform::IoFault::NoSpace, "status", true);
+    platform::ScopedFaultHook installed(hook);
+    ui.answers = {true};
+    EXPECT_FALSE(weighing::PDELETE(booking, 1));
+  }
+  w.goTo(ticket);
+  EXPECT_FALSE(w.deleted());
+  EXPECT_DOUBLE_EQ(status("M_BUY"), 42750.00);
 }
 
 }  // namespace

@@ -117,10 +117,10 @@ void noImage(const QString& file) {
 // A toolbar button picture: a coloured tile with a simple sign of rectangles, lines, points and
 // an arc.
 struct Sign {
-  std::vector<QRectF> rects;
-  std::vector<QLineF> lines;
-  std::vector<QPointF> points;
-  std::vector<QRectF> circles;
+  std::vector<QRectF> rects = {};
+  std::vector<QLineF> lines = {};
+  std::vector<QPointF> points = {};
+  std::vector<QRectF> circles = {};
   bool arc = false;
 };
 

@@ -280,4 +280,44 @@ TEST_F(TicketSaveTest, ASaveThatCannotBookLeavesTheTicketAsItWas) {
   EXPECT_DOUBLE_EQ(status("M_BUY"), 42750.00);
 }
 
+// With the audit switch on, a correction of a completed ticket records what changed, and only that.
+TEST_F(TicketSaveTest, ACorrectionIsAudited) {
+  *rt.vars().find("CAUDITR") = Value::text("Y");
+  screen({{"CTRUCK", Value::text("AB 1234")}});
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  const uint32_t ticket = ws.find("WDATA")->recNo();
+  screen({{"CTRUCK", Value::text("AB 1234")}, {"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}});
+  ASSERT_EQ(save(2, ticket), weighing::SaveResult::Saved);
+  screen({{"CTRUCK", Value::text("AB 1234")}, {"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)},
+          {"CPRICE", Value::number(4600)}});
+  ASSERT_EQ(save(3, ticket), weighing::SaveResult::Saved);
+  WorkArea& audit = *ws.find("AUDIT");
+  ASSERT_EQ(audit.recCount(), 1u);
+  audit.goTop();
+  std::string caption = cp874ToUtf8(audit.get("DESCRIP").asText());
+  caption.erase(caption.find_last_not_of(' ') + 1);
+  EXPECT_EQ(caption, "ราคา");
+  EXPECT_EQ(audit.get("TICKET").asText(), "1-000010");
+  EXPECT_NE(audit.get("OLDDATA").asText().find("4500.00"), std::string::npos);
+  EXPECT_NE(audit.get("NEWDATA").asText().find("4600.00"), std::string::npos);
+}
+
+// The counter at 999999: that ticket gets 999999 and the next one 000000.
+TEST_F(TicketSaveTest, TheCounterWrapsAfter999999) {
+  {
+    Workspace other;
+    WorkArea& a = other.area(1);
+    a.use(dir.file("consec.dbf"), OpenMode::Exclusive);
+    a.goTo(1);
+    a.put("CODE", Value::text("999999"));
+  }
+  std::vector<std::string> numbers;
+  for (const char* plate : {"A 1", "B 2"}) {
+    screen({{"CTRUCK", Value::text(plate)}});
+    ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+    numbers.push_back(ws.find("WDATA")->get("TICKET").asText());
+  }
+  EXPECT_EQ(numbers, (std::vector<std::string>{"999999", "000000"}));
+}
+
 }  // namespace

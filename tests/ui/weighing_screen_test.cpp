@@ -248,4 +248,53 @@ TEST_F(WeighingScreenTest, MarkedTicketsAndTheHireScreen) {
   EXPECT_EQ(present, (std::vector<bool>{false, false, false, true, true}));
 }
 
+// Every other kind through its screen: a truck in and out, the ticket completed and counted in the
+// merchant's day (the seller of a transfer sale is the second merchant).
+TEST_F(WeighingScreenTest, EveryKindWeighsAndBooks) {
+  {
+    Workspace other;
+    Runtime keys(other, clock);
+    WorkArea& a = other.area(1);
+    a.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
+    a.openIndex(dir.file("yard/tables/company.ntx"));
+    a.append();
+    a.put("CODE", Value::text("M02"));
+    a.put("CREDIT", Value::number(-1));
+  }
+  for (int kind = 2; kind <= 6; ++kind) {
+    ui.said.clear();
+    ui.answers = {false};
+    const std::string plate = "K" + std::to_string(kind);
+    uitest::whenModal([&, kind](QWidget* w) {
+      start(w, plate.c_str());
+      type(w, "CCOMPANY", "M01");
+      if (kind == 3) type(w, "CFARMER", "M02");
+      if (kind != 6) type(w, "CPRODUCT", "P01");
+      scaleShows(kind == 2 ? 6000 : 20000);
+      w->findChild<QPushButton*>("W1")->click();
+      w->findChild<QPushButton*>("b09")->click();
+      start(w, plate.c_str());
+      scaleShows(kind == 2 ? 20000 : 6000);
+      w->findChild<QPushButton*>("W2")->click();
+      w->findChild<QPushButton*>("b09")->click();
+      feeder.reset();
+      w->findChild<QPushButton*>("b12")->click();
+    });
+    weighing::screens::TRKPROC(context, kind);
+    ASSERT_EQ(ui.said.size(), 1u) << "kind " << kind << ": " << cp874ToUtf8(ui.said.front().text);
+    Workspace other;
+    WorkArea& t = other.area(1);
+    t.use(dir.file("yard/data/wdata" + std::to_string(kind) + ".dbf"), OpenMode::Shared);
+    ASSERT_EQ(t.recCount(), 1u) << kind;
+    t.goTop();
+    EXPECT_EQ(t.get("STAT").asText(), "2") << kind;
+    WorkArea& status = other.area(2);
+    status.use(dir.file("yard/data/status.dbf"), OpenMode::Shared);
+    double counted = 0;
+    for (status.goTop(); !status.eof(); status.skip(1))
+      if (status.get("CODE").asText().rfind("M01", 0) == 0) counted += status.get("Q_W" + std::to_string(kind)).asNumber();
+    EXPECT_EQ(counted, 1) << kind;
+  }
+}
+
 }  // namespace

@@ -104,7 +104,7 @@ class WeighingScreenTest : public ::testing::Test {
 TEST_F(WeighingScreenTest, ATruckInAndOut) {
   ASSERT_NE(line, nullptr);
   ui.answers = {false};  // the print question after the second weighing
-  QString statusAfterFirst, statusAfterSecond;
+  QString statusAfterFirst, statusAfterSecond, startTooltip;
   bool closeRefused = false;
   uitest::whenModal([&](QWidget* w) {
     start(w, "kb 1234");
@@ -127,6 +127,7 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
     w->findChild<QPushButton*>("W2")->click();
     w->findChild<QPushButton*>("b09")->click();
     statusAfterSecond = w->findChild<QLabel*>("CSTAT")->text();
+    startTooltip = w->findChild<QPushButton*>("b05")->toolTip();
     feeder.reset();
     w->findChild<QPushButton*>("b12")->click();
   });
@@ -134,6 +135,8 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
   EXPECT_TRUE(closeRefused);
   EXPECT_EQ(statusAfterFirst, QString::fromUtf8("รอชั่งออก"));
   EXPECT_EQ(statusAfterSecond, QString::fromUtf8("ชั่งเสร็จแล้ว"));
+  // The merchant's day now holds the ticket: its balance is the start button's tooltip.
+  EXPECT_TRUE(startTooltip.startsWith(QString::fromUtf8("เงินคงเหลือ = -42,750.00 บาท"))) << startTooltip.toStdString();
   // Nothing was refused or warned of; the only question is the print offer after the second weighing.
   ASSERT_EQ(ui.said.size(), 1u);
   EXPECT_EQ(cp874ToUtf8(ui.said[0].text), "พิมพ์ใบชั่งน้ำหนัก");

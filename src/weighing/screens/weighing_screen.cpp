@@ -250,6 +250,9 @@ void Screen::PROCDISP() {
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
   rt_.workspace().select(w.number());
   showRecord(rt_, kind_);
+  // The start button tells the merchant's booked balance of the day (removed when there is none).
+  const Balance balance = SHOWSTAT(rt_);
+  buttons_[4]->setToolTip(balance.found ? ui::toQt(balance.tooltip) : QString());
   rt_.vars().assign("CRECP", Value::text("Rec.:" + std::to_string(w.eof() ? 0 : w.recNo()) + "/" +
                                          std::to_string(w.recCount())));
   for (auto& [name, on] : editable_) on = false;

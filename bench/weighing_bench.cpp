@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "common/program_functions.h"
+#include "platform/host_path.h"
 #include "storage/catalogue.h"
 #include "storage/sample_yard.h"
 #include "weighing/ticket_save.h"
@@ -44,8 +45,7 @@ struct Installation {
     storage::writeSampleWeighings(dir + "/wdata1.dbf", sample);
     storage::buildWeighingIndexes(dir + "/wdata1.dbf");
     for (const char* t : {"COMPANY", "FARMER", "PRODUCT", "EMPLOYEE", "STATUS", "AUDIT", "CONSEC"}) {
-      std::string lower = t;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string lower = platform::asciiLower(t);
       xbase::DbfTable::create(dir + "/" + lower + ".dbf", storage::findTable(t)->fields);
     }
     {

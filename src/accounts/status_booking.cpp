@@ -1,4 +1,5 @@
 #include "accounts/status_booking.h"
+#include "common/globals.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,19 +13,6 @@ namespace accounts {
 using xbase::Value;
 
 namespace {
-
-std::string globalText(xbase::Runtime& rt, const char* name, const char* otherwise) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Text ? v->asText() : std::string(otherwise);
-}
-
-double globalNumber(xbase::Runtime& rt, const char* name, double otherwise) {
-  const Value* v = rt.vars().find(name);
-  if (!v) return otherwise;
-  if (v->type() == Value::Type::Number) return v->asNumber();
-  if (v->type() == Value::Type::Text) return std::atof(v->asText().c_str());
-  return otherwise;
-}
 
 double number(xbase::WorkArea& a, const char* field) {
   return a.fieldIndex(field) >= 0 ? a.get(field).asNumber() : 0;
@@ -115,9 +103,9 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   xbase::WorkArea* status = ws.find("STATUS");
   if (!wdata || !status || kind < 1 || kind > 9) return false;
   const Transaction t = transactionOf(*wdata, kind);
-  const Booking booking = bookingOf(t, sign, globalText(c.rt, "CCUTTM", "24:00"),
-                                    static_cast<int>(globalNumber(c.rt, "CAMTFIX", 2)),
-                                    globalText(c.rt, "CDECCOR", "N").rfind("Y", 0) == 0);
+  const Booking booking = bookingOf(t, sign, common::globalText(c.rt, "CCUTTM", "24:00"),
+                                    static_cast<int>(common::globalNumber(c.rt, "CAMTFIX", 2)),
+                                    common::globalText(c.rt, "CDECCOR", "N").rfind("Y", 0) == 0);
   bool ok = true;
   ws.select(status->number());
   // The postings of one merchant go together under one lock of its day record (the seller of a
@@ -144,7 +132,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
       if (c.writeActive) c.writeActive(t.date);
     }
   }
-  if (sign < 0 && globalText(c.rt, "CAUDITR", "N").rfind("Y", 0) == 0) {
+  if (sign < 0 && common::globalText(c.rt, "CAUDITR", "N").rfind("Y", 0) == 0) {
     std::string ticket = text(*wdata, "TICKET");
     const std::string key = std::to_string(kind) + "-" + ticket;
     for (const AuditedField& f : auditedFields())

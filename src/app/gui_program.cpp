@@ -1,4 +1,5 @@
 #include "app/gui_program.h"
+#include "common/globals.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -35,11 +36,6 @@ using xbase::Value;
 namespace {
 
 constexpr const char* kErrorLog = "Error.log";
-
-std::string globalText(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Text ? v->asText() : std::string();
-}
 
 // A picture of the installation that could not be read goes into the error log; the window
 // shows a plain stand-in.
@@ -85,7 +81,7 @@ int runProgram(const std::vector<std::string>& args) {
     services.emplace(common::ProgramServices{ui, sound, config.pathMap()});
     access.emplace(rt, ui, clock, config.pathMap());
     registerProgramRoutines(rt, *services, *access);
-    const QFont font = ui::screenFont(globalText(rt, "CFONT0"), shell::configNumber(globalText(rt, "CHEIGHT0")));
+    const QFont font = ui::screenFont(common::globalText(rt, "CFONT0"), shell::configNumber(common::globalText(rt, "CHEIGHT0")));
     QApplication::setFont(font);
     screen.emplace(users::screens::LoginContext{rt, *access, ui, sound, config.pathMap(), font, nullptr});
     rt.registerFunction("SHOWIMAGE", [&screen](xbase::Runtime& r, std::span<const Value> a) {

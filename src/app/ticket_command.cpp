@@ -7,6 +7,7 @@
 
 #include "app/console_operator.h"
 #include "app/program_routines.h"
+#include "common/globals.h"
 #include "platform/file.h"
 #include "platform/sound.h"
 #include "shell/config.h"
@@ -33,11 +34,6 @@ std::unique_ptr<QGuiApplication> guiApplication() {
   static char name[] = "yardscale-tool";
   static char* argv[] = {name, nullptr};
   return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-std::string text(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Text ? v->asText() : std::string(".\\");
 }
 
 }  // namespace
@@ -74,7 +70,7 @@ int ticketCommand(const std::vector<std::string>& args) {
   common::ProgramServices services{ui, sound, config.pathMap()};
   storage::TableAccess access(rt, ui, clock, config.pathMap());
   registerProgramRoutines(rt, services, access);
-  const std::string cdrv1 = text(rt, "CDRV1"), cdrv2 = text(rt, "CDRV2");
+  const std::string cdrv1 = common::globalText(rt, "CDRV1", ".\\"), cdrv2 = common::globalText(rt, "CDRV2", ".\\");
   // The names on the ticket come from the code tables and the balance from the day records; a
   // table that is missing leaves its names empty.
   for (const char* table : {"COMPANY", "FARMER", "PRODUCT"})

@@ -1,4 +1,5 @@
 #include "codes/code_tables.h"
+#include "platform/host_path.h"
 
 #include <algorithm>
 #include <array>
@@ -41,9 +42,7 @@ std::string upperTrimmed(const std::string& text) {
   std::string s = text;
   s.erase(s.find_last_not_of(' ') + 1);
   s.erase(0, std::min(s.size(), s.find_first_not_of(' ')));
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
+  return platform::asciiUpper(s);
 }
 
 bool beginsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
@@ -69,9 +68,7 @@ bool searchForward(xbase::WorkArea& area, const std::string& prefix, const std::
   while (!area.eof()) {
     const std::string code = area.get("CODE").asText();
     if (!beginsWith(code, codePrefix)) break;
-    std::string both = code + area.get("NAME").asText();
-    for (char& c : both)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string both = platform::asciiUpper(code + area.get("NAME").asText());
     if (both.find(wanted) != std::string::npos) return true;
     area.skip(1);
   }

@@ -1,4 +1,5 @@
 #include "common/program_functions.h"
+#include "common/globals.h"
 
 #include <algorithm>
 
@@ -15,18 +16,6 @@ using xbase::FunctionArgs;
 using xbase::Value;
 
 namespace {
-
-std::string globalText(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Text ? v->asText() : std::string();
-}
-
-// A switch is on when it holds "Y" as stored expressions compare it (a text that begins with an
-// upper-case Y); "y", "N" or nothing leave it off.
-bool globalYes(xbase::Runtime& rt, const char* name) {
-  std::string v = globalText(rt, name);
-  return !v.empty() && v[0] == 'Y';
-}
 
 // Plays a cue when sound is on and its file exists; mode as TSOUND takes it.
 void playCue(xbase::Runtime& rt, ProgramServices& s, double number, const Value& mode, const std::string& prefix) {

@@ -2,16 +2,13 @@
 
 #include <cmath>
 
+#include "common/globals.h"
+
 namespace shell {
 
 using xbase::Value;
 
 namespace {
-
-std::string text(xbase::Runtime& rt, const std::string& name) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Text ? v->asText() : std::string();
-}
 
 double ratio(xbase::Runtime& rt) {
   const Value* v = rt.vars().find("NFONTRATIO");
@@ -24,7 +21,7 @@ std::string wholeText(double n) { return std::to_string(static_cast<long long>(s
 
 FontSpec fontForChooser(xbase::Runtime& rt, int n) {
   const std::string i = std::to_string(n);
-  return {text(rt, "CFONT" + i), configNumber(text(rt, "CHEIGHT" + i)) / ratio(rt), configNumber(text(rt, "CWIDTH" + i))};
+  return {common::globalText(rt, "CFONT" + i), configNumber(common::globalText(rt, "CHEIGHT" + i)) / ratio(rt), configNumber(common::globalText(rt, "CWIDTH" + i))};
 }
 
 void storeChosenFont(xbase::Runtime& rt, int n, const FontSpec& chosen) {
@@ -38,9 +35,9 @@ bool writeFontKeys(xbase::Runtime& rt, Configuration& config) {
   bool ok = true;
   for (int n = 1; n <= 6; ++n) {
     const std::string i = std::to_string(n);
-    ok = config.writeKey("Font", "Font" + i, text(rt, "CFONT" + i)) && ok;
-    ok = config.writeKey("Font", "Width" + i, text(rt, "CWIDTH" + i)) && ok;
-    ok = config.writeKey("Font", "Height" + i, text(rt, "CHEIGHT" + i)) && ok;
+    ok = config.writeKey("Font", "Font" + i, common::globalText(rt, "CFONT" + i)) && ok;
+    ok = config.writeKey("Font", "Width" + i, common::globalText(rt, "CWIDTH" + i)) && ok;
+    ok = config.writeKey("Font", "Height" + i, common::globalText(rt, "CHEIGHT" + i)) && ok;
   }
   return ok;
 }

@@ -1,4 +1,5 @@
 #include "ui/list_search.h"
+#include "platform/host_path.h"
 
 #include <QTableView>
 
@@ -7,12 +8,6 @@
 namespace ui {
 
 namespace {
-
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
 
 std::string trimmed(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
@@ -28,7 +23,7 @@ bool SACTION(xbase::Runtime& rt, common::OperatorInterface& ui, Browse& browse, 
   else if (action == 2) browse.goBottom();
   else if (action == 3) {
     xbase::WorkArea& area = rt.workspace().current();
-    const std::string wanted = upper(trimmed(text));
+    const std::string wanted = platform::asciiUpper(trimmed(text));
     const uint32_t start = area.recNo();
     const bool startAtEnd = area.eof();
     bool found = false;
@@ -36,7 +31,7 @@ bool SACTION(xbase::Runtime& rt, common::OperatorInterface& ui, Browse& browse, 
     while (!area.eof()) {
       const xbase::Value v = rt.evaluate(expression);
       const std::string value = v.type() == xbase::Value::Type::Text ? v.asText() : std::string();
-      if (upper(value).find(wanted) != std::string::npos) {
+      if (platform::asciiUpper(value).find(wanted) != std::string::npos) {
         found = true;
         break;
       }

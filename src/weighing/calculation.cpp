@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "accounts/business_day.h"
+#include "common/globals.h"
 #include "common/number_helpers.h"
 #include "common/thai_text.h"
 #include "xbase/picture.h"
@@ -15,18 +16,8 @@ using xbase::Value;
 
 namespace {
 
-double num(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  if (!v) return 0;
-  if (v->type() == Value::Type::Number) return v->asNumber();
-  if (v->type() == Value::Type::Text) return std::atof(v->asText().c_str());
-  return 0;
-}
-
-std::string text(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Text ? v->asText() : std::string();
-}
+using common::globalNumber;
+using common::globalText;
 
 void set(xbase::Runtime& rt, const char* name, double value, int decimals) {
   rt.vars().assign(name, Value::number(value, -1, decimals));
@@ -55,18 +46,18 @@ bool blank(const Value* v) {
 void WEIGHCALC(xbase::Runtime& rt, int kind) {
   xbase::WorkArea* wdata = rt.workspace().find("WDATA");
   const bool completed = wdata && wdata->isOpen() && !wdata->eof() && wdata->get("STAT").asText() == "2";
-  const double net = (num(rt, "CSTEP") == 2 || completed) ? std::fabs(num(rt, "CWIN") - num(rt, "CWOUT")) : 0;
+  const double net = (globalNumber(rt, "CSTEP") == 2 || completed) ? std::fabs(globalNumber(rt, "CWIN") - globalNumber(rt, "CWOUT")) : 0;
   set(rt, "CNET", net, 0);
   if (kind == 1 || kind == 3) {
-    const double qty = net - num(rt, "CADJ_W");
-    const int decimals = static_cast<int>(num(rt, "CAMTFIX"));
-    const double amount = common::xround(qty * num(rt, "CPRICE") / 1000.0, decimals, text(rt, "CDECCOR").rfind("Y", 0) == 0);
+    const double qty = net - globalNumber(rt, "CADJ_W");
+    const int decimals = static_cast<int>(globalNumber(rt, "CAMTFIX"));
+    const double amount = common::xround(qty * globalNumber(rt, "CPRICE") / 1000.0, decimals, globalText(rt, "CDECCOR").rfind("Y", 0) == 0);
     set(rt, "CQTY", qty, 0);
     set(rt, "CAMOUNT", amount, decimals);
-    set(rt, "CTOTAL", amount - num(rt, "CADJ_M") - num(rt, "CMOVE") - num(rt, "CSCALE"), 2);
+    set(rt, "CTOTAL", amount - globalNumber(rt, "CADJ_M") - globalNumber(rt, "CMOVE") - globalNumber(rt, "CSCALE"), 2);
   } else if (kind == 2 || kind == 4 || kind == 5) {
-    set(rt, "CQTY", net - num(rt, "CADJ_W"), 0);
-    set(rt, "CTOTAL", num(rt, "CADJ_M") + num(rt, "CMOVE") + num(rt, "CSCALE"), 2);
+    set(rt, "CQTY", net - globalNumber(rt, "CADJ_W"), 0);
+    set(rt, "CTOTAL", globalNumber(rt, "CADJ_M") + globalNumber(rt, "CMOVE") + globalNumber(rt, "CSCALE"), 2);
   }
   selectAlias(rt, "WDATA");
 }
@@ -121,12 +112,12 @@ Balance SHOWSTAT(xbase::Runtime& rt) {
   const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
   char hhmm[8];
   std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
-  std::string cut = text(rt, "CCUTTM");
+  std::string cut = globalText(rt, "CCUTTM");
   if (cut.empty()) cut = "24:00";
   const xbase::JulianDay day = accounts::businessDay(today, hhmm, cut);
   double money = 0, stock = 0, aver = 0, aver2 = 0;
   xbase::WorkArea* status = rt.workspace().find("STATUS");
-  std::string code = text(rt, "CCOMPANY");
+  std::string code = globalText(rt, "CCOMPANY");
   if (status && status->isOpen()) {
     const int width = status->table().fields()[static_cast<size_t>(status->fieldIndex("CODE"))].len;
     code.resize(static_cast<size_t>(width), ' ');
@@ -162,9 +153,9 @@ bool CRCHECK(xbase::Runtime& rt, common::OperatorInterface& ui, bool correctingC
   xbase::WorkArea* company = rt.workspace().find("COMPANY");
   if (!company || !company->isOpen() || company->eof()) return true;
   const double credit = company->get("CREDIT").asNumber();
-  const double step = num(rt, "CSTEP");
+  const double step = globalNumber(rt, "CSTEP");
   if (credit < 0 || step == 1 || (step == 3 && correctingCompleted)) return true;
-  const double balance = num(rt, "CMONEY") - num(rt, "CAMOUNT");
+  const double balance = globalNumber(rt, "CMONEY") - globalNumber(rt, "CAMOUNT");
   if (balance < -credit) {
     ui.message(thai("ยอดเงินคงค้างเกินวงเงิน"), thai("  ส่วนควบคุมวงเงิน"));
     if (company->get("LOCK").asText().rfind("Y", 0) == 0) return false;

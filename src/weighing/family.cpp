@@ -16,17 +16,17 @@ const std::vector<const char*> kHireFields = {"STAT", "TICKET", "TRUCK",  "COMPA
                                               "WIN",  "DAYOUT", "TMOUT", "WOUT",    "SCALE",   "STAFF"};
 
 const std::array<Family, 6> kFamilies = {{
-    {1, "  ส่วนบันทึกข้อมูลการชั่งรับซื้อเข้า", "พ่อค้า", true, false, true, 3, true, true, WeightOrder::FirstHeavier,
+    {1, "  ส่วนบันทึกข้อมูลการชั่งรับซื้อเข้า", "พ่อค้า", true, false, true, true, WeightOrder::FirstHeavier,
      true, 21, kAllFields},
-    {2, "  ส่วนบันทึกข้อมูลการชั่งพ่อค้าตักออก", "พ่อค้า", false, false, true, 2, false, true,
+    {2, "  ส่วนบันทึกข้อมูลการชั่งพ่อค้าตักออก", "พ่อค้า", false, false, true, false,
      WeightOrder::FirstLighter, false, 22, kMerchantFields},
-    {3, "  ส่วนบันทึกข้อมูลการชั่งขายโอนระหว่างพ่อค้า", "ผู้ซื้อ", false, true, true, 3, true, true, WeightOrder::None,
+    {3, "  ส่วนบันทึกข้อมูลการชั่งขายโอนระหว่างพ่อค้า", "ผู้ซื้อ", false, true, true, true, WeightOrder::None,
      true, 23, kAllFields},
-    {4, "  ส่วนบันทึกข้อมูลการชั่งรับจ้างตาก", "ผู้จ้าง", false, false, true, 2, false, true, WeightOrder::None, false,
+    {4, "  ส่วนบันทึกข้อมูลการชั่งรับจ้างตาก", "ผู้จ้าง", false, false, true, false, WeightOrder::None, false,
      24, kMerchantFields},
-    {5, "  ส่วนบันทึกข้อมูลการชั่งพ่อค้าเทรวมกอง", "พ่อค้า", false, false, true, 2, false, true,
+    {5, "  ส่วนบันทึกข้อมูลการชั่งพ่อค้าเทรวมกอง", "พ่อค้า", false, false, true, false,
      WeightOrder::FirstHeavier, false, 25, kMerchantFields},
-    {6, "  ส่วนบันทึกข้อมูลการรับจ้างชั่งรถ", "ผู้จ้าง", false, false, false, 1, false, false, WeightOrder::None, false,
+    {6, "  ส่วนบันทึกข้อมูลการรับจ้างชั่งรถ", "ผู้จ้าง", false, false, false, false, WeightOrder::None, false,
      26, kHireFields},
 }};
 

@@ -16,9 +16,7 @@ struct Family {
   bool farmer;              // kind 1: farmer code and free name
   bool seller;              // kind 3: the selling merchant in FARMER
   bool product;
-  int remarks;              // 1..3
   bool price;               // price and amount fields, price preset from CVARPRC
-  bool moneyFields;         // unloading, other deductions and total (kind 6 has the scale fee only)
   WeightOrder order;        // the warning of the save
   bool creditTest;
   int cue;                  // sound cue on opening

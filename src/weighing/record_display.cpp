@@ -25,9 +25,9 @@ std::string statusText(xbase::WorkArea& w) {
   return common::thai("รอชั่งออก");
 }
 
-void showRecord(xbase::Runtime& rt, int kind) {
+Balance showRecord(xbase::Runtime& rt, int kind) {
   xbase::WorkArea* w = rt.workspace().find("WDATA");
-  if (!w || !w->isOpen()) return;
+  if (!w || !w->isOpen()) return {};
   rt.workspace().select(w->number());
   static const char* const kFields[] = {"TICKET",  "TRUCK", "COMPANY", "FARMER", "FMNAME", "PRODUCT",
                                         "REMARK1", "REMARK2", "REMARK3", "DAYIN",  "TMIN",   "WIN",
@@ -42,7 +42,7 @@ void showRecord(xbase::Runtime& rt, int kind) {
   rt.vars().assign("CSTAT", Value::text(statusText(*w)));
   rt.workspace().select(w->number());
   WEIGHCALC(rt, kind);
-  SHOWSTAT(rt);
+  return SHOWSTAT(rt);
 }
 
 }  // namespace weighing

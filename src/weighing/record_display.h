@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "weighing/calculation.h"
 #include "xbase/runtime.h"
 
 namespace weighing {
@@ -14,7 +15,8 @@ std::string statusText(xbase::WorkArea& wdata);
 
 // Fills the screen variables of kind 1..6 from the current record (empty values at the end of
 // the table). The code tables COMPANY, FARMER and PRODUCT, when open, are positioned on the
-// record's codes; kind 3 names the seller from COMPANY too and leaves it on the buyer.
-void showRecord(xbase::Runtime& rt, int kind);
+// record's codes; kind 3 names the seller from COMPANY too and leaves it on the buyer. The
+// merchant's balance it showed.
+Balance showRecord(xbase::Runtime& rt, int kind);
 
 }  // namespace weighing

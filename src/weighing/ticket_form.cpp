@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/globals.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "shell/config.h"
@@ -9,6 +10,7 @@
 
 namespace weighing {
 
+using common::globalText;
 using common::thai;
 using xbase::Value;
 
@@ -23,20 +25,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
-std::string globalText(xbase::Runtime& rt, const std::string& name, const char* otherwise = "") {
-  const Value* v = rt.vars().find(name);
-  if (!v) return otherwise;
-  if (v->type() == Value::Type::Text) return v->asText();
-  if (v->type() == Value::Type::Number) return std::to_string(v->asNumber());
-  return otherwise;
-}
-
 constexpr double kFormPrinterDpi = 180.0;
 
 }  // namespace
@@ -44,8 +32,8 @@ constexpr double kFormPrinterDpi = 180.0;
 FormLine parseFormLine(const std::string& raw) {
   const std::string line = part(raw, 0, 200);
   FormLine f;
-  f.section = line.empty() ? ' ' : upper(line.substr(0, 1))[0];
-  f.command = upper(part(line, 2, 5));
+  f.section = line.empty() ? ' ' : platform::asciiUpper(line.substr(0, 1))[0];
+  f.command = platform::asciiUpper(part(line, 2, 5));
   f.y1 = shell::configNumber(part(line, 8, 5));
   f.x1 = shell::configNumber(part(line, 14, 5));
   f.y2 = shell::configNumber(part(line, 20, 5));
@@ -83,7 +71,7 @@ void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::
     rt.vars().declarePublic("PSUM") = Value::array(std::vector<Value>(20, Value::number(0)));
     sums = rt.vars().find("PSUM");
   }
-  const char wanted = upper(std::string(1, section))[0];
+  const char wanted = platform::asciiUpper(std::string(1, section))[0];
   const std::vector<std::string> texts = [&] {
     std::vector<std::string> lines;
     ws.select(docPrn.number());

@@ -1,4 +1,5 @@
 #include "weighing/ticket_save.h"
+#include "platform/host_path.h"
 
 #include <vector>
 
@@ -23,19 +24,13 @@ bool blank(const Value& v) {
   return v.isNil() || (v.type() == Value::Type::Text && v.asText().find_first_not_of(' ') == std::string::npos);
 }
 
-std::string upper(std::string s) {
-  for (char& ch : s)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return s;
-}
-
 // Writes the kind's fields from the screen variables (C + field name), STAT and STAFF.
 void writeFields(xbase::Runtime& rt, xbase::WorkArea& w, const Family& f, const std::string& state) {
   for (const char* field : f.written) {
     const std::string name = field;
     if (name == "STAT") w.put(field, Value::text(state));
     else if (name == "STAFF") w.put(field, var(rt, "CUSER"));
-    else if (name == "TRUCK") w.put(field, Value::text(upper(var(rt, "CTRUCK").asText())));
+    else if (name == "TRUCK") w.put(field, Value::text(platform::asciiUpper(var(rt, "CTRUCK").asText())));
     else {
       const Value& v = var(rt, "C" + name);
       if (!v.isNil()) w.put(field, v);
@@ -71,7 +66,7 @@ std::optional<uint32_t> findWaiting(xbase::Runtime& rt, const std::string& plate
   if (!w || !w->isOpen()) return std::nullopt;
   const int order = w->order();
   w->setOrder(1);
-  std::string truck = upper(plate);
+  std::string truck = platform::asciiUpper(plate);
   truck.resize(20, ' ');
   const std::string key = "1" + truck;
   std::optional<uint32_t> found;

@@ -1,4 +1,5 @@
 #include "accounts/status_booking.h"
+#include "platform/host_path.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ class StatusBookingTest : public ::testing::Test, public testsupport::YardFixtur
     rt.vars().declarePublic("CLASTAC") = Value::date(julianFromYmd(2024, 3, 1));
     for (const char* name : {"STATUS", "AUDIT"}) {
       const storage::TableDef* t = storage::findTable(name);
-      std::string lower = name;
-      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::string lower = platform::asciiLower(name);
       DbfTable::create(dir.file(lower + ".dbf"), t->fields);
       EXPECT_TRUE(access.OPEN(".\\", name, t->indexes[0].expression, false, name, name));
     }
@@ -31,8 +31,7 @@ class StatusBookingTest : public ::testing::Test, public testsupport::YardFixtur
   void transaction(int kind, std::vector<std::pair<const char*, Value>> fields) {
     const std::string table = storage::transactionTable(kind);
     if (!ws.find("WDATA")) {
-      std::string lower = table;
-      for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      const std::string lower = platform::asciiLower(table);
       DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(table)->fields);
       ASSERT_TRUE(access.OPEN(".\\", table, "TICKET", false, table, table, "WDATA"));
       ASSERT_TRUE(access.ADD_REC(0));

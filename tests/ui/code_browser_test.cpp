@@ -1,4 +1,5 @@
 #include "codes/screens/code_browser.h"
+#include "platform/host_path.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,7 @@ class CodeBrowserTest : public ::testing::Test, public testsupport::YardFixture 
     rt.vars().find("CTRUSTEE")->operator=(Value::text(std::string(30, '6')));
   }
   void makeTable(const char* name, std::vector<Code> codes) {
-    std::string lower = name;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = platform::asciiLower(name);
     const std::string file = dir.file(lower + ".dbf");
     DbfTable::create(file, storage::findTable(name)->fields);
     WorkArea& a = ws.area(200);

@@ -1,4 +1,5 @@
 #include "weighing/calculation.h"
+#include "platform/host_path.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ class CalculationTest : public ::testing::Test, public testsupport::YardFixture 
          {{"DATE", Value::date(julianFromYmd(2024, 3, 1))}, {"CODE", Value::text("M01")}, {"M_IN", Value::number(money)},
           {"P_IN", Value::number(2000)}}}};
     for (const auto& [name, fields] : rows) {
-      std::string lower = name;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      const std::string lower = platform::asciiLower(name);
       DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(name)->fields);
       ASSERT_TRUE(access.OPEN(".\\", name, storage::findTable(name)->indexes[0].expression, false, name, name));
       ASSERT_TRUE(access.ADD_REC(0));

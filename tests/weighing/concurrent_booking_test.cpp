@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "common/program_functions.h"
+#include "platform/host_path.h"
 #include "storage/catalogue.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
@@ -55,8 +56,7 @@ TEST(ConcurrentBooking, WorkstationsCompletingTicketsAtOnceAddUp) {
   constexpr int kStations = 4, kTicketsEach = 5;
   testsupport::TempDir dir;
   for (const char* t : {"COMPANY", "STATUS", "AUDIT", "WDATA1"}) {
-    std::string lower = t;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = platform::asciiLower(t);
     DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(t)->fields);
   }
   {

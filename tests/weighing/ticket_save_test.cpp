@@ -1,4 +1,5 @@
 #include "weighing/ticket_save.h"
+#include "platform/host_path.h"
 #include "weighing/navigation.h"
 #include "platform/fault_hook.h"
 #include "shell/error_handler.h"
@@ -46,8 +47,7 @@ class TicketSaveTest : public ::testing::Test, public testsupport::YardFixture {
     table("WDATA1", "STAT+TRUCK", "WDATA");
   }
   void table(const char* name, const char* key, const char* alias = "") {
-    std::string lower = name;
-    for (char& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string lower = platform::asciiLower(name);
     DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(name)->fields);
     EXPECT_TRUE(access.OPEN(".\\", name, key, false, name, name, alias));
   }

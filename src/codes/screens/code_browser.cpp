@@ -1,4 +1,5 @@
 #include "codes/screens/code_browser.h"
+#include "platform/host_path.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -238,9 +239,7 @@ bool POPCODE(ScreenContext& c, int mode, int number, const std::string& value, c
     area = &ws.current();
   }
 
-  std::string upper = value;
-  for (char& ch : upper)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  const std::string upper = platform::asciiUpper(value);
   const bool blankValue = upperTrimmed(value).empty();
   std::string prefix;
   if (!blankValue && area->seek(upper)) {

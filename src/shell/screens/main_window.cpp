@@ -1,4 +1,5 @@
 #include "shell/screens/main_window.h"
+#include "common/globals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,11 +29,6 @@ using common::thai;
 using xbase::Value;
 
 namespace {
-
-std::string globalText(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Text ? v->asText() : std::string();
-}
 
 void cue(xbase::Runtime& rt, const char* call) {
   if (rt.findFunction("TSOUND")) rt.evaluate(call);
@@ -76,8 +72,8 @@ class MainWindow::Window : public QMainWindow {
 };
 
 MainWindow::MainWindow(MainWindowContext& context) : c_(context), window_(new Window) {
-  const bool server = globalText(c_.rt, "CSERVER").rfind("Y", 0) == 0;
-  window_->setWindowTitle(ui::toQt(mainTitle(globalText(c_.rt, "CHLINE"))));
+  const bool server = common::globalText(c_.rt, "CSERVER").rfind("Y", 0) == 0;
+  window_->setWindowTitle(ui::toQt(mainTitle(common::globalText(c_.rt, "CHLINE"))));
   window_->setFont(c_.screenFont);
   window_->closingTest = [this] { return FINISH(c_, window_); };
 
@@ -204,7 +200,7 @@ MainWindow::~MainWindow() { delete window_; }
 QMainWindow* MainWindow::widget() { return window_; }
 
 std::string MainWindow::installationFile(const std::string& name) const {
-  std::string folder = globalText(c_.rt, "CDRV1");
+  std::string folder = common::globalText(c_.rt, "CDRV1");
   if (folder.empty()) folder = ".\\";
   return platform::resolveNoCase(platform::toHostPath(folder + name, c_.paths));
 }
@@ -242,7 +238,7 @@ int MainWindow::run() {
 
 bool FINISH(MainWindowContext& c, QWidget* parent) {
   ui::Dialog dialog(parent, 270, 230, thai("  ออกจากโปรแกรม"), c.screenFont);
-  std::string folder = globalText(c.rt, "CDRV1");
+  std::string folder = common::globalText(c.rt, "CDRV1");
   if (folder.empty()) folder = ".\\";
   const std::string goodbye = platform::resolveNoCase(platform::toHostPath(folder + "library\\goodbye.bmp", c.paths));
   if (!dialog.picture(5, 5, 125, 60, goodbye) && c.missingPicture) c.missingPicture(goodbye);

@@ -1,4 +1,5 @@
 #include "weighing/screens/truck_dialog.h"
+#include "platform/host_path.h"
 
 #include <QDialog>
 #include <QLineEdit>
@@ -83,9 +84,7 @@ std::optional<std::string> askPlate(WeighingContext& c) {
   dialog.button(30, 95, 30, 12, thai("&ยกเลิก"), [&] { dialog.reject(); })->setObjectName("cancel");
   dialog.exec();
   if (!accepted || plate.find_first_not_of(' ') == std::string::npos) return std::nullopt;
-  for (char& ch : plate)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return plate;
+  return platform::asciiUpper(plate);
 }
 
 }  // namespace weighing::screens

@@ -249,9 +249,8 @@ void Screen::build() {
 void Screen::PROCDISP() {
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
   rt_.workspace().select(w.number());
-  showRecord(rt_, kind_);
   // The start button tells the merchant's booked balance of the day (removed when there is none).
-  const Balance balance = SHOWSTAT(rt_);
+  const Balance balance = showRecord(rt_, kind_);
   buttons_[4]->setToolTip(balance.found ? ui::toQt(balance.tooltip) : QString());
   rt_.vars().assign("CRECP", Value::text("Rec.:" + std::to_string(w.eof() ? 0 : w.recNo()) + "/" +
                                          std::to_string(w.recCount())));

@@ -1,0 +1,27 @@
+#include "common/globals.h"
+
+#include <cstdlib>
+
+namespace common {
+
+using xbase::Value;
+
+std::string globalText(xbase::Runtime& rt, const std::string& name, const std::string& otherwise) {
+  const Value* v = rt.vars().find(name);
+  return v && v->type() == Value::Type::Text ? v->asText() : otherwise;
+}
+
+double globalNumber(xbase::Runtime& rt, const std::string& name, double otherwise) {
+  const Value* v = rt.vars().find(name);
+  if (!v) return otherwise;
+  if (v->type() == Value::Type::Number) return v->asNumber();
+  if (v->type() == Value::Type::Text) return std::atof(v->asText().c_str());
+  return otherwise;
+}
+
+bool globalYes(xbase::Runtime& rt, const std::string& name) {
+  const std::string v = globalText(rt, name);
+  return !v.empty() && v[0] == 'Y';
+}
+
+}  // namespace common

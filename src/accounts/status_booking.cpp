@@ -109,19 +109,24 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   bool ok = true;
   ws.select(status->number());
   // The postings of one merchant go together under one lock of its day record (the seller of a
-  // transfer sale first).
+  // transfer sale first). When a later merchant's record cannot be written, the postings already
+  // made are taken back, so a transaction is booked for all its merchants or for none.
   std::vector<std::string> codes;
   for (const Posting& p : booking.postings)
     if (std::find(codes.begin(), codes.end(), p.code) == codes.end()) codes.push_back(p.code);
-  for (const std::string& code : codes) {
-    if (!dayRecord(c, *status, booking.day, code) || !c.access.REC_LOCK(0)) {
-      ok = false;
-      break;
-    }
+  auto post = [&](const std::string& code, double direction) {
+    if (!dayRecord(c, *status, booking.day, code) || !c.access.REC_LOCK(0)) return false;
     for (const Posting& p : booking.postings)
-      if (p.code == code) status->put(p.field, Value::number(status->get(p.field).asNumber() + p.delta));
-    ok = c.access.commitAll() && ok;
+      if (p.code == code)
+        status->put(p.field, Value::number(status->get(p.field).asNumber() + direction * p.delta));
+    const bool written = c.access.commitAll();
     ws.unlockAll();
+    return written;
+  };
+  for (size_t i = 0; i < codes.size() && ok; ++i) {
+    if (post(codes[i], 1)) continue;
+    ok = false;
+    for (size_t j = 0; j < i; ++j) post(codes[j], -1);
   }
   ws.select(wdata->number());
   if (sign > 0 && playSound && c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(10)");

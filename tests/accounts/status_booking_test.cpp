@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault_hook.h"
+#include "shell/error_handler.h"
+#include "support/defaulting_dialog.h"
 #include "storage/catalogue.h"
 #include "support/yard_fixture.h"
 #include "xbase/codepage.h"
@@ -145,6 +148,35 @@ TEST_F(StatusBookingTest, AnEditedRemarkIsAudited) {
   EXPECT_EQ(audit.get("OLDDATA").asText().substr(0, 4), "cash");
   EXPECT_EQ(audit.get("NEWDATA").asText().substr(0, 6), "cheque");
   EXPECT_EQ(audit.get("STAFF").asText().substr(0, 5), "ADMIN");
+}
+
+// A transfer sale posts to the seller's and the buyer's day: whichever write of the day records
+// fails, the sale is booked for both merchants or for neither.
+TEST_F(StatusBookingTest, ATransferSaleIsBookedForBothMerchantsOrNeither) {
+  testsupport::DefaultingDialog dialog;
+  shell::ErrorHandler handler{rt, dialog, clock, dir.file("Error.log"), [](int) {}};
+  handler.install();
+  transaction(3, {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M01")},
+                  {"FARMER", Value::text("S01")}, {"DAYOUT", date(2024, 3, 5)}, {"TMOUT", Value::text("10:00")},
+                  {"WIN", Value::number(20000)}, {"WOUT", Value::number(10000)}, {"PRICE", Value::number(5000)},
+                  {"STAT", Value::text("2")}});
+  // Both day records exist: each write now is a posting.
+  ASSERT_TRUE(book(3, +1));
+  int booked = 1;
+  bool sawRefusal = false;
+  for (uint64_t nth = 1; nth <= 4; ++nth) {
+    bool ok;
+    {
+      platform::FailNth hook(platform::IoOp::Write, nth, platform::IoFault::NoSpace, "status");
+      platform::ScopedFaultHook installed(hook);
+      ok = book(3, +1);
+    }
+    booked += ok ? 1 : 0;
+    sawRefusal = sawRefusal || !ok;
+    EXPECT_EQ(day("S01", 2024, 3, 5, "M_TRN"), 50000.0 * booked) << "write " << nth << " refused";
+    EXPECT_EQ(day("M01", 2024, 3, 5, "M_TRN"), -50000.0 * booked) << "write " << nth << " refused";
+  }
+  EXPECT_TRUE(sawRefusal);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "platform/fault_hook.h"
 #include "shell/error_handler.h"
+#include "support/defaulting_dialog.h"
 #include "storage/field_widening.h"
 #include "support/yard_fixture.h"
 
@@ -17,14 +18,7 @@ using namespace xbase;
 using platform::IoFault;
 using platform::IoOp;
 
-struct DefaultingDialog : shell::ErrorDialog {
-  shell::ErrorChoice choose(const std::string& description, const std::vector<std::string>&, bool, bool) override {
-    shown.push_back(description);
-    return shell::ErrorChoice::Default;
-  }
-  void fatal(const std::string&) override {}
-  std::vector<std::string> shown;
-};
+using testsupport::DefaultingDialog;
 
 class IoFaultTest : public ::testing::Test, public testsupport::YardFixture {
  protected:

@@ -3,6 +3,7 @@
 #include "weighing/navigation.h"
 #include "platform/fault_hook.h"
 #include "shell/error_handler.h"
+#include "support/defaulting_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -223,18 +224,10 @@ TEST_F(TicketSaveTest, MovingStopsAtTheEnds) {
   }
 }
 
-// The operator lets each write failure pass (Default).
-struct DefaultingDialog : shell::ErrorDialog {
-  shell::ErrorChoice choose(const std::string&, const std::vector<std::string>&, bool, bool) override {
-    return shell::ErrorChoice::Default;
-  }
-  void fatal(const std::string&) override {}
-};
-
 // A disk that refuses the day records' writes: the second weighing is refused whole, the ticket
 // still waits and nothing is booked; a correction refused the same way keeps the old booking.
 TEST_F(TicketSaveTest, ASaveThatCannotBookLeavesTheTicketAsItWas) {
-  DefaultingDialog dialog;
+  testsupport::DefaultingDialog dialog;
   shell::ErrorHandler handler{rt, dialog, clock, dir.file("Error.log"), [](int) {}};
   handler.install();
   screen();

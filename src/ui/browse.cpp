@@ -176,6 +176,14 @@ Browse::Browse(QWidget* parent, const QRect& geometry, xbase::WorkArea& area, st
     area_.goTo(model_->recordAt(index.row()));
     if (doubleClick_) doubleClick_();
   });
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  QObject::connect(view_, &QWidget::customContextMenuRequested, [this](const QPoint& at) {
+    const QModelIndex index = view_->indexAt(at);
+    if (!index.isValid()) return;
+    view_->setCurrentIndex(index);
+    area_.goTo(model_->recordAt(index.row()));
+    if (rightClick_) rightClick_();
+  });
   // The scroll range is known only once the view is laid out: the place asked for before that
   // is applied when it shows.
   view_->installEventFilter(new ShowFilter(view_, [this] { follow(pendingLine_); }));
@@ -191,6 +199,7 @@ void Browse::setKeyFilter(std::string key) {
 }
 
 void Browse::setDoubleClick(std::function<void()> action) { doubleClick_ = std::move(action); }
+void Browse::setRightClick(std::function<void()> action) { rightClick_ = std::move(action); }
 
 void Browse::goTop() {
   model_->reload(key_);

@@ -41,6 +41,8 @@ class Browse {
   void setKeyFilter(std::string key);
   // Runs on a double click on a row, after the record moved there.
   void setDoubleClick(std::function<void()> action);
+  // Runs on a right click on a row, after the record moved there.
+  void setRightClick(std::function<void()> action);
 
   // The first or last row, the rows read again first.
   void goTop();
@@ -71,6 +73,7 @@ class Browse {
   Model* model_;
   QTableView* view_;
   std::function<void()> doubleClick_;
+  std::function<void()> rightClick_;
   std::string key_;
   int pendingLine_ = 0;
 };

@@ -23,7 +23,7 @@
 #include "weighing/record_display.h"
 #include "weighing/screen_layout.h"
 #include "weighing/screens/ticket_printer.h"
-#include "weighing/screens/ticket_search.h"
+#include "weighing/screens/record_search.h"
 #include "weighing/screens/truck_dialog.h"
 #include "weighing/ticket_save.h"
 #include "weighing/weighing_tables.h"
@@ -223,8 +223,7 @@ void Screen::build() {
       [this] {
         codes::screens::ScreenContext inner = c_.screen;
         inner.parent = dialog_->widget();
-        WeighingContext search{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
-        searchTickets(search);
+        searchRecords(inner, 5);
         PROCDISP();
       },
       [this] { PROCSAVE(); },

@@ -32,14 +32,14 @@ bool dayRecord(BookingContext& c, xbase::WorkArea& status, xbase::JulianDay day,
   if (!c.access.FIL_LOCK(0)) return false;
   if (!status.seek(key)) {
     if (!c.access.ADD_REC(0)) {
-      c.rt.workspace().unlockAll();
+      status.unlock();
       return false;
     }
     status.put("DATE", Value::date(day));
     status.put("CODE", Value::text(padded));
     c.access.commitAll();
   }
-  c.rt.workspace().unlockAll();
+  status.unlock();
   return status.seek(key);
 }
 
@@ -120,7 +120,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
       if (p.code == code)
         status->put(p.field, Value::number(status->get(p.field).asNumber() + direction * p.delta));
     const bool written = c.access.commitAll();
-    ws.unlockAll();
+    status->unlock();
     return written;
   };
   for (size_t i = 0; i < codes.size() && ok; ++i) {

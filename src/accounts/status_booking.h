@@ -2,7 +2,8 @@
 // work area "STATUS", or takes it out (sign -1). Each addition is made under the record's lock
 // to the value read after the lock was taken, so workstations booking at once add up; a day
 // record that does not exist yet is created under the table's lock, so two workstations never
-// create two records of one merchant and day.
+// create two records of one merchant and day. Only the locks it takes are released: the caller may
+// hold the transaction's record lock across the booking.
 #pragma once
 
 #include <functional>

@@ -52,7 +52,7 @@ void AUDITADD(xbase::Runtime& rt, TableAccess& access, const std::string& key, c
     put("OLDDATA", before);
     put("NEWDATA", after);
     access.commitAll();
-    ws.unlockAll();
+    audit->unlock();  // a lock the caller holds elsewhere stays
   }
   ws.select(caller);
 }

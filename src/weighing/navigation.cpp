@@ -1,5 +1,6 @@
 #include "weighing/navigation.h"
 
+#include "accounts/transaction_write.h"
 #include "common/thai_text.h"
 #include "xbase/value_text.h"
 
@@ -44,33 +45,14 @@ bool PDELETE(accounts::BookingContext& c, int kind) {
   if (!c.ui.askYesNo(thai(marked ? "ยกเลิกการสั่งลบข้อมูลนี้" : "สั่งทำเครื่องหมายลบข้อมูลนี้"), thai("  กรุณายืนยันการทำงาน"),
                      false))
     return false;
-  const uint32_t record = w->recNo();
-  if (!c.access.REC_LOCK(0)) return false;
-  if (w->deleted() != marked) {
-    ws.unlockAll();
-    c.ui.message(thai("ข้อมูลนี้ถูกเปลี่ยนจากเครื่องอื่นแล้ว กรุณาตรวจสอบอีกครั้ง"), thai("  กรุณายืนยันการทำงาน"));
-    return false;
-  }
+  accounts::Rewrite how;
+  how.refuse = [marked](xbase::WorkArea& a) {
+    return a.deleted() != marked ? thai("ข้อมูลนี้ถูกเปลี่ยนจากเครื่องอื่นแล้ว กรุณาตรวจสอบอีกครั้ง") : std::string();
+  };
   // The booking follows the state stored now, not the one shown when the question was asked.
-  const bool completedNow = !weighing || w->get("STAT").asText() == "2";
-  w->setDeleted(!marked);
-  const bool ok = c.access.commitAll();
-  ws.unlockAll();
-  if (!ok) return false;
-  if (completedNow && !accounts::UPSTATUS(c, kind, marked ? +1 : -1)) {
-    // The day record could not follow: the mark goes back to what it was.
-    w->goTo(record);
-    if (c.access.REC_LOCK(0)) {
-      w->setDeleted(marked);
-      c.access.commitAll();
-      ws.unlockAll();
-    }
-    w->goTo(record);
-    c.ui.message(thai("บันทึกข้อมูลไม่สำเร็จ ใบชั่งและยอดบัญชีคงเดิม"), thai("  กรุณายืนยันการทำงาน"));
-    return false;
-  }
-  w->goTo(record);
-  return true;
+  how.booked = [weighing](xbase::WorkArea& a) { return !a.deleted() && (!weighing || a.get("STAT").asText() == "2"); };
+  how.write = [marked](xbase::WorkArea& a) { a.setDeleted(!marked); };
+  return accounts::rewriteTransaction(c, kind, w->recNo(), how) == accounts::WriteResult::Written;
 }
 
 }  // namespace weighing

@@ -6,6 +6,7 @@
 #include "common/thai_text.h"
 #include "weighing/calculation.h"
 #include "weighing/family.h"
+#include "accounts/transaction_write.h"
 
 namespace weighing {
 
@@ -36,27 +37,6 @@ void writeFields(xbase::Runtime& rt, xbase::WorkArea& w, const Family& f, const 
       if (!v.isNil()) w.put(field, v);
     }
   }
-}
-
-// A save that could not be completed (a write refused, a lock not had): the ticket gets back the
-// values it had, the booking taken out is booked again, and the operator is told. The ticket
-// and the day record never disagree because of a failed save (short of the same failure
-// hitting the repair too, which the error handler has then reported).
-SaveResult refusedWhole(SaveContext& c, xbase::WorkArea& w, uint32_t ticket, const std::vector<Value>& before,
-                        bool bookAgain, int kind) {
-  xbase::Workspace& ws = c.rt.workspace();
-  ws.select(w.number());
-  w.discardChanges();
-  w.goTo(ticket);
-  if (c.access.REC_LOCK(0)) {
-    for (size_t i = 0; i < before.size(); ++i) w.put(static_cast<int>(i), before[i]);
-    c.access.commitAll();
-    ws.unlockAll();
-  }
-  if (bookAgain) accounts::UPSTATUS(c.booking, kind, +1);
-  w.goTo(ticket);
-  c.ui.message(thai("บันทึกข้อมูลไม่สำเร็จ ใบชั่งและยอดบัญชีคงเดิม"), thai("  ส่วนบันทึกข้อมูล"));
-  return SaveResult::Refused;
 }
 
 }  // namespace
@@ -107,45 +87,25 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
   }
   if (f->creditTest && !CRCHECK(c.rt, c.ui, completedNow)) return SaveResult::Refused;
 
-  ws.select(w->number());
   if (step == 1) {
     const std::optional<std::string> number = c.numbers.next('W', kind);
     if (!number) return SaveResult::Refused;  // told by the counter; no ticket without a number
     c.rt.vars().assign("CTICKET", Value::text(*number));
-    if (!c.access.ADD_REC(0)) return SaveResult::Refused;
-    writeFields(c.rt, *w, *f, "1");
-    const bool ok = c.access.commitAll();
-    ws.unlockAll();
-    return ok ? SaveResult::Saved : SaveResult::Refused;
+    const auto written = accounts::appendTransaction(
+        c.booking, kind, [&](xbase::WorkArea& a) { writeFields(c.rt, a, *f, "1"); }, false);
+    return written == accounts::WriteResult::Written ? SaveResult::Saved : SaveResult::Refused;
   }
-
-  w->goTo(ticket);
-  if (!c.access.REC_LOCK(0)) return SaveResult::Refused;  // re-reads the ticket as stored now
-  const std::string stored = w->get("STAT").asText();
-  if (w->deleted() || (step == 2 && stored != "1")) {
-    ws.unlockAll();
-    c.ui.message(thai(w->deleted() ? "ข้อมูลนี้ถูกสั่งลบ" : "ใบชั่งนี้ชั่งออกจากเครื่องอื่นแล้ว"), box);
-    return SaveResult::Refused;
-  }
-  // The ticket as stored now: what the save puts back when the day record cannot follow.
-  std::vector<Value> before;
-  for (size_t i = 0; i < w->table().fields().size(); ++i) before.push_back(w->get(static_cast<int>(i)));
-  const bool tookOut = step == 3 && stored == "2";
-  if (tookOut) {
-    // The stored values come out first (and the changes go to the audit trail).
-    ws.unlockAll();
-    if (!accounts::UPSTATUS(c.booking, kind, -1)) return refusedWhole(c, *w, ticket, before, false, kind);
-    w->goTo(ticket);
-    if (!c.access.REC_LOCK(0)) return refusedWhole(c, *w, ticket, before, true, kind);
-  }
-  writeFields(c.rt, *w, *f, step == 2 ? "2" : stored);
-  const bool ok = c.access.commitAll();
-  ws.unlockAll();
-  if (!ok) return refusedWhole(c, *w, ticket, before, tookOut, kind);
-  if (w->get("STAT").asText() == "2" && !accounts::UPSTATUS(c.booking, kind, +1))
-    return refusedWhole(c, *w, ticket, before, tookOut, kind);
-  w->goTo(ticket);
-  return SaveResult::Saved;
+  accounts::Rewrite how;
+  how.refuse = [step](xbase::WorkArea& a) {
+    if (a.deleted()) return thai("ข้อมูลนี้ถูกสั่งลบ");
+    if (step == 2 && a.get("STAT").asText() != "1") return thai("ใบชั่งนี้ชั่งออกจากเครื่องอื่นแล้ว");
+    return std::string();
+  };
+  how.booked = [](xbase::WorkArea& a) { return !a.deleted() && a.get("STAT").asText() == "2"; };
+  how.write = [&](xbase::WorkArea& a) { writeFields(c.rt, a, *f, step == 2 ? "2" : a.get("STAT").asText()); };
+  return accounts::rewriteTransaction(c.booking, kind, ticket, how) == accounts::WriteResult::Written
+             ? SaveResult::Saved
+             : SaveResult::Refused;
 }
 
 }  // namespace weighing

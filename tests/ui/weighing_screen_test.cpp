@@ -95,7 +95,7 @@ class WeighingScreenTest : public ::testing::Test {
   users::screens::LoginContext screen{rt, access, ui, sound, config.pathMap(), {}};
   storage::RunningNumbers numbers{rt, access, ui};
   accounts::BookingContext booking{rt, access, ui, {}};
-  scale::screens::ReadingContext reading{rt, ui, clock, [this](int) { return line->devicePath(); }, {}, nullptr};
+  scale::screens::ReadingContext reading{rt, ui, clock, [this](int) { return line->devicePath(); }, {}, nullptr, {}};
   weighing::screens::WeighingContext context{screen, numbers, booking, reading, {}};
 };
 

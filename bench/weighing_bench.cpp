@@ -11,7 +11,7 @@
 #include "storage/catalogue.h"
 #include "storage/sample_yard.h"
 #include "weighing/ticket_save.h"
-#include "weighing/weighing_tables.h"
+#include "weighing/transaction_tables.h"
 #include "xbase/runtime.h"
 
 namespace {
@@ -74,7 +74,7 @@ struct Installation {
     access = std::make_unique<storage::TableAccess>(rt, ui, clock, paths);
     numbers = std::make_unique<storage::RunningNumbers>(rt, *access, ui);
     booking = std::make_unique<accounts::BookingContext>(accounts::BookingContext{rt, *access, ui, {}});
-    weighing::openWeighingTables(rt, *access, 1);
+    weighing::openTransactionTables(rt, *access, 1);
   }
   ~Installation() {
     ws.closeAll();
@@ -127,7 +127,7 @@ BENCHMARK(BM_SaveSecondWeighing)->Unit(benchmark::kMillisecond)->Iterations(50);
 void BM_OpenWeighingScreenTables(benchmark::State& state) {
   Installation& y = installation();
   for (auto _ : state)
-    if (!weighing::openWeighingTables(y.rt, *y.access, 1)) state.SkipWithError("the tables did not open");
+    if (!weighing::openTransactionTables(y.rt, *y.access, 1)) state.SkipWithError("the tables did not open");
 }
 BENCHMARK(BM_OpenWeighingScreenTables)->Unit(benchmark::kMillisecond)->Iterations(20);
 

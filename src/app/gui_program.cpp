@@ -24,7 +24,7 @@
 #include "ui/qt_operator.h"
 #include "ui/standard_dialogs.h"
 #include "users/screens/login_dialog.h"
-#include "weighing/screens/weighing_screen.h"
+#include "weighing/screens/transaction_screen.h"
 #include "xbase/value_text.h"
 #include "xbase/function_args.h"
 
@@ -115,10 +115,14 @@ int runProgram(const std::vector<std::string>& args) {
           fresh.load(config.hostPath());
           return fresh.get(section, key).value_or(std::string());
         }};
-    for (int kind = 1; kind <= 6; ++kind)
-      actions["TRKPROC" + std::to_string(kind)] = [&weighingContext, kind] {
-        weighing::screens::TRKPROC(weighingContext, kind);
-      };
+    // The nine transaction screens.
+    for (int kind = 1; kind <= 9; ++kind) {
+      const std::string name = kind <= 6 ? "TRKPROC" + std::to_string(kind)
+                               : kind == 7 ? "MNPROC1"
+                               : kind == 8 ? "MNPROC2"
+                                           : "STKPROC";
+      actions[name] = [&weighingContext, kind] { weighing::screens::transactionScreen(weighingContext, kind); };
+    }
     for (int n = 1; n <= 6; ++n)
       actions["FONTSEL(" + std::to_string(n) + ")"] = [&settings, n] { shell::screens::FONTSEL(settings, n); };
     actions["DTSET"] = [&settings] { shell::screens::DTSET(settings); };

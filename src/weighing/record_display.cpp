@@ -1,6 +1,7 @@
 #include "weighing/record_display.h"
 
 #include "common/thai_text.h"
+#include "platform/host_path.h"
 #include "weighing/calculation.h"
 
 namespace weighing {
@@ -19,8 +20,9 @@ Value nameOf(xbase::Runtime& rt, const char* alias, const Value& code) {
 
 }  // namespace
 
-std::string statusText(xbase::WorkArea& w) {
+std::string statusText(xbase::WorkArea& w, int kind) {
   if (!w.eof() && w.deleted()) return common::thai("สั่งลบ");
+  if (kind > 6) return common::thai("ปกติ");
   if (!w.eof() && w.get("STAT").asText() == "2") return common::thai("ชั่งเสร็จแล้ว");
   return common::thai("รอชั่งออก");
 }
@@ -32,17 +34,31 @@ Balance showRecord(xbase::Runtime& rt, int kind) {
   static const char* const kFields[] = {"TICKET",  "TRUCK", "COMPANY", "FARMER", "FMNAME", "PRODUCT",
                                         "REMARK1", "REMARK2", "REMARK3", "DAYIN",  "TMIN",   "WIN",
                                         "DAYOUT",  "TMOUT", "WOUT",    "ADJ_W",  "PRICE",  "ADJ_M",
-                                        "MOVE",    "SCALE"};
+                                        "MOVE",    "SCALE", "DATE",    "TIME",   "AMOUNT"};
   for (const char* field : kFields)
     if (w->fieldIndex(field) >= 0) rt.vars().assign(std::string("C") + field, w->get(field));
   if (kind == 3) rt.vars().assign("CFMNAME", nameOf(rt, "COMPANY", w->get("FARMER")));
   rt.vars().assign("CCOMNAME", nameOf(rt, "COMPANY", w->get("COMPANY")));
   rt.vars().assign("CPRONAME", nameOf(rt, "PRODUCT", w->get("PRODUCT")));
   if (kind == 1) nameOf(rt, "FARMER", w->get("FARMER"));
-  rt.vars().assign("CSTAT", Value::text(statusText(*w)));
+  rt.vars().assign("CSTAT", Value::text(statusText(*w, kind)));
   rt.workspace().select(w->number());
-  WEIGHCALC(rt, kind);
+  if (kind <= 6) WEIGHCALC(rt, kind);
   return SHOWSTAT(rt);
+}
+
+void storeRecord(xbase::Runtime& rt, xbase::WorkArea& w, const Family& f, const std::string& state) {
+  auto var = [&rt](const std::string& name) {
+    const Value* v = rt.vars().find(name);
+    return v ? *v : Value();
+  };
+  for (const char* field : f.written) {
+    const std::string name = field;
+    if (name == "STAT") w.put(field, Value::text(state));
+    else if (name == "STAFF") w.put(field, var("CUSER"));
+    else if (name == "TRUCK") w.put(field, Value::text(platform::asciiUpper(var("CTRUCK").asText())));
+    else if (const Value v = var("C" + name); !v.isNil()) w.put(field, v);
+  }
 }
 
 }  // namespace weighing

@@ -28,10 +28,45 @@ void weighingRows(ScreenLayout& l, int header) {
   l.fields.push_back({"CWOUT", out, 190, 58, kWeight, C::Calculate, 6, E::SecondWeight});
 }
 
+// A deposit, a withdrawal or a stock adjustment.
+ScreenLayout documentLayout(const Family& f) {
+  const bool stock = f.product;
+  const int shift = stock ? 30 : 0;  // the product rows push the rest down
+  ScreenLayout l;
+  l.width = 520;
+  l.height = stock ? 490 : 430;
+  l.labels = {{"เลขที่", 10, 10, 58, LabelStyle::Normal},      {"", 30, 5, 260, LabelStyle::Separator},
+              {"วันที่", 40, 10, 58, LabelStyle::Normal},        {"$CSTAT", 40, 130, 58, LabelStyle::Status},
+              {"$CRECP", 40, 190, 58, LabelStyle::Normal},      {"เวลา", 55, 10, 58, LabelStyle::Normal},
+              {"", 75, 5, 260, LabelStyle::Separator},          {"รหัสพ่อค้า", 85, 10, 58, LabelStyle::Normal},
+              {"$CSAYSTAT", 85, 130, 118, LabelStyle::Balance}, {"ชื่อพ่อค้า", 100, 10, 58, LabelStyle::Normal},
+              {"", 120 + shift, 5, 260, LabelStyle::Separator},  {"รายการ", 130 + shift, 10, 58, LabelStyle::Normal},
+              {"หมายเหตุ", 145 + shift, 10, 58, LabelStyle::Normal}, {"", 165 + shift, 5, 260, LabelStyle::Separator},
+              {f.amountLabel, 175 + shift, 10, 58, LabelStyle::Normal}};
+  l.fields = {{"CTICKET", 10, 70, 58, "@9", C::Number, 0, E::Key},
+              {"CDATE", 40, 70, 58, "", C::DayLock, 0, E::Key},
+              {"CTIME", 55, 70, 58, "99:99", C::Time, 0, E::Key},
+              {"CCOMPANY", 85, 70, 58, "@!", C::Merchant, 0, E::Always},
+              {"CCOMNAME", 100, 70, 118, "", C::None, 0, E::Never}};
+  if (stock) {
+    l.labels.push_back({"รหัสสินค้า", 115, 10, 58, LabelStyle::Normal});
+    l.labels.push_back({"ชื่อสินค้า", 130, 10, 58, LabelStyle::Normal});
+    l.fields.push_back({"CPRODUCT", 115, 70, 58, "@!", C::Product, 0, E::Always});
+    l.fields.push_back({"CPRONAME", 130, 70, 118, "", C::None, 0, E::Never});
+  }
+  l.fields.push_back({"CREMARK1", 130 + shift, 70, 118, "", C::None, 0, E::Always});
+  l.fields.push_back({"CREMARK2", 145 + shift, 70, 118, "", C::None, 0, E::Always});
+  l.fields.push_back({"CAMOUNT", 175 + shift, 70, 58, kMoney, C::Amount, 0, E::Always});
+  l.weighRow = -1;
+  l.buttonRow = 195 + shift;
+  return l;
+}
+
 }  // namespace
 
 ScreenLayout screenLayout(int kind) {
   const Family& f = *family(kind);
+  if (f.document) return documentLayout(f);
   ScreenLayout l;
   l.labels = {{"เลขที่", 10, 10, 58, LabelStyle::Normal},      {"ทะเบียนรถ", 25, 10, 58, LabelStyle::Normal},
               {f.partyLabel, 40, 10, 58, LabelStyle::Normal},   {"$CSTAT", 10, 130, 58, LabelStyle::Status},

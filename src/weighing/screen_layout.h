@@ -1,6 +1,7 @@
-// Where the controls of a weighing screen stand, by kind: the three row plans (kinds 1 and 3;
-// kinds 2, 4 and 5; kind 6) as data, with each field's variable, picture, validation and the
-// step in which it can be edited. The screen draws whatever this gives.
+// Where the controls of a transaction screen stand, by kind: the three row plans of the weighings
+// (kinds 1 and 3; kinds 2, 4 and 5; kind 6) and the two of the documents (money, stock) as data,
+// with each field's variable, picture, validation and the step in which it can be edited. The
+// screen draws whatever this gives.
 #pragma once
 
 #include <string>
@@ -8,12 +9,14 @@
 
 namespace weighing {
 
-enum class FieldCheck { None, Merchant, Farmer, Seller, Product, Calculate, DayLock };
+// Time: a real HH:MM; Amount: the kind's amount rule; Number: an edited document number, six
+// digits and not used by another document.
+enum class FieldCheck { None, Merchant, Farmer, Seller, Product, Calculate, DayLock, Time, Amount, Number };
 // When a field can be edited: never; in a correction (key fields); its weight in a correction
 // with the weight-edit code (first, second); the second weighing's date and time of a completed
 // ticket; in every step; in a second weighing or on a completed ticket (deductions and fees).
 enum class Editable { Never, Key, FirstWeight, SecondWeight, SecondTime, Always, Charges };
-enum class LabelStyle { Normal, Header, Pass, Status, Balance };
+enum class LabelStyle { Normal, Header, Pass, Status, Balance, Separator };
 
 struct FieldPlace {
   const char* variable;
@@ -34,7 +37,7 @@ struct ScreenLayout {
   int width, height;  // pixels
   std::vector<LabelPlace> labels;
   std::vector<FieldPlace> fields;
-  int weighRow;    // W1 at column 195, W2 at 225
+  int weighRow;    // W1 at column 195, W2 at 225; -1 without (documents)
   int buttonRow;   // the twelve picture buttons from column 40, every 15
 };
 

@@ -6,6 +6,7 @@
 #include "common/thai_text.h"
 #include "weighing/calculation.h"
 #include "weighing/family.h"
+#include "weighing/record_display.h"
 #include "accounts/transaction_write.h"
 
 namespace weighing {
@@ -23,20 +24,6 @@ const Value& var(xbase::Runtime& rt, const std::string& name) {
 
 bool blank(const Value& v) {
   return v.isNil() || (v.type() == Value::Type::Text && v.asText().find_first_not_of(' ') == std::string::npos);
-}
-
-// Writes the kind's fields from the screen variables (C + field name), STAT and STAFF.
-void writeFields(xbase::Runtime& rt, xbase::WorkArea& w, const Family& f, const std::string& state) {
-  for (const char* field : f.written) {
-    const std::string name = field;
-    if (name == "STAT") w.put(field, Value::text(state));
-    else if (name == "STAFF") w.put(field, var(rt, "CUSER"));
-    else if (name == "TRUCK") w.put(field, Value::text(platform::asciiUpper(var(rt, "CTRUCK").asText())));
-    else {
-      const Value& v = var(rt, "C" + name);
-      if (!v.isNil()) w.put(field, v);
-    }
-  }
 }
 
 }  // namespace
@@ -62,7 +49,7 @@ std::optional<uint32_t> findWaiting(xbase::Runtime& rt, const std::string& plate
 }
 
 SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
-  const Family* f = family(kind);
+  const Family* f = weighingFamily(kind);
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* w = ws.find("WDATA");
   if (!f || !w || step < 1 || step > 3) return SaveResult::Refused;
@@ -92,7 +79,7 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
     if (!number) return SaveResult::Refused;  // told by the counter; no ticket without a number
     c.rt.vars().assign("CTICKET", Value::text(*number));
     const auto written = accounts::appendTransaction(
-        c.booking, kind, [&](xbase::WorkArea& a) { writeFields(c.rt, a, *f, "1"); }, false);
+        c.booking, kind, [&](xbase::WorkArea& a) { storeRecord(c.rt, a, *f, "1"); }, false);
     return written == accounts::WriteResult::Written ? SaveResult::Saved : SaveResult::Refused;
   }
   accounts::Rewrite how;
@@ -102,7 +89,7 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
     return std::string();
   };
   how.booked = [](xbase::WorkArea& a) { return !a.deleted() && a.get("STAT").asText() == "2"; };
-  how.write = [&](xbase::WorkArea& a) { writeFields(c.rt, a, *f, step == 2 ? "2" : a.get("STAT").asText()); };
+  how.write = [&](xbase::WorkArea& a) { storeRecord(c.rt, a, *f, step == 2 ? "2" : a.get("STAT").asText()); };
   return accounts::rewriteTransaction(c.booking, kind, ticket, how) == accounts::WriteResult::Written
              ? SaveResult::Saved
              : SaveResult::Refused;

@@ -1,4 +1,4 @@
-#include "weighing/screens/weighing_screen.h"
+#include "weighing/screens/transaction_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -131,7 +131,7 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
     feeder.reset();
     w->findChild<QPushButton*>("b12")->click();
   });
-  weighing::screens::TRKPROC(context, 1);
+  weighing::screens::transactionScreen(context, 1);
   EXPECT_TRUE(closeRefused);
   EXPECT_EQ(statusAfterFirst, QString::fromUtf8("รอชั่งออก"));
   EXPECT_EQ(statusAfterSecond, QString::fromUtf8("ชั่งเสร็จแล้ว"));
@@ -184,7 +184,7 @@ TEST_F(WeighingScreenTest, ButtonsFollowTheTableAndThePermission) {
     for (const char* b : {"b05", "b06", "b07", "b11"}) onEmpty.push_back(w->findChild<QPushButton*>(b)->isEnabled());
     w->close();
   });
-  weighing::screens::TRKPROC(context, 2);
+  weighing::screens::transactionScreen(context, 2);
   EXPECT_EQ(position, "Rec.:0/0");
   EXPECT_EQ(state, QString::fromUtf8("รอชั่งออก"));
   EXPECT_EQ(onEmpty, (std::vector<bool>{true, false, false, false}));
@@ -215,7 +215,7 @@ TEST_F(WeighingScreenTest, ButtonsFollowTheTableAndThePermission) {
       for (const char* b : {"b05", "b06", "b07", "b11"}) on.push_back(w->findChild<QPushButton*>(b)->isEnabled());
       w->close();
     });
-    weighing::screens::TRKPROC(context, 2);
+    weighing::screens::transactionScreen(context, 2);
     EXPECT_EQ(on, c.on) << c.digit;
   }
 }
@@ -245,7 +245,7 @@ TEST_F(WeighingScreenTest, MarkedTicketsAndTheHireScreen) {
       present.push_back(w->findChild<QLineEdit*>(f) != nullptr);
     w->close();
   });
-  weighing::screens::TRKPROC(context, 6);
+  weighing::screens::transactionScreen(context, 6);
   EXPECT_EQ(state, QString::fromUtf8("สั่งลบ"));
   EXPECT_EQ(on, (std::vector<bool>{false, true, false}));
   EXPECT_EQ(present, (std::vector<bool>{false, false, false, true, true}));
@@ -283,7 +283,7 @@ TEST_F(WeighingScreenTest, EveryKindWeighsAndBooks) {
       feeder.reset();
       w->findChild<QPushButton*>("b12")->click();
     });
-    weighing::screens::TRKPROC(context, kind);
+    weighing::screens::transactionScreen(context, kind);
     ASSERT_EQ(ui.said.size(), 1u) << "kind " << kind << ": " << cp874ToUtf8(ui.said.front().text);
     Workspace other;
     WorkArea& t = other.area(1);

@@ -1,4 +1,4 @@
-#include "weighing/weighing_tables.h"
+#include "weighing/transaction_tables.h"
 
 #include "common/thai_text.h"
 #include "platform/file.h"
@@ -8,7 +8,7 @@ namespace weighing {
 
 using xbase::Value;
 
-bool openWeighingTables(xbase::Runtime& rt, storage::TableAccess& access, int kind) {
+bool openTransactionTables(xbase::Runtime& rt, storage::TableAccess& access, int kind) {
   const Family* f = family(kind);
   if (!f) return false;
   xbase::Workspace& ws = rt.workspace();
@@ -21,12 +21,26 @@ bool openWeighingTables(xbase::Runtime& rt, storage::TableAccess& access, int ki
   std::vector<const char*> codes;
   if (kind == 1) codes = {"FARMER", "COMPANY", "PRODUCT", "EMPLOYEE"};
   else if (kind == 2) codes = {"COMPANY", "EMPLOYEE", "PRODUCT"};
-  else if (kind == 6) codes = {"COMPANY", "EMPLOYEE"};
+  else if (kind == 6 || kind == 7 || kind == 8) codes = {"COMPANY", "EMPLOYEE"};
   else codes = {"COMPANY", "PRODUCT", "EMPLOYEE"};
   for (const char* t : codes)
     if (!access.OPEN(cdrv1, t, "code", false, t, t)) return false;
   if (!access.OPEN(cdrv2, "STATUS", "dtos(date)+code", false, "STATUS", "STATUS")) return false;
   if (!access.OPEN(cdrv2, "Audit", "dtos(date)+time", false, common::thai("บันทึกการแก้ไข"), "Audit")) return false;
+  auto relate = [&ws](xbase::WorkArea& w, const char* alias, const char* field) {
+    if (xbase::WorkArea* child = ws.find(alias))
+      w.setRelation(child->number(), [field](xbase::WorkArea& a, std::string& out) { out = a.get(field).asText(); },
+                    std::string("wdata->") + field);
+  };
+  if (f->document) {
+    if (!access.OPEN(cdrv2, f->table, "dtos(date)+time+Ticket", false, f->table, f->table, "WDATA")) return false;
+    xbase::WorkArea& w = ws.current();
+    relate(w, "COMPANY", "COMPANY");
+    if (f->product) relate(w, "PRODUCT", "PRODUCT");
+    ws.select(w.number());
+    w.goBottom();
+    return true;
+  }
   const std::string table = "Wdata" + std::to_string(kind);
   if (!access.OPEN(cdrv2, table, "stat+truck", false, table, table, "WDATA")) return false;
   xbase::WorkArea& w = ws.current();
@@ -44,14 +58,9 @@ bool openWeighingTables(xbase::Runtime& rt, storage::TableAccess& access, int ki
     return true;
   }, false);
   if (!built) return false;
-  auto relate = [&](const char* alias, const char* field) {
-    if (xbase::WorkArea* child = ws.find(alias))
-      w.setRelation(child->number(), [field](xbase::WorkArea& a, std::string& out) { out = a.get(field).asText(); },
-                    std::string("wdata->") + field);
-  };
-  relate("COMPANY", "COMPANY");
-  if (kind == 1) relate("FARMER", "FARMER");
-  if (f->product) relate("PRODUCT", "PRODUCT");
+  relate(w, "COMPANY", "COMPANY");
+  if (kind == 1) relate(w, "FARMER", "FARMER");
+  if (f->product) relate(w, "PRODUCT", "PRODUCT");
   ws.select(w.number());
   w.goBottom();
   return true;

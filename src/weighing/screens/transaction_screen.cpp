@@ -1,4 +1,4 @@
-#include "weighing/screens/weighing_screen.h"
+#include "weighing/screens/transaction_screen.h"
 
 #include <QDialog>
 #include <QIcon>
@@ -25,8 +25,9 @@
 #include "weighing/screens/ticket_printer.h"
 #include "weighing/screens/record_search.h"
 #include "weighing/screens/truck_dialog.h"
+#include "weighing/document_save.h"
 #include "weighing/ticket_save.h"
-#include "weighing/weighing_tables.h"
+#include "weighing/transaction_tables.h"
 #include "xbase/date.h"
 
 namespace weighing::screens {
@@ -38,28 +39,31 @@ namespace {
 
 struct Button {
   const char* picture;
-  const char* tooltip;
+  const char* tooltip;          // of a weighing screen
+  const char* documentPicture;  // of a document screen
+  const char* documentTooltip;
 };
 // The twelve picture buttons, 01 .. 12.
-const std::array<Button, 12> kButtons = {{{"prev.bmp", "ใบชั่งก่อนหน้า"},
-                                          {"next.bmp", "ใบชั่งถัดไป"},
-                                          {"top.bmp", "ใบชั่งแรกสุด"},
-                                          {"bottom.bmp", "ใบชั่งสุดท้าย"},
-                                          {"Process.bmp", "ชั่งรถเข้า-ออก"},
-                                          {"config.bmp", "แก้ไขข้อมูล"},
-                                          {"del.bmp", "สั่งลบใบชั่งนี้"},
-                                          {"inspsma.bmp", "ค้นหาใบชั่ง"},
-                                          {"save.bmp", "บันทึกข้อมูล"},
-                                          {"cancel.bmp", "ยกเลิกการบันทึก"},
-                                          {"report.bmp", "พิมพ์ใบชั่งนี้"},
-                                          {"door.bmp", "ออกจากส่วนนี้"}}};
+const std::array<Button, 12> kButtons = {{{"prev.bmp", "ใบชั่งก่อนหน้า", "prev.bmp", "เอกสารก่อนหน้า"},
+                                          {"next.bmp", "ใบชั่งถัดไป", "next.bmp", "เอกสารถัดไป"},
+                                          {"top.bmp", "ใบชั่งแรกสุด", "top.bmp", "เอกสารแรกสุด"},
+                                          {"bottom.bmp", "ใบชั่งสุดท้าย", "bottom.bmp", "เอกสารสุดท้าย"},
+                                          {"Process.bmp", "ชั่งรถเข้า-ออก", "new.bmp", "เพิ่มเอกสารใหม่"},
+                                          {"config.bmp", "แก้ไขข้อมูล", "config.bmp", "แก้ไขเอกสารนี้"},
+                                          {"del.bmp", "สั่งลบใบชั่งนี้", "del.bmp", "ลบเอกสารนี้"},
+                                          {"inspsma.bmp", "ค้นหาใบชั่ง", "inspsma.bmp", "ค้นหาเอกสาร"},
+                                          {"save.bmp", "บันทึกข้อมูล", "save.bmp", "บันทึกเอกสาร"},
+                                          {"cancel.bmp", "ยกเลิกการบันทึก", "cancel.bmp", "ยกเลิกการบันทึก"},
+                                          {"report.bmp", "พิมพ์ใบชั่งนี้", "report.bmp", "พิมพ์เอกสารนี้"},
+                                          {"door.bmp", "ออกจากส่วนนี้", "door.bmp", "ออกจากส่วนนี้"}}};
 
 const char* const kScreenVariables[] = {
     "CTICKET", "CTRUCK",  "CCOMPANY", "CFARMER", "CFMNAME", "CPRODUCT", "CREMARK1", "CREMARK2", "CREMARK3",
     "CCOMNAME", "CPRONAME", "CDAYIN",  "CDAYOUT", "CTMIN",   "CTMOUT",   "CWIN",     "CWOUT",    "CADJ_W",
     "CPRICE",  "CMOVE",   "CSCALE",  "CADJ_M",  "CNET",    "CQTY",     "CAMOUNT",  "CTOTAL",   "CVAR1",
     "CVAR2",   "CVAR3",   "CMONEY",  "CSTOCK",  "CAVER",   "CAVER2",   "CSAYSTAT", "CSTAT",    "CRECP",
-    "CSTEP",   "CPOS",    "CTRK",    "CTRUSLEVEL", "CREMNAME1", "CREMNAME2", "CREMNAME3"};
+    "CSTEP",   "CPOS",    "CTRK",    "CTRUSLEVEL", "CREMNAME1", "CREMNAME2", "CREMNAME3",
+    "CDATE",   "CTIME"};
 
 class Screen : public scale::screens::WeighingScreen {
  public:
@@ -69,15 +73,20 @@ class Screen : public scale::screens::WeighingScreen {
 
  private:
   bool openTables();
+  void weighingSettings();
   void build();
+  void buildWeighButtons();
+  void buildButtons();
   void PROCDISP();
   void enableFields(int step, bool completed);
   void ENEDIT(bool start);
+  void documentEntry(bool append);
   void PROCSAVE();
   void PCANCEL();
   void print();
   bool validate(const FieldPlace& f);
   void refresh(const std::string& variable);
+  void balance(const Balance& b);
   void setButton(int number, bool on) { buttons_[static_cast<size_t>(number - 1)]->setEnabled(on); }
   double step() const {
     const Value* s = c_.screen.rt.vars().find("CSTEP");
@@ -104,7 +113,7 @@ class Screen : public scale::screens::WeighingScreen {
   QPushButton* w2_ = nullptr;
 };
 
-bool Screen::openTables() { return openWeighingTables(rt_, c_.screen.access, kind_); }
+bool Screen::openTables() { return openTransactionTables(rt_, c_.screen.access, kind_); }
 
 void Screen::refresh(const std::string& variable) {
   auto it = fields_.find(variable);
@@ -125,9 +134,20 @@ bool Screen::validate(const FieldPlace& f) {
     return codes::screens::POPCODE(inner, 2, table, typed,
                                    {variable, "WDATA", [this, name] { refresh(name); }});
   };
+  // A document names what its codes stand for and shows the merchant's balance at once.
+  auto named = [this](const char* alias, const char* variable) {
+    xbase::WorkArea* t = rt_.workspace().find(alias);
+    rt_.vars().assign(variable, t && !t->eof() ? t->get("NAME") : Value::text(""));
+    refresh(variable);
+    balance(SHOWSTAT(rt_));
+  };
   switch (f.check) {
     case FieldCheck::Merchant:
       if (!lookup(2, "CCOMPANY")) return false;
+      if (family_.document) {
+        named("COMPANY", "CCOMNAME");
+        return true;
+      }
       PROCSAY(rt_, c_.screen.ui, kind_, 0, defaults_, [this](const std::string& v) { refresh(v); });
       refresh("CCOMNAME");
       return true;
@@ -144,6 +164,10 @@ bool Screen::validate(const FieldPlace& f) {
       return true;
     case FieldCheck::Product:
       if (!lookup(5, "CPRODUCT")) return false;
+      if (family_.document) {
+        named("PRODUCT", "CPRONAME");
+        return true;
+      }
       PROCSAY(rt_, c_.screen.ui, kind_, 1, defaults_, [this](const std::string& v) { refresh(v); });
       return true;
     case FieldCheck::Calculate:
@@ -153,9 +177,29 @@ bool Screen::validate(const FieldPlace& f) {
     case FieldCheck::DayLock:
       return current && current->type() == Value::Type::Date ? accounts::DAYLOCK(rt_, c_.screen.ui, current->asDate())
                                                              : true;
+    case FieldCheck::Time:
+      if (realTime(typed)) return true;
+      c_.screen.ui.message(thai("เวลาไม่ถูกต้อง ต้องเป็นชั่วโมง:นาที"), thai("  ส่วนบันทึกข้อมูล"));
+      return false;
+    case FieldCheck::Amount:
+      if (family_.amount != AmountRule::Positive || (current && current->asNumber() > 0)) return true;
+      c_.screen.ui.message(thai("จำนวนเงินต้องมากกว่าศูนย์"), thai("  ส่วนบันทึกข้อมูล"));
+      return false;
+    case FieldCheck::Number: {
+      xbase::WorkArea& w = *rt_.workspace().find("WDATA");
+      const uint32_t position = static_cast<uint32_t>(rt_.vars().find("CPOS")->asNumber());
+      w.goTo(position);
+      const bool same = !w.eof() && w.get("TICKET").asText() == typed;
+      return same || numberAvailable(rt_, c_.screen.ui, typed, position);
+    }
     case FieldCheck::None: return true;
   }
   return true;
+}
+
+void Screen::balance(const Balance& b) {
+  buttons_[4]->setToolTip(b.found ? ui::toQt(b.tooltip) : QString());
+  refresh("CSAYSTAT");
 }
 
 void Screen::build() {
@@ -173,6 +217,10 @@ void Screen::build() {
       case LabelStyle::Balance:
         label->setStyleSheet("color: rgb(200,0,0);");
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        break;
+      case LabelStyle::Separator:
+        label->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+        label->resize(label->width(), 2);
         break;
       case LabelStyle::Normal: break;
     }
@@ -192,6 +240,12 @@ void Screen::build() {
     if (f.check != FieldCheck::None) field.setValid([this, f] { return validate(f); });
     fields_[name] = &field;
   }
+  if (layout_.weighRow >= 0) buildWeighButtons();
+  buildButtons();
+  dialog_->setClosingTest([this] { return step() == 0; });
+}
+
+void Screen::buildWeighButtons() {
   w1_ = dialog_->button(layout_.weighRow, 195, 22, 22, "W1", [this] {
     dialog_->commitFields();  // what is typed stays when the fields are shown again
     scale::screens::READW1(c_.reading, 1, *this);
@@ -208,6 +262,9 @@ void Screen::build() {
   });
   w2_->setToolTip(ui::toQt(thai("ชั่งรถออก")));
   w2_->setObjectName("W2");
+}
+
+void Screen::buildButtons() {
   const std::array<std::function<void()>, 12> actions = {
       [this] { PROCMOVE(rt_, 2), PROCDISP(); },
       [this] { PROCMOVE(rt_, 1), PROCDISP(); },
@@ -223,7 +280,7 @@ void Screen::build() {
       [this] {
         codes::screens::ScreenContext inner = c_.screen;
         inner.parent = dialog_->widget();
-        searchRecords(inner, 5);
+        searchRecords(inner, family_.document ? 6 : 5);
         PROCDISP();
       },
       [this] { PROCSAVE(); },
@@ -233,24 +290,24 @@ void Screen::build() {
   };
   for (size_t i = 0; i < kButtons.size(); ++i) {
     QPushButton* b = dialog_->button(layout_.buttonRow, 40 + 15 * static_cast<int>(i), 14, 14, "", actions[i]);
+    const Button& button = kButtons[i];
     QPixmap picture;
-    if (picture.load(QString::fromStdString(file(std::string("library\\") + kButtons[i].picture))))
+    if (picture.load(QString::fromStdString(
+            file(std::string("library\\") + (family_.document ? button.documentPicture : button.picture)))))
       b->setIcon(QIcon(picture));
     else b->setText(QString::number(i + 1));
-    b->setToolTip(ui::toQt(thai(kButtons[i].tooltip)));
+    b->setToolTip(ui::toQt(thai(family_.document ? button.documentTooltip : button.tooltip)));
     b->setCursor(Qt::PointingHandCursor);
     b->setObjectName(QString("b%1").arg(i + 1, 2, 10, QChar('0')));
     buttons_[i] = b;
   }
-  dialog_->setClosingTest([this] { return step() == 0; });
 }
 
 void Screen::PROCDISP() {
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
   rt_.workspace().select(w.number());
   // The start button tells the merchant's booked balance of the day (removed when there is none).
-  const Balance balance = showRecord(rt_, kind_);
-  buttons_[4]->setToolTip(balance.found ? ui::toQt(balance.tooltip) : QString());
+  balance(showRecord(rt_, kind_));
   rt_.vars().assign("CRECP", Value::text("Rec.:" + std::to_string(w.eof() ? 0 : w.recNo()) + "/" +
                                          std::to_string(w.recCount())));
   for (auto& [name, on] : editable_) on = false;
@@ -263,8 +320,8 @@ void Screen::PROCDISP() {
   setButton(6, any && !marked);
   setButton(11, any && !marked);
   for (int b : {9, 10}) setButton(b, false);
-  w1_->setEnabled(false);
-  w2_->setEnabled(false);
+  if (w1_) w1_->setEnabled(false);
+  if (w2_) w2_->setEnabled(false);
   const int level = static_cast<int>(rt_.vars().find("CTRUSLEVEL")->asNumber());
   if (level < 2) for (int b : {5, 6, 7, 11}) setButton(b, false);
   else if (level < 3) for (int b : {5, 6, 7}) setButton(b, false);
@@ -290,7 +347,51 @@ void Screen::enableFields(int stepNow, bool completed) {
   for (const auto& [name, field] : fields_) field->refresh();
 }
 
+// A new document (append) or the correction of the shown one.
+void Screen::documentEntry(bool append) {
+  xbase::WorkArea& w = *rt_.workspace().find("WDATA");
+  rt_.workspace().select(w.number());
+  const Value* lock = rt_.vars().find("CLOCKAC");
+  if (!append && !w.eof() && lock && lock->type() == Value::Type::Date && w.get("DATE").asDate() < lock->asDate()) {
+    c_.screen.ui.message(thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + xbase::dateToText(lock->asDate()),
+                         thai("  ส่วนควบคุมการคำนวณ"));
+    return;
+  }
+  const uint32_t before = w.eof() ? 0 : w.recNo();
+  rt_.vars().assign("CPOS", Value::number(before));
+  if (append) w.goTo(0);
+  rt_.vars().assign("CSTEP", Value::number(0));
+  PROCDISP();
+  const int stepNow = append ? 1 : 3;
+  rt_.vars().assign("CSTEP", Value::number(stepNow));
+  if (append) {
+    const platform::LocalTime now = rt_.clock().now();
+    char hhmm[8];
+    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
+    auto padded = [](const char* text) {
+      std::string t = thai(text);
+      t.resize(std::max<size_t>(t.size(), 50), ' ');
+      return Value::text(t);
+    };
+    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
+    rt_.vars().assign("CDATE", Value::date(xbase::julianFromYmd(now.year, now.month, now.day)));
+    rt_.vars().assign("CTIME", Value::text(hhmm));
+    if (!family_.product) {
+      rt_.vars().assign("CREMARK1", padded(family_.remark1));
+      rt_.vars().assign("CREMARK2", padded(family_.remark2));
+    }
+  }
+  enableFields(stepNow, false);
+  for (int b : {1, 2, 3, 4, 5, 6, 7, 8, 11}) setButton(b, false);
+  for (int b : {9, 10}) setButton(b, true);
+  fields_[append ? "CCOMPANY" : "CTICKET"]->widget()->setFocus();
+}
+
 void Screen::ENEDIT(bool start) {
+  if (family_.document) {
+    documentEntry(start);
+    return;
+  }
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
   rt_.workspace().select(w.number());
   const Value* lock = rt_.vars().find("CLOCKAC");
@@ -364,12 +465,17 @@ void Screen::PROCSAVE() {
   const int stepNow = static_cast<int>(step());
   const uint32_t position = static_cast<uint32_t>(rt_.vars().find("CPOS")->asNumber());
   SaveContext save{rt_, c_.screen.access, c_.screen.ui, c_.numbers, c_.booking};
-  if (saveTicket(save, kind_, stepNow, position) != SaveResult::Saved) return;
+  const SaveResult saved = family_.document ? saveDocument(save, kind_, stepNow == 1, position)
+                                            : saveTicket(save, kind_, stepNow, position);
+  if (saved != SaveResult::Saved) return;
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
   rt_.vars().assign("CPOS", Value::number(w.recNo()));
   rt_.vars().assign("CSTEP", Value::number(0));
   PROCDISP();
-  if (stepNow == 2 && c_.screen.ui.askYesNo(thai("พิมพ์ใบชั่งน้ำหนัก"), thai("  ส่วนการพิมพ์ใบชั่ง"), true)) print();
+  // The print question follows a second weighing, or a new document.
+  if (stepNow == (family_.document ? 1 : 2) &&
+      c_.screen.ui.askYesNo(thai(family_.printQuestion), thai(family_.printTitle), true))
+    print();
 }
 
 void Screen::PCANCEL() {
@@ -386,7 +492,7 @@ void Screen::print() {
   codes::screens::ScreenContext inner = c_.screen;
   inner.parent = dialog_->widget();
   WeighingContext printing{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
-  PROPRN(printing, ticketForm(kind_, w.eof() ? "1" : w.get("STAT").asText()));
+  PROPRN(printing, ticketForm(kind_, family_.document || w.eof() ? "1" : w.get("STAT").asText()));
   PROCDISP();
 }
 
@@ -406,6 +512,24 @@ void Screen::run() {
   const Value* trustee = vars.find("CTRUSTEE");
   const std::string t = trustee && trustee->type() == Value::Type::Text ? trustee->asText() : std::string();
   vars.assign("CTRUSLEVEL", Value::number(users::permissionLevel(t, kind_)));  // the kind's digit
+  if (!family_.document) weighingSettings();
+  // The fields take the types of the record's fields (an edit field keeps the type it is made with).
+  showRecord(rt_, kind_);
+  build();
+  PROCDISP();
+  dialog_->onShown([this] {
+    if (rt_.findFunction("TSOUND")) rt_.evaluate("TSOUND(" + std::to_string(family_.cue) + ")");
+  });
+  dialog_->exec();
+  dialog_.reset();
+  rt_.workspace().closeAll();
+  rt_.workspace().select(1);
+  vars.popFrame();
+}
+
+// The remark captions ("Name") and the default expressions ("Variable") of a weighing kind.
+void Screen::weighingSettings() {
+  xbase::MemVars& vars = rt_.vars();
   const char* remarkDefaults[3] = {"หมายเหตุ", "", ""};
   if (kind_ == 1 || kind_ == 3) remarkDefaults[0] = "ความชื้น", remarkDefaults[1] = "สิ่งเจือปน", remarkDefaults[2] = "หมายเหตุ";
   const std::string n = std::to_string(kind_);
@@ -423,23 +547,11 @@ void Screen::run() {
       if (!e.empty()) defaults_[key] = e;
     }
   }
-  // The fields take the types of the record's fields (an edit field keeps the type it is made with).
-  showRecord(rt_, kind_);
-  build();
-  PROCDISP();
-  dialog_->onShown([this] {
-    if (rt_.findFunction("TSOUND")) rt_.evaluate("TSOUND(" + std::to_string(family_.cue) + ")");
-  });
-  dialog_->exec();
-  dialog_.reset();
-  rt_.workspace().closeAll();
-  rt_.workspace().select(1);
-  vars.popFrame();
 }
 
 }  // namespace
 
-void TRKPROC(WeighingContext& c, int kind) {
+void transactionScreen(WeighingContext& c, int kind) {
   if (!family(kind)) return;
   Screen screen(c, kind);
   screen.run();

@@ -83,6 +83,13 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
   xbase::WorkArea* w = c.rt.workspace().find("WDATA");
   if (!f || !f->document || !w) return SaveResult::Refused;
   const std::string box = thai("  ส่วนบันทึกข้อมูล");
+  if (!append) {
+    w->goTo(record);
+    if (!w->eof() && beforeLock(c.rt, w->get("DATE").asDate())) {
+      c.ui.message(lockText(c.rt), thai("  ส่วนควบคุมการคำนวณ"));
+      return SaveResult::Refused;
+    }
+  }
   const std::string number = trimmed(var(c.rt, "CTICKET")), company = trimmed(var(c.rt, "CCOMPANY"));
   const double amount = var(c.rt, "CAMOUNT").asNumber();
   const Value date = var(c.rt, "CDATE");

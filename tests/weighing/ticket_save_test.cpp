@@ -9,49 +9,17 @@
 
 #include "common/program_functions.h"
 #include "storage/catalogue.h"
-#include "support/yard_fixture.h"
+#include "support/transaction_fixture.h"
 #include "xbase/codepage.h"
 
 namespace {
 
 using namespace xbase;
 
-// A yard with the buy-in table open as WDATA, the day records, the audit trail, the merchants
-// and the running numbers.
-class TicketSaveTest : public ::testing::Test, public testsupport::YardFixture {
+// A yard with the buy-in table open as WDATA.
+class TicketSaveTest : public ::testing::Test, public testsupport::TransactionFixture {
  protected:
-  TicketSaveTest() {
-    common::registerProgramFunctions(rt, services);
-    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CCUTTM", Value::text("24:00")}, {"CAMTFIX", Value::number(2)}, {"CDECCOR", Value::text("N")},
-             {"CAUDITR", Value::text("N")}, {"CLASTAC", Value::date(julianFromYmd(2024, 1, 1))}})
-      rt.vars().declarePublic(name) = value;
-    *rt.vars().find("CUSER") = Value::text("ADMIN");
-    DbfTable::create(dir.file("consec.dbf"), storage::findTable("CONSEC")->fields);
-    {
-      WorkArea& a = ws.area(200);
-      a.use(dir.file("consec.dbf"), OpenMode::Exclusive);
-      for (int i = 1; i <= 9; ++i) {
-        a.append();
-        a.put("CODE", Value::text("000010"));
-      }
-      a.close();
-    }
-    table("COMPANY", "CODE");
-    EXPECT_TRUE(access.ADD_REC(0));
-    ws.current().put("CODE", Value::text("M01"));
-    ws.current().put("CREDIT", Value::number(-1));
-    access.commitAll();
-    ws.unlockAll();
-    table("STATUS", "DTOS(DATE)+CODE");
-    table("AUDIT", "DTOS(DATE)+TIME");
-    table("WDATA1", "STAT+TRUCK", "WDATA");
-  }
-  void table(const char* name, const char* key, const char* alias = "") {
-    const std::string lower = platform::asciiLower(name);
-    DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(name)->fields);
-    EXPECT_TRUE(access.OPEN(".\\", name, key, false, name, name, alias));
-  }
+  TicketSaveTest() { table("WDATA1", "STAT+TRUCK", "WDATA"); }
   // The screen of a buy-in: the values an operator would have entered.
   void screen(std::vector<std::pair<const char*, Value>> changes = {}) {
     std::vector<std::pair<const char*, Value>> base = {
@@ -70,24 +38,7 @@ class TicketSaveTest : public ::testing::Test, public testsupport::YardFixture {
     rt.vars().declarePublic("CSTEP") = Value::number(step);
     return weighing::saveTicket(context, 1, step, ticket);
   }
-  double status(const char* field) {
-    WorkArea& s = *ws.find("STATUS");
-    return s.seek("20240301M01       ") ? s.get(field).asNumber() : -1;
-  }
-  std::string counter() {
-    Workspace other;
-    WorkArea& a = other.area(1);
-    a.use(dir.file("consec.dbf"), OpenMode::Shared);
-    a.goTo(1);
-    return a.get("CODE").asText();
-  }
-  std::string said() { return ui.said.empty() ? std::string() : cp874ToUtf8(ui.said.back().text); }
-
-  testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
-  storage::RunningNumbers numbers{rt, access, ui};
-  accounts::BookingContext booking{rt, access, ui, {}};
-  weighing::SaveContext context{rt, access, ui, numbers, booking};
+  double status(const char* field) { return TransactionFixture::status("M01", 2024, 3, 1, field); }
 };
 
 // A truck in, out, and a price correction: the day record follows the stored ticket.

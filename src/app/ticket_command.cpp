@@ -52,7 +52,7 @@ int ticketCommand(const std::vector<std::string>& args) {
     }
   }
   if (args.size() % 2 != 0 || !weighing::family(kind) || ticket.empty() || pdf.empty()) {
-    std::cerr << "usage: yardscale-tool ticket --kind 1-6 --ticket NNNNNN --pdf FILE [--config INI]\n";
+    std::cerr << "usage: yardscale-tool ticket --kind 1-9 --ticket NNNNNN --pdf FILE [--config INI]\n";
     return 2;
   }
   auto application = guiApplication();
@@ -77,8 +77,10 @@ int ticketCommand(const std::vector<std::string>& args) {
     if (platform::isFile(access.hostFile(cdrv1, table, ".DBF"))) access.OPEN(cdrv1, table, "CODE", false, table, table);
   if (platform::isFile(access.hostFile(cdrv2, "STATUS", ".DBF")))
     access.OPEN(cdrv2, "STATUS", "DTOS(DATE)+CODE", false, "STATUS", "STATUS");
-  const std::string table = "WDATA" + std::to_string(kind);
-  if (!access.OPEN(cdrv2, table, "STAT+TRUCK", false, table, table, "WDATA")) {
+  const weighing::Family& family = *weighing::family(kind);
+  const std::string table = family.table;
+  if (!access.OPEN(cdrv2, table, family.document ? "DTOS(DATE)+TIME+TICKET" : "STAT+TRUCK", false, table, table,
+                   "WDATA")) {
     std::cerr << "ticket: the table " << table << " cannot be opened\n";
     return 1;
   }
@@ -87,12 +89,12 @@ int ticketCommand(const std::vector<std::string>& args) {
   wanted.insert(0, wanted.size() < 6 ? 6 - wanted.size() : 0, '0');
   for (w.goTop(); !w.eof() && w.get("TICKET").asText() != wanted; w.skip(1)) {}
   if (w.eof()) {
-    std::cerr << "ticket: no ticket " << wanted << " in " << table << "\n";
+    std::cerr << "ticket: no " << (family.document ? "document " : "ticket ") << wanted << " in " << table << "\n";
     return 1;
   }
   rt.vars().declarePublic("CSTEP") = Value::number(0);
   weighing::showRecord(rt, kind);
-  const std::string form = weighing::ticketForm(kind, w.get("STAT").asText());
+  const std::string form = weighing::ticketForm(kind, family.document ? "" : w.get("STAT").asText());
   if (weighing::loadForm(rt, access, ui, config.pathMap(), form) != weighing::FormLoad::Loaded) return 1;
   ui::PrintJob job("  Ticket Printing", ui::PrintJob::Destination::Pdf, pdf);
   weighing::PRINTXT(rt, *ws.find("DOCPRN"), 'H', job, weighing::ticketFonts(rt), [&](const std::string& name) {
@@ -103,7 +105,7 @@ int ticketCommand(const std::vector<std::string>& args) {
     std::cerr << "ticket: " << job.errorText() << "\n";
     return 1;
   }
-  std::cout << pdf << ": ticket " << wanted << " of " << table << " (" << form << ")\n";
+  std::cout << pdf << ": " << (family.document ? "document " : "ticket ") << wanted << " of " << table << " (" << form << ")\n";
   return 0;
 }
 

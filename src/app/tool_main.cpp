@@ -178,8 +178,9 @@ int usage() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+int run(const std::vector<std::string>& args) {
   if (args.size() >= 3 && args[0] == "table" && args[1] == "dump" && args.size() == 3)
     return app::tableDump(args[2], std::cout, std::cerr);
   if (args.size() >= 3 && args[0] == "table" && args[1] == "verify") {
@@ -238,4 +239,17 @@ int main(int argc, char** argv) {
     }
   }
   return usage();
+}
+
+}  // namespace
+
+// A failure no command caught (a damaged file met where it was not expected) ends the run with
+// its description instead of an abort.
+int main(int argc, char** argv) {
+  try {
+    return run({argv + 1, argv + argc});
+  } catch (const std::exception& e) {
+    std::cerr << "yardscale-tool: " << e.what() << "\n";
+    return 1;
+  }
 }

@@ -37,10 +37,11 @@ Balance showRecord(xbase::Runtime& rt, int kind) {
                                         "MOVE",    "SCALE", "DATE",    "TIME",   "AMOUNT"};
   for (const char* field : kFields)
     if (w->fieldIndex(field) >= 0) rt.vars().assign(std::string("C") + field, w->get(field));
-  if (kind == 3) rt.vars().assign("CFMNAME", nameOf(rt, "COMPANY", w->get("FARMER")));
-  rt.vars().assign("CCOMNAME", nameOf(rt, "COMPANY", w->get("COMPANY")));
-  rt.vars().assign("CPRONAME", nameOf(rt, "PRODUCT", w->get("PRODUCT")));
-  if (kind == 1) nameOf(rt, "FARMER", w->get("FARMER"));
+  auto field = [w](const char* name) { return w->fieldIndex(name) >= 0 ? w->get(name) : Value::text(""); };
+  if (kind == 3) rt.vars().assign("CFMNAME", nameOf(rt, "COMPANY", field("FARMER")));
+  rt.vars().assign("CCOMNAME", nameOf(rt, "COMPANY", field("COMPANY")));
+  rt.vars().assign("CPRONAME", nameOf(rt, "PRODUCT", field("PRODUCT")));
+  if (kind == 1) nameOf(rt, "FARMER", field("FARMER"));
   rt.vars().assign("CSTAT", Value::text(statusText(*w, kind)));
   rt.workspace().select(w->number());
   if (kind <= 6) WEIGHCALC(rt, kind);

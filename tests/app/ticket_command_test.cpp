@@ -58,4 +58,84 @@ TEST(TicketCommand, AStoredTicketToPdf) {
   EXPECT_NE(missing.output.find("no ticket 000001"), std::string::npos) << missing.output;
 }
 
+// Thai text as PDF text extraction gives it back, compared by its base letters: without vowel
+// and tone marks above and below (also the fonts' private shifted forms of them, U+F700..), spaces,
+// and with SARA AM as the SARA AA it is drawn with.
+std::string skeleton(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    std::string ch = utf8.substr(i, n);
+    i += n;
+    if (ch == " ") continue;
+    if (n == 3 && c == 0xEF && static_cast<unsigned char>(ch[1]) == 0x9C) continue;  // the fonts' shifted marks
+    if (n == 3 && c == 0xE0 && static_cast<unsigned char>(ch[1]) == 0xB8) {
+      const unsigned char low = static_cast<unsigned char>(ch[2]);
+      if (low == 0xB1 || (low >= 0xB4 && low <= 0xBA)) continue;  // U+0E31, U+0E34..U+0E3A
+      if (low == 0xB3) ch = "\xE0\xB8\xB2";                     // U+0E33 -> U+0E32
+    }
+    if (n == 3 && c == 0xE0 && static_cast<unsigned char>(ch[1]) == 0xB9) {
+      const unsigned char low = static_cast<unsigned char>(ch[2]);
+      if (low >= 0x87 && low <= 0x8E) continue;  // U+0E47..U+0E4E
+    }
+    out += ch;
+  }
+  return out;
+}
+
+// The three document forms print the stored document with the merchant's name through the
+// relation; a marked document is not printed.
+TEST(TicketCommand, DocumentsToPdf) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  {
+    Workspace ws;
+    Runtime rt(ws, clock);  // compiles the keys of the tables' indexes
+    WorkArea& company = ws.area(1);
+    company.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
+    company.openIndex(dir.file("yard/tables/company.ntx"));
+    company.append();
+    company.put("CODE", Value::text("M01"));
+    company.put("NAME", Value::text(utf8ToCp874("ร้านเจริญ")));
+    company.close();
+    for (const char* table : {"money1", "money2", "stock"}) {
+      WorkArea& w = ws.area(2);
+      w.use(dir.file(std::string("yard/data/") + table + ".dbf"), OpenMode::Exclusive);
+      if (const std::string index = dir.file(std::string("yard/data/") + table + ".ntx"); std::filesystem::exists(index))
+        w.openIndex(index);
+      for (const char* ticket : {"000007", "000008"}) {
+        w.append();
+        for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+                 {"TICKET", Value::text(ticket)}, {"COMPANY", Value::text("M01")},
+                 {"DATE", Value::date(julianFromYmd(2024, 3, 5))}, {"TIME", Value::text("10:00")},
+                 {"AMOUNT", Value::number(1000)}})
+          w.put(name, value);
+        w.setDeleted(std::string(ticket) == "000008");
+      }
+      w.close();
+    }
+  }
+  for (const char* kind : {"7", "8", "9"}) {
+    const std::string pdf = dir.file(std::string("document") + kind + ".pdf");
+    const platform::ProcessResult r = platform::runProcess(
+        YARDSCALE_TOOL, {"ticket", "--config", config, "--kind", kind, "--ticket", "7", "--pdf", pdf});
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const platform::ProcessResult text = platform::runProcess("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(text.started) << "pdftotext (poppler-utils) is needed";
+    std::vector<std::string> expected = {"000007", "M01", "ร้านเจริญ", "1,000.00", "05/03/2024"};
+    if (std::string(kind) != "9") expected.push_back("(หนึ่งพันบาทถ้วน)");
+    for (const std::string& e : expected)
+      EXPECT_NE(skeleton(text.output).find(skeleton(e)), std::string::npos) << "kind " << kind << ": " << e << "\n"
+                                                                            << text.output;
+
+    const platform::ProcessResult marked = platform::runProcess(
+        YARDSCALE_TOOL, {"ticket", "--config", config, "--kind", kind, "--ticket", "8", "--pdf", pdf});
+    EXPECT_NE(marked.exitCode, 0);
+    EXPECT_NE(marked.output.find("ข้อมูลถูกสั่งลบ"), std::string::npos) << marked.output;
+  }
+}
+
 }  // namespace

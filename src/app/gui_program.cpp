@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 
+#include "accounts/screens/account_status.h"
 #include "app/program_routines.h"
 #include "codes/screens/code_browser.h"
 #include "codes/screens/image_viewer.h"
@@ -23,6 +24,7 @@
 #include "ui/font_map.h"
 #include "ui/qt_operator.h"
 #include "ui/standard_dialogs.h"
+#include "users/permissions.h"
 #include "users/screens/login_dialog.h"
 #include "weighing/screens/transaction_screen.h"
 #include "xbase/value_text.h"
@@ -123,6 +125,9 @@ int runProgram(const std::vector<std::string>& args) {
                                            : "STKPROC";
       actions[name] = [&weighingContext, kind] { weighing::screens::transactionScreen(weighingContext, kind); };
     }
+    actions["COMSTATUS"] = [&screen, &rt] {
+      accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10));
+    };
     for (int n = 1; n <= 6; ++n)
       actions["FONTSEL(" + std::to_string(n) + ")"] = [&settings, n] { shell::screens::FONTSEL(settings, n); };
     actions["DTSET"] = [&settings] { shell::screens::DTSET(settings); };

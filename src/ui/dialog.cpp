@@ -210,7 +210,9 @@ bool Dialog::fieldsAccepted() {
   // What is typed in the fields counts, whether or not the field was left.
   for (auto& f : fields_) {
     f->commit();
-    if ((f->invalid() || f->changed()) && !f->validate()) {
+    // A field refused since its last change (when it was left, say) is not asked again: its
+    // message has been given.
+    if (f->changed() ? !f->validate() : f->invalid()) {
       // A field on a folder page that is not shown: that page comes to the front first.
       for (QWidget* w = f->widget(); w && w != window_; w = w->parentWidget())
         if (auto* tabs = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))

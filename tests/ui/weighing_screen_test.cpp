@@ -22,82 +22,12 @@
 #include "weighing/screens/ticket_printer.h"
 #include "platform/process.h"
 #include "xbase/codepage.h"
+#include "ui/yard_screen_fixture.h"
 
 namespace {
 
 using namespace xbase;
-
-// A new installation with a merchant, a farmer and a product, its configuration loaded, the
-// program's routines registered, and scale 1 on a pseudo-terminal fed by the test.
-class WeighingScreenTest : public ::testing::Test {
- protected:
-  WeighingScreenTest() {
-    std::ostringstream log;
-    configPath = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
-    std::string why;
-    line = platform::PseudoTerminal::open(why);
-    testsupport::writeFile(configPath, testsupport::readFile(configPath) + "[Ports]\r\nCOM1=" + line->devicePath() +
-                                           "\r\n");
-    EXPECT_TRUE(config.load(configPath, why)) << why;
-    rt.vars().assign("CUSER", Value::text("ADMIN"));
-    rt.vars().assign("CTRUSTEE", Value::text(std::string(30, '6')));
-    rt.vars().assign("NINTERV", Value::text("20"));
-    app::registerProgramRoutines(rt, services, access);
-    for (const auto& [table, code, name] : std::vector<std::tuple<const char*, const char*, const char*>>{
-             {"company", "M01", "ร้านเจริญ"}, {"farmer", "F01", "สมชาย"}, {"product", "P01", "ข้าวโพด"}}) {
-      Workspace other;
-      Runtime keys(other, clock);
-      WorkArea& a = other.area(1);
-      a.use(dir.file(std::string("yard/tables/") + table + ".dbf"), OpenMode::Exclusive);
-      a.openIndex(dir.file(std::string("yard/tables/") + table + ".ntx"));
-      a.append();
-      a.put("CODE", Value::text(code));
-      a.put("NAME", Value::text(utf8ToCp874(name)));
-      if (std::string(table) == "company") a.put("CREDIT", Value::number(-1));
-    }
-    reading.timing = {300, 300, 5};
-  }
-  // The indicator sends the weight every 10 ms while a window is up.
-  void scaleShows(long weight) {
-    feeder = std::make_unique<QTimer>();
-    QObject::connect(feeder.get(), &QTimer::timeout, [this, weight] {
-      if (QApplication::activeModalWidget()) line->write(scale::indicatorFrame(style, weight));
-    });
-    feeder->start(10);
-  }
-  static void type(QWidget* w, const char* field, const char* text) {
-    auto* edit = w->findChild<QLineEdit*>(field);
-    edit->setFocus();
-    edit->setText(QString::fromUtf8(text));
-  }
-  // Starts a weighing of the plate from the screen w.
-  static void start(QWidget* w, const char* plate) {
-    uitest::whenModal([plate](QWidget* ask) {
-      ask->findChild<QLineEdit*>("plate")->setText(plate);
-      ask->findChild<QPushButton*>("ok")->click();
-    }, w);
-    w->findChild<QPushButton*>("b05")->click();
-  }
-
-  testsupport::TempDir dir;
-  platform::SystemClock clock;
-  Workspace ws;
-  Runtime rt{ws, clock};
-  testsupport::ScriptedOperator ui;
-  testsupport::RecordingSound sound;
-  shell::Configuration config{rt, clock};
-  std::string configPath;
-  std::unique_ptr<platform::PseudoTerminal> line;
-  std::unique_ptr<QTimer> feeder;
-  scale::SimulatedFrameStyle style;
-  common::ProgramServices services{ui, sound, config.pathMap()};
-  storage::TableAccess access{rt, ui, clock, config.pathMap()};
-  users::screens::LoginContext screen{rt, access, ui, sound, config.pathMap(), {}};
-  storage::RunningNumbers numbers{rt, access, ui};
-  accounts::BookingContext booking{rt, access, ui, {}};
-  scale::screens::ReadingContext reading{rt, ui, clock, [this](int) { return line->devicePath(); }, {}, nullptr, {}};
-  weighing::screens::WeighingContext context{screen, numbers, booking, reading, {}};
-};
+using WeighingScreenTest = uitest::YardScreenFixture;
 
 // A truck in and out on the buy-in screen with the simulated scale; the merchant's day record
 // takes the completed ticket, and the ticket prints to PDF.
@@ -143,15 +73,13 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
 
   Workspace other;
   Runtime keys(other, clock);
-  WorkArea& status = other.area(1);
-  status.use(dir.file("yard/data/status.dbf"), OpenMode::Shared);
+  WorkArea& status = dataTable(other, 1, "status");
   ASSERT_EQ(status.recCount(), 1u);
   status.goTop();
   EXPECT_EQ(status.get("CODE").asText().substr(0, 3), "M01");
   EXPECT_EQ(status.get("P_IN").asNumber(), 9500);
   EXPECT_DOUBLE_EQ(status.get("M_BUY").asNumber(), 9500 * 4500 / 1000.0);
-  WorkArea& tickets = other.area(2);
-  tickets.use(dir.file("yard/data/wdata1.dbf"), OpenMode::Shared);
+  WorkArea& tickets = dataTable(other, 2, "wdata1");
   ASSERT_EQ(tickets.recCount(), 1u);
   tickets.goTop();
   EXPECT_EQ(tickets.get("TRUCK").asText().substr(0, 7), "KB 1234");

@@ -1,0 +1,14 @@
+// COMSTATUS: the merchants' day records by day and merchant with their opening quantity and
+// money, where an authorised user adds a record or sets its opening balances by hand
+// (COMSTATEDIT), and marks one. What a permission digit allows: 3 add, 4 also edit, 5 and 6
+// also mark.
+#pragma once
+
+#include "codes/screens/code_browser.h"
+
+namespace accounts::screens {
+
+// Opens the screen and returns when it is closed (every table closed then).
+void COMSTATUS(codes::screens::ScreenContext& c, int digit);
+
+}  // namespace accounts::screens

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "accounts/screens/account_status.h"
+#include "platform/process.h"
+#include "ui/yard_screen_fixture.h"
+#include "weighing/record_display.h"
+#include "weighing/screens/ticket_printer.h"
+#include "weighing/screens/transaction_screen.h"
+#include "weighing/transaction_tables.h"
+
+namespace {
+
+using namespace xbase;
+using DocumentScreenTest = uitest::YardScreenFixture;
+
+std::vector<std::string> texts(const testsupport::ScriptedOperator& ui) {
+  std::vector<std::string> out;
+  for (const auto& s : ui.said)
+    if (s.kind != "beep") out.push_back(cp874ToUtf8(s.text));
+  return out;
+}
+
+// A deposit on its screen: a zero amount is refused from the field, a new deposit takes the
+// counter's number and the default item, is booked and offered for printing; its correction is
+// booked again without the offer; the receipt prints from the installation's form.
+TEST_F(DocumentScreenTest, ADepositEnteredCorrectedAndPrinted) {
+  ui.answers = {false};  // the print question after the new deposit
+  QString number, item, state, position;
+  bool closeRefused = false;
+  std::vector<std::string> afterZero;
+  uitest::whenModal([&](QWidget* w) {
+    w->findChild<QPushButton*>("b05")->click();
+    number = w->findChild<QLineEdit*>("CTICKET")->text();
+    item = w->findChild<QLineEdit*>("CREMARK1")->text().trimmed();
+    type(w, "CCOMPANY", "M01");
+    type(w, "CAMOUNT", "0");
+    w->findChild<QPushButton*>("b09")->click();
+    afterZero = texts(ui);
+    w->close();  // refused while the entry is open
+    closeRefused = w->isVisible();
+    type(w, "CAMOUNT", "1000");
+    w->findChild<QPushButton*>("b09")->click();
+    state = w->findChild<QLabel*>("CSTAT")->text();
+    position = w->findChild<QLabel*>("CRECP")->text();
+    w->findChild<QPushButton*>("b06")->click();
+    type(w, "CAMOUNT", "700");
+    w->findChild<QPushButton*>("b09")->click();
+    w->findChild<QPushButton*>("b12")->click();
+  });
+  weighing::screens::transactionScreen(context, 7);
+  EXPECT_EQ(number, "000001");
+  EXPECT_EQ(item, QString::fromUtf8("รับเงินฝาก"));
+  EXPECT_EQ(afterZero, std::vector<std::string>{"จำนวนเงินต้องมากกว่าศูนย์"});
+  EXPECT_TRUE(closeRefused);
+  EXPECT_EQ(state, QString::fromUtf8("ปกติ"));
+  EXPECT_EQ(position, "Rec.:1/1");
+  EXPECT_EQ(texts(ui), (std::vector<std::string>{"จำนวนเงินต้องมากกว่าศูนย์", "พิมพ์ใบรับฝากเงิน"}));
+
+  Workspace other;
+  Runtime keys(other, clock);
+  WorkArea& status = dataTable(other, 1, "status");
+  ASSERT_EQ(status.recCount(), 1u);
+  status.goTop();
+  EXPECT_EQ(status.get("M_IN").asNumber(), 700);
+  EXPECT_EQ(status.get("Q_R1").asNumber(), 1);
+
+  ASSERT_TRUE(weighing::openTransactionTables(rt, access, 7));
+  weighing::showRecord(rt, 7);
+  const std::string pdf = dir.file("deposit.pdf");
+  ASSERT_TRUE(weighing::screens::PROPRN(context, "Ticket7", pdf));
+  const platform::ProcessResult text = platform::runProcess("pdftotext", {"-layout", pdf, "-"});
+  for (const char* expected : {"000001", "M01", "700.00"})
+    EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+}
+
+// The stock screen shows the product rows; a digit-2 operator browses and prints but does not add.
+TEST_F(DocumentScreenTest, TheStockScreenAndAReadingOperator) {
+  rt.vars().assign("CTRUSTEE", Value::text(std::string(8, '6') + "2" + std::string(21, '6')));
+  bool productShown = false, addOn = true, printOn = false;
+  uitest::whenModal([&](QWidget* w) {
+    productShown = w->findChild<QLineEdit*>("CPRODUCT") != nullptr;
+    addOn = w->findChild<QPushButton*>("b05")->isEnabled();
+    printOn = w->findChild<QPushButton*>("b11")->isEnabled();
+    w->close();
+  });
+  weighing::screens::transactionScreen(context, 9);
+  EXPECT_TRUE(productShown);
+  EXPECT_FALSE(addOn);
+  EXPECT_FALSE(printOn);  // nothing to print in an empty table
+}
+
+// Opening balances by hand: one added with a minus sign, the same merchant and day refused, an
+// untouched quantity kept to its decimals; digit 3 adds but neither edits nor opens the editor
+// with Enter.
+TEST_F(DocumentScreenTest, OpeningBalancesByHand) {
+  rt.vars().assign("CLOCKAC", Value::date(julianFromYmd(2024, 1, 1)));
+  {
+    Workspace other;
+    Runtime keys(other, clock);
+    WorkArea& status = dataTable(other, 1, "status", OpenMode::Exclusive);
+    status.append();
+    status.put("DATE", Value::date(julianFromYmd(2024, 3, 1)));
+    status.put("CODE", Value::text("M01"));
+    status.put("P_BEG", Value::number(1234.5, 12, 2));
+  }
+  const platform::LocalTime now = clock.now();
+  const JulianDay today = julianFromYmd(now.year, now.month, now.day);
+  auto addBalance = [this](QWidget* screenWindow, const char* money) {
+    uitest::whenModal([money](QWidget* editor) {
+      type(editor, "code", "M01");
+      type(editor, "money", money);
+      editor->findChild<QPushButton*>("save")->click();
+      if (editor->isVisible()) editor->findChild<QPushButton*>("cancel")->click();
+    }, screenWindow);
+    screenWindow->findChild<QPushButton*>("add")->click();
+  };
+  uitest::whenModal([&](QWidget* w) {
+    addBalance(w, "-20,000.00");
+    addBalance(w, "5.00");  // the same merchant and day again
+    w->findChild<QPushButton*>("top")->click();
+    // The first record: only the money changes, the quantity of 1,234.50 stays as it was.
+    uitest::whenModal([](QWidget* editor) {
+      type(editor, "money", "300.00");
+      editor->findChild<QPushButton*>("save")->click();
+    }, w);
+    w->findChild<QPushButton*>("edit")->click();
+    w->findChild<QPushButton*>("exit")->click();
+  });
+  accounts::screens::COMSTATUS(screen, 6);
+  EXPECT_EQ(texts(ui), std::vector<std::string>{"รหัสนี้มีในตารางข้อมูลแล้ว !"});
+
+  Workspace other;
+  Runtime keys(other, clock);
+  WorkArea& status = dataTable(other, 1, "status");
+  ASSERT_EQ(status.recCount(), 2u);
+  status.goTop();
+  EXPECT_EQ(status.get("P_BEG").asNumber(), 1234.5);
+  EXPECT_EQ(status.get("M_BEG").asNumber(), 300);
+  status.skip(1);
+  EXPECT_EQ(status.get("DATE").asDate(), today);
+  EXPECT_EQ(status.get("M_BEG").asNumber(), -20000);
+
+  bool addOn = false, editOn = true, editorOpened = false;
+  uitest::whenModal([&](QWidget* w) {
+    addOn = w->findChild<QPushButton*>("add")->isEnabled();
+    editOn = w->findChild<QPushButton*>("edit")->isEnabled();
+    QPointer<QTimer> watch = uitest::whenModal([&](QWidget* editor) {
+      editorOpened = true;
+      editor->close();
+    }, w);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w->findChild<QWidget*>("browse"), &enter);
+    QApplication::processEvents();
+    if (watch) watch->stop();
+    w->findChild<QPushButton*>("exit")->click();
+  });
+  accounts::screens::COMSTATUS(screen, 3);
+  EXPECT_TRUE(addOn);
+  EXPECT_FALSE(editOn);
+  EXPECT_FALSE(editorOpened);
+}
+
+}  // namespace

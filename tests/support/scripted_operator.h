@@ -21,6 +21,7 @@ class ScriptedOperator : public common::OperatorInterface {
   void alert(const std::string& text, const std::string& title) override { said.push_back({"alert", text, title}); }
   bool askYesNo(const std::string& text, const std::string& title, bool defaultYes) override {
     said.push_back({"question", text, title});
+    if (onAsk) onAsk();
     if (answers.empty()) return defaultYes;
     bool a = answers.front();
     answers.pop_front();
@@ -38,6 +39,7 @@ class ScriptedOperator : public common::OperatorInterface {
   std::deque<bool> answers;
   int refreshes = 0;
   std::function<void(int)> onRefresh;
+  std::function<void()> onAsk;  // runs while a question is up, before it is answered
 };
 
 class RecordingSound : public platform::Sound {

@@ -6,7 +6,7 @@
 #include "common/program_functions.h"
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
-#include "support/scripted_operator.h"
+#include "support/station.h"
 #include "support/test_support.h"
 #include "weighing/ticket_save.h"
 #include "xbase/runtime.h"
@@ -14,41 +14,7 @@
 namespace {
 
 using namespace xbase;
-
-// One workstation: its own runtime, tables and operator over the shared folder.
-struct Station {
-  static platform::PathMap folderOf(const testsupport::TempDir& dir) {
-    platform::PathMap p;
-    p.workDir = dir.path();
-    return p;
-  }
-  explicit Station(const testsupport::TempDir& dir) : paths(folderOf(dir)) {
-    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CDRV1", Value::text(".\\")},       {"CDRV2", Value::text(".\\")},
-             {"CCUTTM", Value::text("24:00")},    {"CAMTFIX", Value::number(2)},
-             {"CDECCOR", Value::text("N")},       {"CAUDITR", Value::text("N")},
-             {"CUSER", Value::text("CLERK")},     {"CLASTAC", Value::date(julianFromYmd(2024, 1, 1))}})
-      rt.vars().declarePublic(name) = value;
-    common::registerProgramFunctions(rt, services);
-  }
-  bool open() {
-    return access.OPEN(".\\", "COMPANY", "CODE", false, "COMPANY", "COMPANY") &&
-           access.OPEN(".\\", "STATUS", "DTOS(DATE)+CODE", false, "STATUS", "STATUS") &&
-           access.OPEN(".\\", "AUDIT", "DTOS(DATE)+TIME", false, "AUDIT", "AUDIT") &&
-           access.OPEN(".\\", "WDATA1", "STAT+TRUCK", false, "WDATA1", "WDATA1", "WDATA");
-  }
-  platform::SystemClock clock;
-  platform::PathMap paths;
-  Workspace ws;
-  Runtime rt{ws, clock};
-  testsupport::ScriptedOperator ui;
-  testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
-  storage::TableAccess access{rt, ui, clock, paths};
-  storage::RunningNumbers numbers{rt, access, ui};
-  accounts::BookingContext booking{rt, access, ui, {}};
-  weighing::SaveContext save{rt, access, ui, numbers, booking};
-};
+using testsupport::Station;
 
 // Several processes complete different waiting tickets of one merchant on one day at the same
 // moment (the day record does not exist yet): one day record holds the exact sums.

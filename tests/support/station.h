@@ -1,0 +1,49 @@
+// A workstation of the multi-process tests: its own runtime, tables and operator over a shared
+// folder, with the globals of a booking yard.
+#pragma once
+
+#include "common/program_functions.h"
+#include "platform/host_path.h"
+#include "support/scripted_operator.h"
+#include "support/test_support.h"
+#include "weighing/ticket_save.h"
+#include "xbase/runtime.h"
+
+namespace testsupport {
+
+struct Station {
+  static platform::PathMap folderOf(const testsupport::TempDir& dir) {
+    platform::PathMap p;
+    p.workDir = dir.path();
+    return p;
+  }
+  explicit Station(const testsupport::TempDir& dir) : paths(folderOf(dir)) {
+    for (const auto& [name, value] : std::vector<std::pair<const char*, xbase::Value>>{
+             {"CDRV1", xbase::Value::text(".\\")},       {"CDRV2", xbase::Value::text(".\\")},
+             {"CCUTTM", xbase::Value::text("24:00")},    {"CAMTFIX", xbase::Value::number(2)},
+             {"CDECCOR", xbase::Value::text("N")},       {"CAUDITR", xbase::Value::text("N")},
+             {"CUSER", xbase::Value::text("CLERK")},     {"CLASTAC", xbase::Value::date(xbase::julianFromYmd(2024, 1, 1))}})
+      rt.vars().declarePublic(name) = value;
+    common::registerProgramFunctions(rt, services);
+  }
+  // The merchants, the day records, the audit trail and a transaction table as WDATA.
+  bool open(const char* table = "WDATA1", const char* key = "STAT+TRUCK") {
+    return access.OPEN(".\\", "COMPANY", "CODE", false, "COMPANY", "COMPANY") &&
+           access.OPEN(".\\", "STATUS", "DTOS(DATE)+CODE", false, "STATUS", "STATUS") &&
+           access.OPEN(".\\", "AUDIT", "DTOS(DATE)+TIME", false, "AUDIT", "AUDIT") &&
+           access.OPEN(".\\", table, key, false, table, table, "WDATA");
+  }
+  platform::SystemClock clock;
+  platform::PathMap paths;
+  xbase::Workspace ws;
+  xbase::Runtime rt{ws, clock};
+  testsupport::ScriptedOperator ui;
+  testsupport::RecordingSound sound;
+  common::ProgramServices services{ui, sound, paths};
+  storage::TableAccess access{rt, ui, clock, paths};
+  storage::RunningNumbers numbers{rt, access, ui};
+  accounts::BookingContext booking{rt, access, ui, {}};
+  weighing::SaveContext save{rt, access, ui, numbers, booking};
+};
+
+}  // namespace testsupport

@@ -89,7 +89,8 @@ bool TableAccess::OPEN(const std::string& folder, const std::string& table, cons
   const std::string index = hostFile(folder, indexName, ".NTX");
   // An index name that would leave its folder is refused like a table that cannot be opened.
   const bool indexed = !index.empty() && rt_.guard("OPEN", [&] {
-    if (!platform::isFile(index) || exclusive) area.createIndex(index, keyExpression);
+    // A missing index is built; when several stations build it at once the first one's stays.
+    if (!platform::isFile(index) || exclusive) area.createIndex(index, keyExpression, {}, !exclusive);
     else {
       area.clearIndexes();
       area.openIndex(index);

@@ -51,7 +51,7 @@ bool openTransactionTables(xbase::Runtime& rt, storage::TableAccess& access, int
                          "wdata->stat+dtos(wdata->dayout)+wdata->Tmout"};
   const bool built = rt.guard("OPEN", [&] {
     for (int i = 1; i < 3; ++i)
-      if (!platform::isFile(files[i])) w.createIndex(files[i], keys[i]);
+      if (!platform::isFile(files[i])) w.createIndex(files[i], keys[i], {}, true);
     w.clearIndexes();
     for (const auto& file : files) w.openIndex(file);
     w.setOrder(2);

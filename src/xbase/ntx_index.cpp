@@ -8,6 +8,9 @@
 #include <system_error>
 #include <thread>
 
+#include <unistd.h>
+
+#include "platform/file.h"
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
 
@@ -84,7 +87,7 @@ void writeEmptyHeaderFields(char* h, uint16_t keySize, const std::string& expres
 // Bulk build
 
 void NtxIndex::build(const std::string& path, const std::string& expression, uint16_t keySize,
-                     uint32_t recordCount, const KeySource& keyOf) {
+                     uint32_t recordCount, const KeySource& keyOf, Publish publish) {
   if (keySize == 0 || keySize > kMaxKeySize)
     throwFileError(kErrCreate, 1026, path, "index", "invalid key size " + std::to_string(keySize));
   if (expression.size() >= kMaxExpression)
@@ -133,8 +136,9 @@ void NtxIndex::build(const std::string& path, const std::string& expression, uin
   }
   auto recAt = [&](uint32_t pos) { return order.empty() ? pos : order[pos]; };
 
+  const std::string built = path + ".~" + std::to_string(::getpid());
   platform::File file;
-  if (!file.create(path))
+  if (!file.create(built))
     throwFileError(kErrCreate, 1004, path, "index", std::strerror(file.errorCode()), file.errorCode());
   try {
     // Pages are gathered into large writes.
@@ -206,8 +210,22 @@ void NtxIndex::build(const std::string& path, const std::string& expression, uin
     file.writeAt(0, header, kPageSize);
     file.sync();
   } catch (const std::system_error& e) {
+    file.close();
+    ::unlink(built.c_str());
     throwFileError(kErrWrite, 1011, path, "index", e.what(), e.code().value());
   }
+  file.close();
+  int error = 0;
+  if (publish == Publish::IfAbsent) {
+    // link() publishes the file only where none is: an index another process put there first
+    // stays, and ours is dropped.
+    const bool linked = ::link(built.c_str(), path.c_str()) == 0;
+    error = linked || errno == EEXIST ? 0 : errno;
+    ::unlink(built.c_str());
+  } else if (!platform::renameFile(built, path, error)) {
+    ::unlink(built.c_str());
+  }
+  if (error != 0) throwFileError(kErrCreate, 1004, path, "index", std::strerror(error), error);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -31,10 +31,15 @@ class NtxIndex {
   // Supplies the key of record recno into out (exactly keySize bytes).
   using KeySource = std::function<void(uint32_t recno, char* out)>;
 
+  // How a built index takes its place: replacing any file at path, or only where there is none
+  // (another process that built the same missing index first wins, and its file is kept).
+  enum class Publish { Replace, IfAbsent };
+
   // Builds the index file from the keys of records 1..recordCount in bulk: sorts them and writes
-  // full pages bottom-up. Replaces any file at path. Throws Error on failure.
+  // full pages bottom-up into a temporary file that is synced and then put in place, so that no
+  // one ever opens a half-written index. Throws Error on failure.
   static void build(const std::string& path, const std::string& expression, uint16_t keySize,
-                    uint32_t recordCount, const KeySource& keyOf);
+                    uint32_t recordCount, const KeySource& keyOf, Publish publish = Publish::Replace);
 
   NtxIndex() = default;
   ~NtxIndex();

@@ -86,7 +86,7 @@ uint16_t WorkArea::probeKeySize(const KeyFunction& key, const std::string& path)
 }
 
 void WorkArea::buildIndexFile(const std::string& path, const std::string& expression,
-                              const KeyFunction& key, uint16_t keySize) {
+                              const KeyFunction& key, uint16_t keySize, bool keepExisting) {
   std::string buf;
   NtxIndex::build(path, expression, keySize, table_.recCount(), [&](uint32_t recno, char* out) {
     table_.goTo(recno);
@@ -94,15 +94,16 @@ void WorkArea::buildIndexFile(const std::string& path, const std::string& expres
     key(*this, buf);
     buf.resize(keySize, ' ');
     std::memcpy(out, buf.data(), keySize);
-  });
+  }, keepExisting ? NtxIndex::Publish::IfAbsent : NtxIndex::Publish::Replace);
 }
 
-void WorkArea::createIndex(const std::string& path, const std::string& expression, KeyFunction key) {
+void WorkArea::createIndex(const std::string& path, const std::string& expression, KeyFunction key,
+                           bool keepExisting) {
   if (!table_.isOpen()) throwEngineError(kErrNoTable, "index", "no table is open", path);
   flushRecord();
   if (!key) key = workspace_.compileKey(expression, *this);
   const uint32_t saved = table_.recNo();
-  buildIndexFile(path, expression, key, probeKeySize(key, path));
+  buildIndexFile(path, expression, key, probeKeySize(key, path), keepExisting);
   table_.goTo(saved);
   clearIndexes();
   openIndex(path, std::move(key));

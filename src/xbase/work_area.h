@@ -47,7 +47,9 @@ class WorkArea {
   // Orders. createIndex builds the file in bulk over all records and makes it the only order;
   // openIndex adds an existing file, its key compiled by the workspace's key compiler unless a
   // key function is given. Orders are numbered from 1; 0 is natural order.
-  void createIndex(const std::string& path, const std::string& expression, KeyFunction key = {});
+  // keepExisting: an index file that another process put at path meanwhile is opened instead.
+  void createIndex(const std::string& path, const std::string& expression, KeyFunction key = {},
+                   bool keepExisting = false);
   void openIndex(const std::string& path, KeyFunction key = {});
   void clearIndexes();
   void setOrder(int order);
@@ -131,7 +133,7 @@ class WorkArea {
   void rebuildOrders();
   uint16_t probeKeySize(const KeyFunction& key, const std::string& path);
   void buildIndexFile(const std::string& path, const std::string& expression, const KeyFunction& key,
-                      uint16_t keySize);
+                      uint16_t keySize, bool keepExisting = false);
 
   Workspace& workspace_;
   int number_;

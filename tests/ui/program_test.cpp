@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -15,6 +16,8 @@
 #include "app/installation.h"
 #include "support/test_support.h"
 #include "ui/support.h"
+#include "xbase/codepage.h"
+#include "xbase/runtime.h"
 
 namespace {
 
@@ -63,6 +66,68 @@ TEST(ProgramTest, LogInMaintainACodeTableAndLeave) {
   EXPECT_TRUE(title.startsWith(QString::fromUtf8("  โปรแกรมชั่งรถบรรทุก สำหรับ ")));
   // Every picture the window needs came with the installation: nothing was logged missing.
   EXPECT_FALSE(std::filesystem::exists(dir.file("Error.log"))) << testsupport::readFile(dir.file("Error.log"));
+}
+
+// The whole program: the operator logs in, records a deposit of a merchant from the menu,
+// declines the print offer and leaves; the merchant's day record holds the deposit.
+TEST(ProgramTest, LogInAndRecordADeposit) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  {
+    xbase::Workspace ws;
+    xbase::Runtime keys(ws, clock);
+    xbase::WorkArea& company = ws.area(1);
+    company.use(dir.file("yard/tables/company.dbf"), xbase::OpenMode::Exclusive);
+    company.openIndex(dir.file("yard/tables/company.ntx"));
+    company.append();
+    company.put("CODE", xbase::Value::text("M01"));
+    company.put("NAME", xbase::Value::text(xbase::utf8ToCp874("ร้านเจริญ")));
+  }
+  const auto workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  QString number;
+  uitest::whenModal([&](QWidget* login) {
+    login->findChild<QLineEdit*>("code")->setText("admin");
+    login->findChild<QLineEdit*>("password")->setText("secret");
+    login->findChild<QPushButton*>("ok")->click();
+  });
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [&, poll] {
+    QMainWindow* main = shownMainWindow();
+    if (!main || QApplication::activeModalWidget()) return;
+    poll->stop();
+    poll->deleteLater();
+    uitest::whenModal([&](QWidget* screen) {
+      screen->findChild<QPushButton*>("b05")->click();
+      number = screen->findChild<QLineEdit*>("CTICKET")->text();
+      screen->findChild<QLineEdit*>("CCOMPANY")->setText("M01");
+      screen->findChild<QLineEdit*>("CAMOUNT")->setFocus();
+      screen->findChild<QLineEdit*>("CAMOUNT")->setText("1,500.00");
+      uitest::whenModal([](QWidget* question) {
+        static_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
+      }, screen);
+      screen->findChild<QPushButton*>("b09")->click();
+      screen->findChild<QPushButton*>("b12")->click();
+    });
+    main->findChild<QAction*>("MNPROC1")->trigger();
+    uitest::whenModal([](QWidget* finish) { finish->findChild<QPushButton*>("ok")->click(); });
+    main->findChild<QAction*>("EXIT")->trigger();
+  });
+  poll->start(10);
+  const int code = app::runProgram({config});
+  std::filesystem::current_path(workingFolder);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(number, "000001");
+  xbase::Workspace ws;
+  xbase::WorkArea& status = ws.area(1);
+  status.use(dir.file("yard/data/status.dbf"), xbase::OpenMode::Shared);
+  ASSERT_EQ(status.recCount(), 1u);
+  status.goTop();
+  EXPECT_EQ(status.get("CODE").asText().substr(0, 3), "M01");
+  EXPECT_EQ(status.get("M_IN").asNumber(), 1500);
+  EXPECT_EQ(status.get("Q_R1").asNumber(), 1);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "app/installation.h"
@@ -27,6 +28,28 @@ QMainWindow* shownMainWindow() {
   return nullptr;
 }
 
+// Runs the program on the configuration: the administrator logs in, then inMain works in the
+// main window, which it leaves through the exit confirmation. The program's exit code.
+int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*)>& inMain) {
+  uitest::whenModal([](QWidget* login) {
+    login->findChild<QLineEdit*>("code")->setText("admin");
+    login->findChild<QLineEdit*>("password")->setText("secret");
+    login->findChild<QPushButton*>("ok")->click();
+  });
+  auto* poll = new QTimer(qApp);
+  QObject::connect(poll, &QTimer::timeout, [inMain, poll] {
+    QMainWindow* main = shownMainWindow();
+    if (!main || QApplication::activeModalWidget()) return;
+    poll->stop();
+    poll->deleteLater();
+    inMain(main);
+    uitest::whenModal([](QWidget* finish) { finish->findChild<QPushButton*>("ok")->click(); });
+    main->findChild<QAction*>("EXIT")->trigger();
+  });
+  poll->start(10);
+  return app::runProgram({config});
+}
+
 // The whole program on a new installation: the operator logs in, opens the merchant table from
 // the menu, closes it, and leaves through the exit confirmation.
 TEST(ProgramTest, LogInMaintainACodeTableAndLeave) {
@@ -38,28 +61,14 @@ TEST(ProgramTest, LogInMaintainACodeTableAndLeave) {
   std::filesystem::current_path(dir.path());  // Error.log goes to the working folder
 
   QString count, title;
-  uitest::whenModal([&](QWidget* login) {
-    login->findChild<QLineEdit*>("code")->setText("admin");
-    login->findChild<QLineEdit*>("password")->setText("secret");
-    login->findChild<QPushButton*>("ok")->click();
-  });
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [&, poll] {
-    QMainWindow* main = shownMainWindow();
-    if (!main || QApplication::activeModalWidget()) return;
-    poll->stop();
-    poll->deleteLater();
+  const int code = runLoggedIn(config, [&](QMainWindow* main) {
     title = main->windowTitle();
     uitest::whenModal([&](QWidget* browser) {
       count = browser->findChild<QLabel*>("count")->text();
       browser->close();
     });
     main->findChild<QAction*>("POPCODE(2)")->trigger();
-    uitest::whenModal([](QWidget* finish) { finish->findChild<QPushButton*>("ok")->click(); });
-    main->findChild<QAction*>("EXIT")->trigger();
   });
-  poll->start(10);
-  const int code = app::runProgram({config});
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(count, "Record = 0");
@@ -88,17 +97,7 @@ TEST(ProgramTest, LogInAndRecordADeposit) {
   const auto workingFolder = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
   QString number;
-  uitest::whenModal([&](QWidget* login) {
-    login->findChild<QLineEdit*>("code")->setText("admin");
-    login->findChild<QLineEdit*>("password")->setText("secret");
-    login->findChild<QPushButton*>("ok")->click();
-  });
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [&, poll] {
-    QMainWindow* main = shownMainWindow();
-    if (!main || QApplication::activeModalWidget()) return;
-    poll->stop();
-    poll->deleteLater();
+  const int code = runLoggedIn(config, [&](QMainWindow* main) {
     uitest::whenModal([&](QWidget* screen) {
       screen->findChild<QPushButton*>("b05")->click();
       number = screen->findChild<QLineEdit*>("CTICKET")->text();
@@ -112,11 +111,7 @@ TEST(ProgramTest, LogInAndRecordADeposit) {
       screen->findChild<QPushButton*>("b12")->click();
     });
     main->findChild<QAction*>("MNPROC1")->trigger();
-    uitest::whenModal([](QWidget* finish) { finish->findChild<QPushButton*>("ok")->click(); });
-    main->findChild<QAction*>("EXIT")->trigger();
   });
-  poll->start(10);
-  const int code = app::runProgram({config});
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(number, "000001");

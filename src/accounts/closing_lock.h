@@ -1,0 +1,82 @@
+// The closing lock: the file closing.lck in the transaction folder keeps bookings out while a
+// period closing runs, and records the run. Two byte ranges are locked like record locks: C,
+// held exclusively by a closing for its whole run (a second closing waits), and B, held
+// exclusively by a closing once it starts changing day records, and shared by each booking
+// around its writes only. The locks, not the file's text, say that a closing runs: a run that
+// crashed blocks nobody. The text names the last run (state, period, user, host, start), so a
+// station that meets the lock can say who closes what, and a closing that finds a run recorded
+// as "running" knows that it was interrupted.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/file.h"
+#include "xbase/date.h"
+
+namespace accounts {
+
+struct ClosingRecord {
+  std::string state;  // "running" or "completed"
+  xbase::JulianDay first = xbase::kEmptyDate, last = xbase::kEmptyDate;
+  std::string user, host, start;
+};
+
+// Waits while a lock is held elsewhere: called with who holds it (the recorded run, as text)
+// about every 100 ms; false gives up.
+using ClosingWait = std::function<bool(const std::string& holder)>;
+
+class ClosingLock {
+ public:
+  // folder: the host path of the transaction folder (CDRV2).
+  explicit ClosingLock(std::string folder);
+  ~ClosingLock();
+  ClosingLock(const ClosingLock&) = delete;
+  ClosingLock& operator=(const ClosingLock&) = delete;
+
+  // The closing's side: the run lock (C), then the bookings lock (B). False when the wait gave
+  // up or the file cannot be had.
+  bool acquireRun(const ClosingWait& wait);
+  bool acquireBookings(const ClosingWait& wait);
+  void releaseAll();
+
+  // A booking's side: waits while a closing runs (C held) and then holds B shared, until
+  // releaseBooking. False when the wait gave up (nothing held then).
+  bool holdBooking(const ClosingWait& wait);
+  void releaseBooking();
+
+  std::optional<ClosingRecord> read();
+  // Writes the record and syncs it.
+  bool write(const ClosingRecord& record);
+  // "ADMIN@host closes 01/03/2024-10/03/2024 (started ...)".
+  static std::string describe(const ClosingRecord& record);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  bool openFile();
+  bool waitFor(uint64_t offset, platform::File::LockKind kind, const ClosingWait& wait);
+
+  std::string path_;
+  platform::File file_;
+  bool runHeld_ = false, bookingsHeld_ = false, bookingHeld_ = false;
+};
+
+// A booking's hold of the closing lock for the length of a scope (nothing when lock is null).
+class BookingHold {
+ public:
+  BookingHold(ClosingLock* lock, const ClosingWait& wait) : lock_(lock) { held_ = !lock || lock->holdBooking(wait); }
+  ~BookingHold() {
+    if (lock_ && held_) lock_->releaseBooking();
+  }
+  BookingHold(const BookingHold&) = delete;
+  BookingHold& operator=(const BookingHold&) = delete;
+  bool held() const { return held_; }
+
+ private:
+  ClosingLock* lock_;
+  bool held_ = false;
+};
+
+}  // namespace accounts

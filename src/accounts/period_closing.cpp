@@ -1,0 +1,375 @@
+#include "accounts/period_closing.h"
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "accounts/business_day.h"
+#include "accounts/status_booking.h"
+#include "common/globals.h"
+#include "common/number_helpers.h"
+#include "common/thai_text.h"
+#include "platform/clock.h"
+#include "xbase/value_text.h"
+
+namespace accounts {
+
+using common::thai;
+using xbase::JulianDay;
+using xbase::Value;
+
+namespace {
+
+// The day totals a closing clears and the replay fills.
+const char* const kTotals[] = {"M_IN",  "M_OUT", "M_BUY", "M_TRN", "M_MOV", "M_SCL", "M_OTH", "M_SER",
+                               "M_INT", "P_IN",  "P_OUT", "P_MOV", "P_TRN", "P_INC", "P_ADJ", "Q_W1",
+                               "Q_W2",  "Q_W3",  "Q_W4",  "Q_W5",  "Q_W6",  "Q_R1",  "Q_R2",  "Q_SK"};
+// What N 12,2 holds.
+constexpr double kLowest = -99999999.99, kHighest = 999999999.99;
+
+struct Settings {
+  std::string cutOff;
+  int decimals = 2;
+  bool generous = false;
+  double service = 0.1;
+  InterestTerms general;
+  std::string interestBase, serviceBase;
+};
+
+Settings settingsOf(xbase::Runtime& rt) {
+  Settings s;
+  s.cutOff = common::globalText(rt, "CCUTTM", "24:00");
+  s.decimals = static_cast<int>(common::globalNumber(rt, "CAMTFIX", 2));
+  s.generous = common::globalText(rt, "CDECCOR", "N").rfind("Y", 0) == 0;
+  s.service = common::globalNumber(rt, "CSERVICE", 0.1);
+  s.general.method = common::globalText(rt, "CLEVELC", "S");
+  const double levels[4] = {100000, 200000, 500000, 1000000};
+  for (int i = 0; i < 4; ++i) s.general.levels[i] = common::globalNumber(rt, "CLEVEL" + std::to_string(i + 1), levels[i]);
+  for (int i = 0; i < 5; ++i) s.general.rates[i] = common::globalNumber(rt, "CINT_R" + std::to_string(i + 1), 0.1 * (i + 1));
+  s.interestBase = common::globalText(rt, "CCALCBSER", "1");
+  s.serviceBase = common::globalText(rt, "CCSERIO", "0");
+  return s;
+}
+
+std::string trimmed(std::string t) {
+  t.erase(t.find_last_not_of(' ') + 1);
+  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
+  return t;
+}
+
+// A merchant's terms: its own, or the general ones when its LEVELC is "-"; a code that is not
+// in the merchant table has blank terms (no interest) and the general service rate.
+struct MerchantTerms {
+  InterestTerms interest;
+  double service;
+};
+
+MerchantTerms termsOf(xbase::WorkArea& company, const std::string& code, const Settings& s) {
+  MerchantTerms t{{}, s.service};
+  if (!company.seek(code)) return t;
+  const std::string levelc = company.get("LEVELC").asText();
+  if (trimmed(levelc) == "-") {
+    t.interest = s.general;
+  } else {
+    t.interest.method = trimmed(levelc);
+    for (int i = 0; i < 4; ++i) t.interest.levels[i] = company.get("LEVEL" + std::to_string(i + 1)).asNumber();
+    for (int i = 0; i < 5; ++i) t.interest.rates[i] = company.get("INT_R" + std::to_string(i + 1)).asNumber();
+  }
+  if (trimmed(company.get("SERVAR").asText()) == "Y") t.service = company.get("SERVICE").asNumber();
+  return t;
+}
+
+using DayKey = std::pair<JulianDay, std::string>;  // day, padded code
+using Fields = std::map<std::string, double>;
+
+struct Tables {
+  xbase::WorkArea* company = nullptr;
+  xbase::WorkArea* status = nullptr;
+  xbase::WorkArea* transactions[10] = {};
+};
+
+// Opens the merchants, the day records and the nine transaction tables in their date orders.
+bool openTables(ClosingContext& c, Tables& t) {
+  xbase::Workspace& ws = c.rt.workspace();
+  ws.closeAll();
+  const std::string cdrv1 = common::globalText(c.rt, "CDRV1", ".\\"), cdrv2 = common::globalText(c.rt, "CDRV2", ".\\");
+  if (!c.access.OPEN(cdrv1, "COMPANY", "code", false, "COMPANY", "COMPANY")) return false;
+  t.company = ws.find("COMPANY");
+  if (!c.access.OPEN(cdrv2, "STATUS", "dtos(date)+code", false, "STATUS", "STATUS")) return false;
+  t.status = ws.find("STATUS");
+  for (int kind = 1; kind <= 9; ++kind) {
+    const std::string alias = "CLOSE" + std::to_string(kind);
+    if (kind >= 7) {
+      const char* table = kind == 7 ? "MONEY1" : kind == 8 ? "MONEY2" : "STOCK";
+      if (!c.access.OPEN(cdrv2, table, "dtos(date)+time+Ticket", false, table, table, alias)) return false;
+      t.transactions[kind] = ws.find(alias);
+      continue;
+    }
+    // The weighings by state and weigh-out moment; the key is computed here, since the index's
+    // stored expression names the screens' alias.
+    const std::string table = "Wdata" + std::to_string(kind);
+    ws.select(ws.freeArea());
+    if (!c.access.NET_USE(cdrv2 + table, false, 10, alias)) {
+      c.ui.message(thai("ไม่สามารถเปิดแฟ้ม ") + table, thai("ส่วนการเปิดแฟ้ม"));
+      return false;
+    }
+    xbase::WorkArea& w = ws.current();
+    const std::string index = c.access.hostFile(cdrv2, "wdata" + std::to_string(kind) + "3", ".NTX");
+    xbase::KeyFunction key = [](xbase::WorkArea& a, std::string& out) {
+      out = a.get("STAT").asText() + xbase::dtos(a.get("DAYOUT").asDate()) + a.get("TMOUT").asText();
+    };
+    const bool indexed = !index.empty() && c.rt.guard("OPEN", [&] {
+      if (!platform::isFile(index)) w.createIndex(index, "wdata->stat+dtos(wdata->dayout)+wdata->Tmout", key, true);
+      else w.openIndex(index, key);
+      return true;
+    }, false);
+    if (!indexed) {
+      c.ui.message(thai("ไม่สามารถเปิดแฟ้ม ") + table, thai("ส่วนการเปิดแฟ้ม"));
+      return false;
+    }
+    t.transactions[kind] = &w;
+  }
+  return true;
+}
+
+// Whether every day record from `from` on can be found through the index (an interrupted run
+// may have appended a record whose key never reached the index).
+bool indexAgrees(xbase::WorkArea& status, JulianDay from) {
+  for (uint32_t r = 1; r <= status.recCount(); ++r) {
+    status.goTo(r);
+    if (status.get("DATE").asDate() < from) continue;
+    const std::string key = xbase::dtos(status.get("DATE").asDate()) + status.get("CODE").asText();
+    bool found = false;
+    for (bool hit = status.seek(key); hit && !status.eof() && !found; status.skip(1)) {
+      if (xbase::dtos(status.get("DATE").asDate()) + status.get("CODE").asText() != key) break;
+      found = status.recNo() == r;
+    }
+    if (!found) return false;
+  }
+  return true;
+}
+
+std::string money(double v) { return xbase::numberToText(Value::number(v, 15, 2)); }
+
+}  // namespace
+
+double dayInterest(double debit, const InterestTerms& t, int decimals, bool generous) {
+  auto round = [&](double v) { return common::xround(v, decimals, generous); };
+  double a = debit;
+  if (t.method == "S") {
+    double interest = 0;
+    for (int tier = 3; tier >= 0; --tier) {
+      if (a > t.levels[tier]) {
+        interest += round((a - t.levels[tier]) * t.rates[tier + 1] / 100);
+        a = t.levels[tier];
+      }
+    }
+    return interest + round(a * t.rates[0] / 100);
+  }
+  double rate = t.rates[0];
+  for (int tier = 3; tier >= 0; --tier)
+    if (a > t.levels[tier]) {
+      rate = t.rates[tier + 1];
+      break;
+    }
+  return round(a * rate / 100);
+}
+
+ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
+  ClosingResult result;
+  xbase::Workspace& ws = c.rt.workspace();
+  const std::string box = thai("  ส่วนทำการคำนวณข้อมูล");
+  auto fail = [&](const std::string& problem) {
+    ws.closeAll();
+    c.lock.releaseAll();
+    result.problem = problem;
+    return result;
+  };
+  auto progress = [&](const std::string& text) {
+    if (c.progress) c.progress(text);
+  };
+  if (first == xbase::kEmptyDate || last == xbase::kEmptyDate || last < first) return fail("no period");
+  if (!c.lock.acquireRun(c.wait)) return fail("another closing runs");
+  // A run recorded as running while no one holds the lock was interrupted: its period is closed
+  // again with this one.
+  const std::optional<ClosingRecord> before = c.lock.read();
+  const bool interrupted = before && before->state == "running";
+  if (interrupted && (before->first < first || before->last > last)) {
+    first = std::min(first, before->first);
+    last = std::max(last, before->last);
+    result.widened = true;
+    c.ui.message(thai("พบการคำนวณที่ค้างอยู่ของวันที่ ") + xbase::dateToText(before->first) + " - " +
+                     xbase::dateToText(before->last) + thai(" จะคำนวณรวมไปด้วย"),
+                 box);
+  }
+  result.first = first;
+  result.last = last;
+
+  Tables t;
+  if (!openTables(c, t)) return fail("a table cannot be opened");
+  if (interrupted && !indexAgrees(*t.status, std::min(first, before->first))) {
+    c.ui.message(thai("ดัชนีของแฟ้ม STATUS ไม่ตรงกับข้อมูลหลังการคำนวณที่ค้าง กรุณาจัดทำดัชนีใหม่ก่อนคำนวณ"), box);
+    return fail("the STATUS index lacks keys of an interrupted run");
+  }
+  // Bookings under way finish first; none starts until the run ends.
+  if (!c.lock.acquireBookings(c.wait)) return fail("bookings did not end");
+
+  const Settings s = settingsOf(c.rt);
+  const int codeWidth = t.status->table().fields()[static_cast<size_t>(t.status->fieldIndex("CODE"))].len;
+  auto padded = [codeWidth](std::string code) {
+    code.resize(static_cast<size_t>(codeWidth), ' ');
+    return code;
+  };
+
+  // The day records of the period and of the day after it.
+  progress(thai("ยกเลิกค่าการคำนวณเดิม"));
+  std::map<DayKey, uint32_t> records;
+  std::map<DayKey, std::pair<double, double>> openings;  // money, quantity
+  std::set<std::string> codes;
+  ws.select(t.status->number());
+  for (t.status->seek(xbase::dtos(first), true); !t.status->eof(); t.status->skip(1)) {
+    const JulianDay day = t.status->get("DATE").asDate();
+    if (day > last + 1) break;
+    const std::string code = padded(t.status->get("CODE").asText());
+    records[{day, code}] = t.status->recNo();
+    const double m = t.status->get("M_BEG").asNumber(), p = t.status->get("P_BEG").asNumber();
+    openings[{day, code}] = {m, p};
+    if (day <= last && !t.status->deleted() && std::fabs(m) + std::fabs(p) != 0) codes.insert(code);
+  }
+
+  // The replay: every unmarked transaction whose business day lies in the period.
+  std::map<DayKey, Fields> totals;
+  for (int kind = 1; kind <= 9; ++kind) {
+    progress(thai("ขั้นตอนการคำนวณที่ ") + std::to_string(kind));
+    xbase::WorkArea& w = *t.transactions[kind];
+    ws.select(w.number());
+    const bool weighing = kind <= 6;
+    // From a day early: a cut-off moves the evening of the day before into the first day.
+    const std::string from = (weighing ? "2" : "") + xbase::dtos(first - 1);
+    for (w.seek(from, true); !w.eof(); w.skip(1)) {
+      if (weighing && w.get("STAT").asText() != "2") break;
+      const Transaction tr = transactionOf(w, kind);
+      if (tr.date > last + 1) break;
+      if (w.deleted() || tr.date == xbase::kEmptyDate) continue;
+      const Booking b = bookingOf(tr, +1, s.cutOff, s.decimals, s.generous);
+      if (b.day < first || b.day > last) continue;
+      for (const Posting& p : b.postings) {
+        const std::string code = padded(p.code);
+        totals[{b.day, code}][p.field] += p.delta;
+        codes.insert(code);  // the seller of a transfer sale too
+      }
+    }
+  }
+
+  // The day walk, in memory: what each record of the period and the day after will hold.
+  struct Planned {
+    Fields fields;        // the values to store
+    bool walked = false;  // a record of a merchant of the list (created when missing)
+  };
+  std::map<DayKey, Planned> plan;
+  for (const auto& [key, recno] : records) {
+    (void)recno;
+    if (key.first > last) continue;
+    Planned& p = plan[key];
+    for (const char* f : kTotals) p.fields[f] = 0;
+  }
+  for (const std::string& code : codes) {
+    progress(thai("คำนวณรหัสพ่อค้า ") + trimmed(code));
+    const MerchantTerms terms = termsOf(*t.company, trimmed(code), s);
+    auto opening = openings.find({first, code});
+    double begMoney = opening == openings.end() ? 0 : opening->second.first;
+    double begQty = opening == openings.end() ? 0 : opening->second.second;
+    for (JulianDay day = first; day <= last; ++day) {
+      Planned& p = plan[{day, code}];
+      p.walked = true;
+      for (const char* f : kTotals) p.fields[f] = 0;
+      if (auto it = totals.find({day, code}); it != totals.end())
+        for (const auto& [f, v] : it->second) p.fields[f] = v;
+      if (day > first) {
+        p.fields["M_BEG"] = begMoney;
+        p.fields["P_BEG"] = begQty;
+      }
+      Fields& v = p.fields;
+      const double before = begMoney + v["M_IN"] - v["M_OUT"] + v["M_TRN"] - v["M_BUY"] - v["M_MOV"] - v["M_SCL"] -
+                            v["M_OTH"];
+      const double base = s.serviceBase == "1" ? v["P_OUT"] : v["P_IN"] + v["P_TRN"];
+      const double service = base > 0 ? common::xround(base * terms.service / 1000, s.decimals, s.generous) : 0;
+      const double interestBase = s.interestBase == "1" ? before - service : s.interestBase == "2" ? begMoney : before;
+      const double interest = interestBase < 0 ? dayInterest(-interestBase, terms.interest, s.decimals, s.generous) : 0;
+      v["M_SER"] = service;
+      v["M_INT"] = interest;
+      begMoney = before - interest - service;
+      begQty += v["P_IN"] + v["P_MOV"] + v["P_INC"] - v["P_OUT"] + v["P_ADJ"] + v["P_TRN"];
+    }
+    Planned& next = plan[{last + 1, code}];
+    next.walked = true;
+    next.fields["M_BEG"] = begMoney;
+    next.fields["P_BEG"] = begQty;
+  }
+  result.merchants = codes.size();
+
+  // Nothing is written when one value does not fit its field.
+  for (const auto& [key, p] : plan)
+    for (const auto& [f, v] : p.fields)
+      if (v < kLowest || v > kHighest) {
+        c.ui.message(thai("ยอด ") + f + thai(" ของพ่อค้า ") + trimmed(key.second) + thai(" วันที่ ") +
+                         xbase::dateToText(key.first) + " (" + trimmed(money(v)) + thai(") เกินขนาดที่บันทึกได้"),
+                     box);
+        return fail("a value does not fit: " + trimmed(key.second) + " " + xbase::dateToText(key.first));
+      }
+
+  // The run is recorded before its first change.
+  const platform::LocalTime now = c.rt.clock().now();
+  char started[32];
+  std::snprintf(started, sizeof started, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour,
+                now.minute);
+  ClosingRecord running{"running", first, last, c.user, c.host, started};
+  if (!c.lock.write(running)) {
+    c.ui.message(thai("บันทึกสถานะการคำนวณไม่ได้ ") + c.lock.path(), box);
+    return fail("the closing record cannot be written");
+  }
+
+  // The writes, under the table's lock (bookings are out already).
+  ws.select(t.status->number());
+  if (!c.access.FIL_LOCK(0)) return fail("the day records cannot be locked");
+  bool ok = true;
+  for (const auto& [key, p] : plan) {
+    auto existing = records.find(key);
+    if (existing != records.end()) {
+      t.status->goTo(existing->second);
+    } else {
+      if (!p.walked) continue;
+      if (!c.access.ADD_REC(0)) {
+        ok = false;
+        break;
+      }
+      t.status->put("DATE", Value::date(key.first));
+      t.status->put("CODE", Value::text(key.second));
+    }
+    for (const auto& [f, v] : p.fields) {
+      const bool count = f[0] == 'Q';
+      t.status->put(f, Value::number(v, count ? 6 : 12, count ? 0 : 2));
+    }
+    if (key.first <= last) t.status->put("TIME", Value::text("     "));
+    ++result.records;
+  }
+  ok = c.access.commitAll() && ok;  // durable: table and index synced
+  t.status->unlock();
+  if (!ok) return fail("the day records could not be written");
+
+  // Completion: "Active" durably, then the record, then the memory.
+  if (c.writeActive && !c.writeActive(last)) {
+    c.ui.message(thai("บันทึกวันที่เริ่มคำนวณครั้งต่อไปไม่ได้"), box);
+    return fail("Date/Active cannot be written");
+  }
+  running.state = "completed";
+  c.lock.write(running);
+  c.rt.vars().declarePublic("CNEEDCALC") = Value::logical(false);
+  c.rt.vars().declarePublic("CLASTAC") = Value::date(last);
+  ws.closeAll();
+  c.lock.releaseAll();
+  result.done = true;
+  return result;
+}
+
+}  // namespace accounts

@@ -1,0 +1,59 @@
+// The period closing: for the business days first..last it clears the day totals of the
+// merchants' day records, replays every transaction of the period into them (the postings of
+// the booking), and walks each merchant concerned day by day, charging the service fee and the
+// interest on a debit balance and carrying the closing balances forward to the next day's
+// opening, up to the day after the period. The run stores results, never adds to them, and never
+// changes the first day's openings, so running it again over the same period gives the same
+// tables; a run interrupted half-way is completed by the next one. Bookings are kept out while
+// it changes day records (the closing lock).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "accounts/closing_lock.h"
+#include "common/operator_interface.h"
+#include "storage/table_access.h"
+
+namespace accounts {
+
+// The interest terms: method "S" stepped, anything else one rate for the whole amount; four
+// thresholds in baht and five rates in percent per day.
+struct InterestTerms {
+  std::string method;
+  double levels[4] = {0, 0, 0, 0};
+  double rates[5] = {0, 0, 0, 0, 0};
+};
+
+// The interest of one day on a debit of `debit` baht (positive), rounded piece by piece.
+double dayInterest(double debit, const InterestTerms& terms, int decimals, bool generous);
+
+struct ClosingContext {
+  xbase::Runtime& rt;
+  storage::TableAccess& access;
+  common::OperatorInterface& ui;
+  ClosingLock& lock;
+  // Writes "Date"/"Active" of the configuration durably; false when it could not.
+  std::function<bool(xbase::JulianDay)> writeActive;
+  // Progress texts ("ยกเลิกค่าการคำนวณเดิม", "ขั้นตอนการคำนวณที่ 3", "คำนวณรหัสพ่อค้า C001").
+  std::function<void(const std::string&)> progress;
+  // Waits for another closing or for bookings under way; false gives up.
+  ClosingWait wait;
+  std::string user, host;
+};
+
+struct ClosingResult {
+  bool done = false;
+  xbase::JulianDay first = xbase::kEmptyDate, last = xbase::kEmptyDate;  // the period run
+  bool widened = false;    // an interrupted run's period was taken in
+  std::string problem;     // why it failed (UTF-8 free text for logs; the operator was told)
+  size_t merchants = 0;    // walked
+  size_t records = 0;      // day records written
+};
+
+// CALCLOOP: the run over first..last. Every table is opened (and all nine transaction tables
+// with them) before anything changes; every table is closed afterwards. On success CNEEDCALC is
+// cleared, "Date"/"Active" written and CLASTAC set to the last day, in that order.
+ClosingResult CALCLOOP(ClosingContext& c, xbase::JulianDay first, xbase::JulianDay last);
+
+}  // namespace accounts

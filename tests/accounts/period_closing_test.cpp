@@ -1,0 +1,249 @@
+#include "accounts/period_closing.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "common/program_functions.h"
+#include "platform/host_path.h"
+#include "storage/catalogue.h"
+#include "support/yard_fixture.h"
+#include "xbase/codepage.h"
+
+namespace {
+
+using namespace xbase;
+
+TEST(DayInterest, SteppedAndOneRate) {
+  accounts::InterestTerms terms;
+  const double levels[4] = {100000, 200000, 500000, 1000000};
+  for (int i = 0; i < 4; ++i) terms.levels[i] = levels[i];
+  for (int i = 0; i < 5; ++i) terms.rates[i] = 0.1 * (i + 1);
+  struct Case {
+    const char* method;
+    double debit, interest;
+  } cases[] = {{"S", 300000, 600}, {"S", 200000, 300}, {"F", 300000, 900}, {"F", 200000, 400},
+               {"", 300000, 900},  {"S", 20000, 20},   {"S", 1500000, 5700}};
+  for (const Case& c : cases) {
+    terms.method = c.method;
+    EXPECT_DOUBLE_EQ(accounts::dayInterest(c.debit, terms, 2, false), c.interest) << c.method << " " << c.debit;
+  }
+}
+
+JulianDay march(int d) { return julianFromYmd(2024, 3, d); }
+
+// A yard with every table the closing reads, and the default settings.
+class PeriodClosingTest : public ::testing::Test, public testsupport::YardFixture {
+ protected:
+  PeriodClosingTest() {
+    common::registerProgramFunctions(rt, services);
+    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+             {"CCUTTM", Value::text("24:00")}, {"CAMTFIX", Value::number(2)}, {"CDECCOR", Value::text("N")},
+             {"CSERVICE", Value::number(0.1)}, {"CLEVELC", Value::text("S")}, {"CCALCBSER", Value::text("1")},
+             {"CCSERIO", Value::text("0")}, {"CLASTAC", Value::date(march(1))}, {"CNEEDCALC", Value::logical(true)}})
+      rt.vars().declarePublic(name) = value;
+    const double levels[4] = {100000, 200000, 500000, 1000000};
+    for (int i = 0; i < 4; ++i) rt.vars().declarePublic("CLEVEL" + std::to_string(i + 1)) = Value::number(levels[i]);
+    for (int i = 0; i < 5; ++i) rt.vars().declarePublic("CINT_R" + std::to_string(i + 1)) = Value::number(0.1 * (i + 1));
+    for (const char* t : {"COMPANY", "STATUS", "WDATA1", "WDATA2", "WDATA3", "WDATA4", "WDATA5", "WDATA6", "MONEY1",
+                          "MONEY2", "STOCK"})
+      DbfTable::create(dir.file(platform::asciiLower(t) + ".dbf"), storage::findTable(t)->fields);
+    merchant("M01", "-");
+    merchant("M02", "-");
+  }
+  // Appends a record to a table of the folder (no index is open: the closing builds them).
+  void add(const char* table, std::vector<std::pair<const char*, Value>> fields, bool marked = false) {
+    for (const char* ix : {".ntx"}) std::remove(dir.file(platform::asciiLower(table) + ix).c_str());
+    Workspace other;
+    WorkArea& a = other.area(1);
+    a.use(dir.file(platform::asciiLower(table) + ".dbf"), OpenMode::Exclusive);
+    a.append();
+    for (const auto& [name, value] : fields) a.put(name, value);
+    a.setDeleted(marked);
+  }
+  void merchant(const char* code, const char* levelc, std::vector<std::pair<const char*, Value>> more = {}) {
+    more.push_back({"CODE", Value::text(code)});
+    more.push_back({"LEVELC", Value::text(levelc)});
+    add("COMPANY", more);
+  }
+  void buyIn(const char* code, JulianDay day, const char* time, double win, double wout, double price,
+             bool marked = false, int kind = 1, const char* farmer = "F01") {
+    std::remove(dir.file("wdata" + std::to_string(kind) + "3.ntx").c_str());
+    add(("WDATA" + std::to_string(kind)).c_str(),
+        {{"STAT", Value::text("2")}, {"TICKET", Value::text("000001")}, {"COMPANY", Value::text(code)},
+         {"FARMER", Value::text(farmer)}, {"DAYIN", Value::date(day)}, {"TMIN", Value::text("08:00")},
+         {"WIN", Value::number(win)}, {"DAYOUT", Value::date(day)}, {"TMOUT", Value::text(time)},
+         {"WOUT", Value::number(wout)}, {"PRICE", Value::number(price)}},
+        marked);
+  }
+  void opening(const char* code, JulianDay day, double money, double quantity = 0, bool marked = false) {
+    std::remove(dir.file("status.ntx").c_str());
+    add("STATUS", {{"DATE", Value::date(day)}, {"CODE", Value::text(code)}, {"M_BEG", Value::number(money, 12, 2)},
+                   {"P_BEG", Value::number(quantity, 12, 2)}},
+        marked);
+  }
+  accounts::ClosingResult close(JulianDay first, JulianDay last) {
+    accounts::ClosingLock lock(dir.path());
+    accounts::ClosingContext c{rt, access, ui, lock, [this](JulianDay d) {
+                                 active.push_back(d);
+                                 return true;
+                               },
+                               [this](const std::string& t) { progress.push_back(t); }, {}, "ADMIN", "yard"};
+    return accounts::CALCLOOP(c, first, last);
+  }
+  // A field of a merchant's day record; nothing when there is none.
+  std::optional<double> day(const char* code, JulianDay d, const char* field) {
+    Workspace other;
+    WorkArea& s = other.area(1);
+    s.use(dir.file("status.dbf"), OpenMode::Shared);
+    for (uint32_t r = 1; r <= s.recCount(); ++r) {
+      s.goTo(r);
+      if (s.get("DATE").asDate() == d && s.get("CODE").asText().substr(0, 3) == code) return s.get(field).asNumber();
+    }
+    return std::nullopt;
+  }
+  std::string statusFile() { return testsupport::readFile(dir.file("status.dbf")); }
+
+  testsupport::RecordingSound sound;
+  common::ProgramServices services{ui, sound, paths};
+  std::vector<JulianDay> active;
+  std::vector<std::string> progress;
+};
+
+// An opening debit with no movements pays interest every day on its growing balance.
+TEST_F(PeriodClosingTest, ADebitGrowsDayByDay) {
+  opening("M01", march(1), -20000);
+  const accounts::ClosingResult r = close(march(1), march(3));
+  ASSERT_TRUE(r.done) << r.problem;
+  const double interest[] = {20.00, 20.02, 20.04}, openings[] = {-20000, -20020.00, -20040.02, -20060.06};
+  for (int i = 0; i < 3; ++i) EXPECT_DOUBLE_EQ(*day("M01", march(1 + i), "M_INT"), interest[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_DOUBLE_EQ(*day("M01", march(1 + i), "M_BEG"), openings[i]) << i;
+  EXPECT_EQ(active, std::vector<JulianDay>{march(3)});
+  EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), march(3));
+  EXPECT_FALSE(rt.vars().find("CNEEDCALC")->asLogical());
+  std::vector<std::string> texts;
+  for (const std::string& t : progress) texts.push_back(cp874ToUtf8(t));
+  EXPECT_EQ(texts.front(), "ยกเลิกค่าการคำนวณเดิม");
+  EXPECT_EQ(texts[9], "ขั้นตอนการคำนวณที่ 9");
+  EXPECT_EQ(texts.back(), "คำนวณรหัสพ่อค้า M01");
+}
+
+// A buy-in of 9,500 kg for 42,750.00 from a zero balance under the three interest and service
+// bases.
+TEST_F(PeriodClosingTest, TheBasesOfServiceAndInterest) {
+  buyIn("M01", march(1), "09:00", 15000, 5200, 4500);  // net 9,800, less 300 deducted below
+  add("WDATA1", {});  // a blank record is no transaction
+  struct Case {
+    const char* interestBase;
+    const char* serviceBase;
+    double service, interest, next;
+  } cases[] = {{"1", "0", 0.95, 42.75, -42793.70}, {"2", "0", 0.95, 0, -42750.95}, {"1", "1", 0, 42.75, -42792.75}};
+  // The ticket's deduction, written into the stored ticket.
+  {
+    Workspace other;
+    WorkArea& w = other.area(1);
+    w.use(dir.file("wdata1.dbf"), OpenMode::Exclusive);
+    w.goTo(1);
+    w.put("ADJ_W", Value::number(300));
+  }
+  for (const Case& c : cases) {
+    *rt.vars().find("CCALCBSER") = Value::text(c.interestBase);
+    *rt.vars().find("CCSERIO") = Value::text(c.serviceBase);
+    ASSERT_TRUE(close(march(1), march(1)).done);
+    EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_BUY"), 42750);
+    EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_SER"), c.service) << c.interestBase << c.serviceBase;
+    EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_INT"), c.interest) << c.interestBase << c.serviceBase;
+    EXPECT_DOUBLE_EQ(*day("M01", march(2), "M_BEG"), c.next) << c.interestBase << c.serviceBase;
+  }
+}
+
+// A transfer sale: the seller, with nothing else in the period, is walked and carries its money;
+// the buyer pays service on what it received and interest on its debit.
+TEST_F(PeriodClosingTest, ATransferSaleReachesBothMerchants) {
+  buyIn("M01", march(1), "10:00", 20000, 10000, 5000, false, 3, "M02");
+  ASSERT_TRUE(close(march(1), march(1)).done);
+  EXPECT_DOUBLE_EQ(*day("M02", march(2), "M_BEG"), 50000);
+  EXPECT_DOUBLE_EQ(*day("M02", march(2), "P_BEG"), -10000);
+  EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_SER"), 1.00);
+  EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_INT"), 50.00);
+  EXPECT_DOUBLE_EQ(*day("M01", march(2), "M_BEG"), -50051.00);
+  EXPECT_DOUBLE_EQ(*day("M01", march(2), "P_BEG"), 10000);
+}
+
+// Terms: a credit balance pays service only; a blank LEVELC uses the merchant's own terms with
+// one rate; a code missing from the merchant table pays the general service and no interest.
+TEST_F(PeriodClosingTest, MerchantTerms) {
+  merchant("M03", "", {{"LEVEL1", Value::number(1000)}, {"LEVEL2", Value::number(2000)},
+                       {"LEVEL3", Value::number(3000)}, {"LEVEL4", Value::number(4000)},
+                       {"INT_R1", Value::number(1)}, {"INT_R2", Value::number(2)},
+                       {"SERVAR", Value::text("Y")}, {"SERVICE", Value::number(1)}});
+  opening("M01", march(1), 100000);
+  buyIn("M01", march(1), "09:00", 10000, 0, 0, false, 5);   // pooled: no quantity received
+  buyIn("M01", march(1), "09:30", 11000, 1000, 1000);        // 10,000 kg bought for 10,000.00
+  buyIn("M03", march(1), "10:00", 2000, 1000, 1000);         // 1,000 kg for 1,000.00
+  buyIn("M09", march(1), "11:00", 2000, 1000, 1000);         // not in the merchant table
+  ASSERT_TRUE(close(march(1), march(1)).done);
+  EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_SER"), 1.00);
+  EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_INT"), 0);
+  EXPECT_DOUBLE_EQ(*day("M03", march(1), "M_SER"), 1.00);  // its own rate, 1.00 per 1,000 kg
+  // Debit 1,001.00 lies above its first threshold: 2 % on the whole amount.
+  EXPECT_DOUBLE_EQ(*day("M03", march(1), "M_INT"), 20.02);
+  EXPECT_DOUBLE_EQ(*day("M09", march(1), "M_SER"), 0.10);
+  EXPECT_DOUBLE_EQ(*day("M09", march(1), "M_INT"), 0);
+}
+
+// Marked transactions are not replayed; a marked day record is still cleared and walked; a
+// weighing after the cut-off belongs to the next day; the same period twice gives the same
+// table.
+TEST_F(PeriodClosingTest, MarksCutOffAndRunningTwice) {
+  *rt.vars().find("CCUTTM") = Value::text("18:00");
+  buyIn("M01", march(1), "17:59", 2000, 1000, 1000);
+  buyIn("M01", march(1), "18:01", 3000, 1000, 1000);
+  buyIn("M01", march(1), "12:00", 9000, 1000, 1000, true);
+  opening("M02", march(1), -1000, 0, true);
+  opening("M02", march(2), 0);
+  add("MONEY1", {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M02")}, {"DATE", Value::date(march(1))},
+                 {"TIME", Value::text("09:00")}, {"AMOUNT", Value::number(500)}});
+  {
+    Workspace other;
+    WorkArea& s = other.area(1);
+    s.use(dir.file("status.dbf"), OpenMode::Exclusive);
+    s.goTo(2);
+    s.put("M_IN", Value::number(777));  // a stale total from an earlier booking
+  }
+  ASSERT_TRUE(close(march(1), march(2)).done);
+  EXPECT_DOUBLE_EQ(*day("M01", march(1), "P_IN"), 1000);
+  EXPECT_DOUBLE_EQ(*day("M01", march(2), "P_IN"), 2000);
+  EXPECT_DOUBLE_EQ(*day("M01", march(2), "Q_W1"), 1);
+  // The marked record of M02 is walked from its opening: -1,000.00 + 500.00, interest 0.50.
+  EXPECT_DOUBLE_EQ(*day("M02", march(2), "M_IN"), 0);  // the stale total cleared
+  EXPECT_DOUBLE_EQ(*day("M02", march(2), "M_BEG"), -500.50);
+  const std::string once = statusFile();
+  ASSERT_TRUE(close(march(1), march(2)).done);
+  EXPECT_EQ(statusFile(), once);
+}
+
+// A table that cannot be opened stops the run before anything changes; so does a value that
+// does not fit its field, naming the merchant and the day.
+TEST_F(PeriodClosingTest, FailuresChangeNothing) {
+  opening("M01", march(1), -20000);
+  const std::string before = statusFile();
+  ASSERT_EQ(::rename(dir.file("stock.dbf").c_str(), dir.file("stock.away").c_str()), 0);
+  accounts::ClosingResult r = close(march(1), march(3));
+  EXPECT_FALSE(r.done);
+  EXPECT_EQ(statusFile(), before);
+  EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), march(1));
+  EXPECT_TRUE(active.empty());
+  ASSERT_EQ(::rename(dir.file("stock.away").c_str(), dir.file("stock.dbf").c_str()), 0);
+
+  opening("M02", march(1), -99999990);
+  const std::string withDebit = statusFile();
+  ui.said.clear();
+  r = close(march(1), march(3));
+  EXPECT_FALSE(r.done);
+  EXPECT_NE(r.problem.find("M02"), std::string::npos) << r.problem;
+  EXPECT_EQ(statusFile(), withDebit);
+  ASSERT_FALSE(ui.said.empty());
+}
+
+}  // namespace

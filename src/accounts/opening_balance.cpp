@@ -79,6 +79,9 @@ bool saveOpeningBalance(BookingContext& c, uint32_t record, const OpeningBalance
   ws.select(s->number());
   const int width = s->table().fields()[static_cast<size_t>(s->fieldIndex("CODE"))].len;
   const std::string key = keyOf(b.date, b.code, width);
+  BookingHold hold(c.closing, c.closingWait);  // waits while a period closing runs
+  if (!hold.held()) return false;
+  ws.select(s->number());
   // The key is tested and the record written under the table's lock: two workstations never
   // store one merchant and day twice.
   if (!c.access.FIL_LOCK(0)) return false;
@@ -125,6 +128,8 @@ bool toggleStatusMark(BookingContext& c) {
   }
   if (!c.ui.askYesNo(thai(marked ? "ยกเลิกเครื่องหมายลบ" : "สั่งทำเครื่องหมายลบ"), thai("กรุณายืนยันการทำงาน"), false))
     return false;
+  BookingHold hold(c.closing, c.closingWait);
+  if (!hold.held()) return false;
   c.rt.workspace().select(s->number());
   if (!c.access.REC_LOCK(0)) return false;
   // Booked or marked from elsewhere since the question: nothing changes.

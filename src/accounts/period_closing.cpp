@@ -153,6 +153,42 @@ std::string money(double v) { return xbase::numberToText(Value::number(v, 15, 2)
 
 }  // namespace
 
+xbase::JulianDay todaysBusinessDay(xbase::Runtime& rt) {
+  const platform::LocalTime now = rt.clock().now();
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
+  return CUTDAY(rt, xbase::julianFromYmd(now.year, now.month, now.day), hhmm);
+}
+
+namespace {
+
+JulianDay globalDate(xbase::Runtime& rt, const char* name) {
+  const Value* v = rt.vars().find(name);
+  return v && v->type() == Value::Type::Date ? v->asDate() : xbase::kEmptyDate;
+}
+
+}  // namespace
+
+std::string firstDayFault(xbase::Runtime& rt, JulianDay first) {
+  const platform::LocalTime now = rt.clock().now();
+  const JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
+  const JulianDay lock = globalDate(rt, "CLOCKAC"), active = globalDate(rt, "CLASTAC");
+  if (first == xbase::kEmptyDate) return thai("กรุณาระบุวันที่เริ่มคำนวณ");
+  if (first <= today - 90) return thai("วันที่เริ่มคำนวณต้องไม่ย้อนหลังเกิน 90 วัน");
+  if (lock != xbase::kEmptyDate && first < lock) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
+  if (active != xbase::kEmptyDate && first > active)
+    return thai("วันที่เริ่มคำนวณต้องไม่เกินวันที่ ") + xbase::dateToText(active) + thai(" ที่ยังไม่ได้คำนวณ");
+  return {};
+}
+
+std::string lastDayFault(xbase::Runtime& rt, JulianDay first, JulianDay last) {
+  const JulianDay lock = globalDate(rt, "CLOCKAC");
+  if (last == xbase::kEmptyDate || last < first) return thai("วันที่สิ้นสุดต้องไม่ก่อนวันที่เริ่มคำนวณ");
+  if (last - first >= 60) return thai("ช่วงการคำนวณต้องน้อยกว่า 60 วัน");
+  if (lock != xbase::kEmptyDate && last < lock) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
+  return {};
+}
+
 double dayInterest(double debit, const InterestTerms& t, int decimals, bool generous) {
   auto round = [&](double v) { return common::xround(v, decimals, generous); };
   double a = debit;

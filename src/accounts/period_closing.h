@@ -51,6 +51,16 @@ struct ClosingResult {
   size_t records = 0;      // day records written
 };
 
+// Today's business day (CUTDAY of the clock's date and time): the default last day of a closing.
+xbase::JulianDay todaysBusinessDay(xbase::Runtime& rt);
+
+// What is wrong with a period asked for in the closing dialog (code page 874, with the operator
+// not yet told), empty when nothing: the first day must lie less than 90 days back, not before
+// the lock date CLOCKAC and not after CLASTAC (the days between would lose their carry); the
+// last day not before the first, less than 60 days after it, and not before the lock date.
+std::string firstDayFault(xbase::Runtime& rt, xbase::JulianDay first);
+std::string lastDayFault(xbase::Runtime& rt, xbase::JulianDay first, xbase::JulianDay last);
+
 // CALCLOOP: the run over first..last. Every table is opened (and all nine transaction tables
 // with them) before anything changes; every table is closed afterwards. On success CNEEDCALC is
 // cleared, "Date"/"Active" written and CLASTAC set to the last day, in that order.

@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "accounts/closing_lock.h"
 #include "accounts/status_posting.h"
 #include "common/operator_interface.h"
 #include "storage/table_access.h"
@@ -20,6 +21,10 @@ struct BookingContext {
   common::OperatorInterface& ui;
   // Writes "Date"/"Active" of the configuration (CLASTAC moved back).
   std::function<void(xbase::JulianDay)> writeActive;
+  // The closing lock a booking holds around its writes (none: no closing can run meanwhile), and
+  // how the operator waits while a closing runs (false cancels: nothing is written).
+  ClosingLock* closing = nullptr;
+  ClosingWait closingWait = {};
 };
 
 // The transaction of kind 1..9 on the area's current record.

@@ -24,6 +24,11 @@ WriteResult appendTransaction(BookingContext& c, int kind, const std::function<v
   xbase::WorkArea* w = ws.find("WDATA");
   if (!w || !w->isOpen()) return WriteResult::Refused;
   ws.select(w->number());
+  // A booked append waits while a period closing runs (a first weighing books nothing: it never
+  // waits); cancelling that wait writes nothing.
+  BookingHold hold(book ? c.closing : nullptr, c.closingWait);
+  if (!hold.held()) return WriteResult::Refused;
+  ws.select(w->number());
   if (!c.access.ADD_REC(0)) return WriteResult::Refused;
   const uint32_t record = w->recNo();
   write(*w);
@@ -49,6 +54,8 @@ WriteResult rewriteTransaction(BookingContext& c, int kind, uint32_t record, con
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* w = ws.find("WDATA");
   if (!w || !w->isOpen()) return WriteResult::Refused;
+  BookingHold hold(c.closing, c.closingWait);  // waits while a period closing runs
+  if (!hold.held()) return WriteResult::Refused;
   ws.select(w->number());
   w->goTo(record);
   if (!c.access.REC_LOCK(0)) return WriteResult::Refused;  // the record as stored now

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "accounts/screens/account_status.h"
+#include "accounts/screens/period_closing_dialog.h"
 #include "app/program_routines.h"
 #include "codes/screens/code_browser.h"
 #include "codes/screens/image_viewer.h"
@@ -20,6 +21,7 @@
 #include "shell/screens/main_window.h"
 #include "shell/screens/settings_dialogs.h"
 #include "shell/startup.h"
+#include "ui/cancellable_wait.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
 #include "ui/qt_operator.h"
@@ -77,6 +79,8 @@ int runProgram(const std::vector<std::string>& args) {
   std::optional<common::ProgramServices> services;
   std::optional<storage::TableAccess> access;
   std::optional<users::screens::LoginContext> screen;
+  std::optional<accounts::ClosingLock> closingLock;
+  std::optional<accounts::screens::ClosingScreenContext> closing;
 
   shell::StartupSteps steps;
   steps.routines = [&] {
@@ -93,6 +97,18 @@ int runProgram(const std::vector<std::string>& args) {
     });
   };
   steps.login = [&] { return users::screens::PASSWC(*screen); };
+  // The period closing, at start-up for the days not closed yet, and from the menu and toolbar.
+  auto closingContext = [&]() -> accounts::screens::ClosingScreenContext& {
+    if (!closing) {
+      closingLock.emplace(config.hostFolder("CDRV2"));
+      closing.emplace(accounts::screens::ClosingScreenContext{
+          *screen, *closingLock,
+          [&config](xbase::JulianDay day) { return config.writeKey("Date", "Active", xbase::dateToText(day)); },
+          platform::hostName()});
+    }
+    return *closing;
+  };
+  steps.closing = [&] { accounts::screens::CLOSECALC(closingContext(), false); };
   steps.mainWindow = [&] {
     shell::screens::MainWindowContext context{rt, ui, config.pathMap(), screen->screenFont, {}, {}};
     context.missingPicture = [&clock](const std::string& file) { logMissingPicture(clock, file); };
@@ -105,9 +121,13 @@ int runProgram(const std::vector<std::string>& args) {
     actions["VARSET"] = [&settings] { shell::screens::VARSET(settings); };
     // The weighing screens.
     storage::RunningNumbers numbers(rt, *access, ui);
-    accounts::BookingContext booking{rt, *access, ui, [&config](xbase::JulianDay day) {
+    accounts::BookingContext booking{rt, *access, ui,
+                                     [&config](xbase::JulianDay day) {
                                        config.writeKey("Date", "Active", xbase::dateToText(day));
-                                     }};
+                                     },
+                                     &closingContext().lock,
+                                     ui::cancellableWait(nullptr, common::thai("  ส่วนบันทึกข้อมูล"),
+                                                         common::thai("กำลังคำนวณปิดงวด รอสักครู่: "))};
     scale::screens::ReadingContext reading{rt, ui, clock,
                                            [&config](int scale) { return config.portDevice("COM" + std::to_string(scale)); },
                                            screen->screenFont, nullptr, {}};
@@ -125,8 +145,10 @@ int runProgram(const std::vector<std::string>& args) {
                                            : "STKPROC";
       actions[name] = [&weighingContext, kind] { weighing::screens::transactionScreen(weighingContext, kind); };
     }
-    actions["COMSTATUS"] = [&screen, &rt] {
-      accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10));
+    actions["CLOSECALC"] = [&closingContext] { accounts::screens::CLOSECALC(closingContext(), true); };
+    actions["COMSTATUS"] = [&screen, &rt, &closingContext] {
+      accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10),
+                                   &closingContext().lock);
     };
     for (int n = 1; n <= 6; ++n)
       actions["FONTSEL(" + std::to_string(n) + ")"] = [&settings, n] { shell::screens::FONTSEL(settings, n); };

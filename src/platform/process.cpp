@@ -94,4 +94,10 @@ std::string findProgram(const std::vector<std::string>& candidates) {
   return {};
 }
 
+std::string hostName() {
+  char name[256] = {0};
+  if (::gethostname(name, sizeof name - 1) != 0 || name[0] == 0) return "?";
+  return name;
+}
+
 }  // namespace platform

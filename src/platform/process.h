@@ -20,4 +20,7 @@ bool startProcess(const std::string& program, const std::vector<std::string>& ar
 // The first of the programs that PATH holds; empty when none.
 std::string findProgram(const std::vector<std::string>& candidates);
 
+// This machine's name ("?" when it cannot be had).
+std::string hostName();
+
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "common/globals.h"
 #include "common/thai_text.h"
 #include "ui/browse.h"
+#include "ui/cancellable_wait.h"
 #include "ui/dialog.h"
 #include "ui/dialog_geometry.h"
 #include "xbase/date.h"
@@ -33,11 +34,12 @@ std::string shown(const Value& v, const char* picture) {
 
 class StatusScreen {
  public:
-  StatusScreen(codes::screens::ScreenContext& c, int digit, xbase::WorkArea& status)
+  StatusScreen(codes::screens::ScreenContext& c, int digit, xbase::WorkArea& status, ClosingLock* closing)
       : c_(c),
         rights_(codes::editRights(digit)),
         status_(status),
-        booking_{c.rt, c.access, c.ui, {}},
+        booking_{c.rt, c.access, c.ui, {}, closing,
+                 ui::cancellableWait(c.parent, thai("  ส่วนบันทึกข้อมูล"), thai("กำลังคำนวณปิดงวด รอสักครู่: "))},
         dialog_(c.parent, 600, 470, thai("  ตารางข้อมูลสถานะของพ่อค้า"), c.screenFont) {}
   void run();
 
@@ -203,7 +205,7 @@ void StatusScreen::run() {
 
 }  // namespace
 
-void COMSTATUS(codes::screens::ScreenContext& c, int digit) {
+void COMSTATUS(codes::screens::ScreenContext& c, int digit, ClosingLock* closing) {
   xbase::Workspace& ws = c.rt.workspace();
   ws.closeAll();
   const std::string cdrv1 = common::globalText(c.rt, "CDRV1", ".\\"), cdrv2 = common::globalText(c.rt, "CDRV2", ".\\");
@@ -218,7 +220,7 @@ void COMSTATUS(codes::screens::ScreenContext& c, int digit) {
                      "status->CODE");
   ws.select(status.number());
   status.goTop();
-  StatusScreen screen(c, digit, status);
+  StatusScreen screen(c, digit, status, closing);
   screen.run();
   ws.closeAll();
   ws.select(1);

@@ -1,0 +1,29 @@
+// CLOSECALC: the period closing as the operator starts it (the menu, the toolbar: the period
+// dialog first) or as the program starts it by itself (at start-up and before reports: at once
+// for the default period unless it spans more than 60 days).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "accounts/closing_lock.h"
+#include "codes/screens/code_browser.h"
+
+namespace accounts::screens {
+
+struct ClosingScreenContext {
+  codes::screens::ScreenContext& screen;
+  ClosingLock& lock;
+  std::function<bool(xbase::JulianDay)> writeActive;  // "Date"/"Active", durably
+  std::string host;
+};
+
+// ask: show the period dialog. Returns whether a closing ran to its end.
+bool CLOSECALC(ClosingScreenContext& c, bool ask);
+
+// Before a report: a closing when something was booked since the last one (CNEEDCALC) or the
+// last one lies before today's business day, for an operator whose permission digit 10 is
+// above 1. Whether the report may go on (nothing needed, or the closing ran).
+bool closeBeforeReport(ClosingScreenContext& c);
+
+}  // namespace accounts::screens

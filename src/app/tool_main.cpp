@@ -14,6 +14,7 @@
 #include "app/password_command.h"
 #include "app/scale_commands.h"
 #include "app/speech_files.h"
+#include "app/close_command.h"
 #include "app/ticket_command.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -172,7 +173,8 @@ int usage() {
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n"
                "  yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [options]   (an indicator)\n"
                "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n"
-               "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n";
+               "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n"
+               "  yardscale-tool close --config INI [--to DD/MM/YYYY]   (the period closing up to a day)\n";
   return 2;
 }
 
@@ -200,6 +202,7 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "password") return passwordCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "scale") return app::scaleCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "ticket") return app::ticketCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "close") return app::closeCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

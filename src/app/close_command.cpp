@@ -1,0 +1,125 @@
+#include "app/close_command.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "accounts/period_closing.h"
+#include "app/console_operator.h"
+#include "app/program_routines.h"
+#include "common/globals.h"
+#include "platform/process.h"
+#include "platform/sound.h"
+#include "shell/config.h"
+#include "storage/table_access.h"
+#include "xbase/codepage.h"
+#include "xbase/value_text.h"
+
+namespace app {
+
+using xbase::JulianDay;
+using xbase::Value;
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: yardscale-tool close --config INI [--to DD/MM/YYYY]\n";
+  return 2;
+}
+
+}  // namespace
+
+int closeCommand(const std::vector<std::string>& args) {
+  std::string configPath = shell::kDefaultConfigFile, to;
+  if (args.size() % 2 != 0) return usage();
+  for (size_t i = 0; i < args.size(); i += 2) {
+    if (args[i] == "--config") configPath = args[i + 1];
+    else if (args[i] == "--to") to = args[i + 1];
+    else return usage();
+  }
+  platform::SystemClock clock;
+  xbase::Workspace ws;
+  xbase::Runtime rt(ws, clock);
+  ConsoleOperator ui(std::cerr);
+  platform::SilentSound sound;
+  shell::Configuration config(rt, clock);
+  std::string problem;
+  if (!config.load(configPath, problem)) {
+    std::cerr << "close: " << problem << "\n";
+    return 1;
+  }
+  common::ProgramServices services{ui, sound, config.pathMap()};
+  storage::TableAccess access(rt, ui, clock, config.pathMap());
+  registerProgramRoutines(rt, services, access);
+
+  const Value* active = rt.vars().find("CLASTAC");
+  if (!active || active->type() != Value::Type::Date || active->asDate() == xbase::kEmptyDate) {
+    std::cerr << "close: " << configPath << " has no Date/Active: the first day to close is not known\n";
+    return 2;
+  }
+  const JulianDay today = accounts::todaysBusinessDay(rt);
+  JulianDay last = today;
+  if (!to.empty()) {
+    last = xbase::textToDate(to, {});
+    if (last == xbase::kEmptyDate) {
+      std::cerr << "close: --to " << to << " is not a date DD/MM/YYYY\n";
+      return 2;
+    }
+  }
+  JulianDay first = active->asDate();
+  if (last < first) {
+    std::cerr << "close: --to " << xbase::dateToText(last) << " lies before the first day not closed, "
+              << xbase::dateToText(first) << "\n";
+    return 2;
+  }
+  if (last > today) {
+    std::cerr << "close: --to " << xbase::dateToText(last) << " lies after today's business day, "
+              << xbase::dateToText(today) << "\n";
+    return 2;
+  }
+
+  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
+  bool toldWaiting = false;
+  accounts::ClosingContext c{
+      rt,
+      access,
+      ui,
+      lock,
+      [&config](JulianDay day) { return config.writeKey("Date", "Active", xbase::dateToText(day)); },
+      [terminal](const std::string& text) {
+        const std::string line = xbase::cp874ToUtf8(text);
+        if (terminal) std::cerr << "\r\033[K" << line << std::flush;
+        else std::cerr << line << "\n";
+      },
+      [&toldWaiting](const std::string& holder) {
+        if (!toldWaiting) std::cerr << "close: waiting for the closing under way: " << holder << "\n";
+        toldWaiting = true;
+        return true;
+      },
+      common::globalText(rt, "CUSER").empty() ? "yardscale-tool" : common::globalText(rt, "CUSER"),
+      platform::hostName()};
+  // Spans over 60 days as successive closings, each starting on the last day of the one before.
+  size_t merchants = 0, records = 0;
+  while (true) {
+    const JulianDay chunkLast = std::min(last, first + 59);
+    const accounts::ClosingResult r = accounts::CALCLOOP(c, first, chunkLast);
+    if (terminal) std::cerr << "\n";
+    if (!r.done) {
+      std::cerr << "close: the closing of " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
+                << " failed: " << r.problem << "\n";
+      return 1;
+    }
+    merchants = std::max(merchants, r.merchants);
+    records += r.records;
+    std::cout << "closed " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
+              << (r.widened ? " (with an interrupted closing)" : "") << ": " << r.merchants << " merchants, "
+              << r.records << " day records\n";
+    if (r.last >= last) break;
+    first = r.last;
+  }
+  std::cout << "Date/Active is now " << xbase::dateToText(last) << "\n";
+  return 0;
+}
+
+}  // namespace app

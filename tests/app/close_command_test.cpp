@@ -1,0 +1,72 @@
+#include "app/close_command.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/installation.h"
+#include "platform/process.h"
+#include "shell/ini_file.h"
+#include "support/test_support.h"
+#include "xbase/date.h"
+#include "xbase/value_text.h"
+
+namespace {
+
+using namespace xbase;
+
+JulianDay today() {
+  platform::SystemClock clock;
+  const platform::LocalTime now = clock.now();
+  return julianFromYmd(now.year, now.month, now.day);
+}
+
+// The closing without a window: what it refuses (exit 2), and a span over 60 days closed as
+// successive closings up to today.
+TEST(CloseCommand, ChecksThePeriodAndClosesInSpans) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  auto setActive = [&](const std::string& value) {
+    shell::IniFile ini;
+    ASSERT_TRUE(ini.load(config));
+    ini.set("Date", "Active", value);
+    ini.set("Date", "Lock", dateToText(today() - 100));
+    ini.set("Misc", "TimeCut", "24:00");
+    ASSERT_TRUE(ini.save());
+  };
+  auto close = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = {"close", "--config", config};
+    args.insert(args.end(), more.begin(), more.end());
+    return platform::runProcess(YARDSCALE_TOOL, args);
+  };
+  setActive("");
+  EXPECT_EQ(close({}).exitCode, 2);
+  setActive(dateToText(today() - 70));
+  struct Refused {
+    std::string to;
+    const char* why;
+  } refused[] = {{"31/02/2024", "is not a date"},
+                 {dateToText(today() - 71), "lies before the first day not closed"},
+                 {dateToText(today() + 1), "lies after today's business day"}};
+  for (const Refused& r : refused) {
+    const platform::ProcessResult p = close({"--to", r.to});
+    EXPECT_EQ(p.exitCode, 2) << r.to;
+    EXPECT_NE(p.output.find(r.why), std::string::npos) << p.output;
+  }
+  EXPECT_EQ(close({"--bogus", "1"}).exitCode, 2);
+
+  const platform::ProcessResult done = close({});
+  ASSERT_EQ(done.exitCode, 0) << done.output;
+  EXPECT_NE(done.output.find("closed " + dateToText(today() - 70) + " - " + dateToText(today() - 11)),
+            std::string::npos)
+      << done.output;
+  EXPECT_NE(done.output.find("closed " + dateToText(today() - 11) + " - " + dateToText(today())), std::string::npos)
+      << done.output;
+  shell::IniFile ini;
+  ASSERT_TRUE(ini.load(config));
+  EXPECT_EQ(ini.get("Date", "Active").value_or(""), dateToText(today()));
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "accounts/period_closing.h"
 #include "app/console_operator.h"
+#include "app/headless_program.h"
 #include "app/program_routines.h"
 #include "common/globals.h"
 #include "platform/process.h"
@@ -37,20 +38,12 @@ int closeCommand(const std::vector<std::string>& args) {
     else if (args[i] == "--to") to = args[i + 1];
     else return usage();
   }
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  ConsoleOperator ui(std::cerr);
-  platform::SilentSound sound;
-  shell::Configuration config(rt, clock);
-  std::string problem;
-  if (!config.load(configPath, problem)) {
-    std::cerr << "close: " << problem << "\n";
-    return 1;
-  }
-  common::ProgramServices services{ui, sound, config.pathMap()};
-  storage::TableAccess access(rt, ui, clock, config.pathMap());
-  registerProgramRoutines(rt, services, access);
+  HeadlessProgram program;
+  if (!program.load(configPath, "close")) return 1;
+  xbase::Runtime& rt = program.rt;
+  ConsoleOperator& ui = program.ui;
+  shell::Configuration& config = program.config;
+  storage::TableAccess& access = *program.access;
 
   const Value* active = rt.vars().find("CLASTAC");
   if (!active || active->type() != Value::Type::Date || active->asDate() == xbase::kEmptyDate) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/console_operator.h"
+#include "app/headless_program.h"
 #include "app/program_routines.h"
 #include "common/globals.h"
 #include "platform/file.h"
@@ -56,20 +57,13 @@ int ticketCommand(const std::vector<std::string>& args) {
     return 2;
   }
   auto application = guiApplication();
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  ConsoleOperator ui(std::cerr);
-  platform::SilentSound sound;
-  shell::Configuration config(rt, clock);
-  std::string problem;
-  if (!config.load(configPath, problem)) {
-    std::cerr << "ticket: " << problem << "\n";
-    return 1;
-  }
-  common::ProgramServices services{ui, sound, config.pathMap()};
-  storage::TableAccess access(rt, ui, clock, config.pathMap());
-  registerProgramRoutines(rt, services, access);
+  HeadlessProgram program;
+  if (!program.load(configPath, "ticket")) return 1;
+  xbase::Workspace& ws = program.ws;
+  xbase::Runtime& rt = program.rt;
+  ConsoleOperator& ui = program.ui;
+  shell::Configuration& config = program.config;
+  storage::TableAccess& access = *program.access;
   const std::string cdrv1 = common::globalText(rt, "CDRV1", ".\\"), cdrv2 = common::globalText(rt, "CDRV2", ".\\");
   // The names on the ticket come from the code tables and the balance from the day records; a
   // table that is missing leaves its names empty.

@@ -89,7 +89,7 @@ std::optional<ClosingRecord> ClosingLock::read() {
   std::istringstream in(std::string(buffer, n));
   ClosingRecord r;
   std::string first, last;
-  if (!(in >> r.state >> first >> last >> r.user >> r.host)) return std::nullopt;
+  if (!(in >> r.state >> first >> last >> r.statusRecords >> r.user >> r.host)) return std::nullopt;
   std::getline(in >> std::ws, r.start);
   r.first = xbase::julianFromDtos(first);
   r.last = xbase::julianFromDtos(last);
@@ -100,6 +100,7 @@ std::optional<ClosingRecord> ClosingLock::read() {
 bool ClosingLock::write(const ClosingRecord& r) {
   if (!openFile()) return false;
   const std::string text = r.state + " " + xbase::dtos(r.first) + " " + xbase::dtos(r.last) + " " +
+                           std::to_string(r.statusRecords) + " " +
                            (r.user.empty() ? "-" : r.user) + " " + (r.host.empty() ? "-" : r.host) + " " + r.start +
                            "\n";
   try {

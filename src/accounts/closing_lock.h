@@ -21,6 +21,7 @@ struct ClosingRecord {
   std::string state;  // "running" or "completed"
   xbase::JulianDay first = xbase::kEmptyDate, last = xbase::kEmptyDate;
   std::string user, host, start;
+  uint32_t statusRecords = 0;  // day records when the run started: later ones are its appends
 };
 
 // Waits while a lock is held elsewhere: called with who holds it (the recorded run, as text)

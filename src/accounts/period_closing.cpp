@@ -132,21 +132,23 @@ bool openTables(ClosingContext& c, Tables& t) {
   return true;
 }
 
-// Whether every day record from `from` on can be found through the index (an interrupted run
-// may have appended a record whose key never reached the index).
-bool indexAgrees(xbase::WorkArea& status, JulianDay from) {
-  for (uint32_t r = 1; r <= status.recCount(); ++r) {
-    status.goTo(r);
-    if (status.get("DATE").asDate() < from) continue;
-    const std::string key = xbase::dtos(status.get("DATE").asDate()) + status.get("CODE").asText();
-    bool found = false;
-    for (bool hit = status.seek(key); hit && !status.eof() && !found; status.skip(1)) {
-      if (xbase::dtos(status.get("DATE").asDate()) + status.get("CODE").asText() != key) break;
-      found = status.recNo() == r;
+// The day records an interrupted run appended (from `from` on) get their keys back in the index,
+// whatever the interruption left of them; one it stopped before filling (blank) is marked, so it
+// is never taken for a merchant's day.
+bool restoreAppendedKeys(ClosingContext& c, xbase::WorkArea& status, uint32_t from) {
+  c.rt.workspace().select(status.number());
+  if (!c.access.FIL_LOCK(0)) return false;
+  const bool ok = c.rt.guard("CALCLOOP", [&] {
+    for (uint32_t r = from + 1; r <= status.recCount(); ++r) {
+      status.goTo(r);
+      if (status.get("DATE").asDate() == xbase::kEmptyDate && !status.deleted()) status.setDeleted(true);
+      status.restoreKeys();
     }
-    if (!found) return false;
-  }
-  return true;
+    return true;
+  }, false);
+  const bool committed = c.access.commitAll();
+  status.unlock();
+  return ok && committed;
 }
 
 std::string money(double v) { return xbase::numberToText(Value::number(v, 15, 2)); }
@@ -243,12 +245,12 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
 
   Tables t;
   if (!openTables(c, t)) return fail("a table cannot be opened");
-  if (interrupted && !indexAgrees(*t.status, std::min(first, before->first))) {
-    c.ui.message(thai("ดัชนีของแฟ้ม STATUS ไม่ตรงกับข้อมูลหลังการคำนวณที่ค้าง กรุณาจัดทำดัชนีใหม่ก่อนคำนวณ"), box);
-    return fail("the STATUS index lacks keys of an interrupted run");
-  }
   // Bookings under way finish first; none starts until the run ends.
   if (!c.lock.acquireBookings(c.wait)) return fail("bookings did not end");
+  if (interrupted && !restoreAppendedKeys(c, *t.status, before->statusRecords)) {
+    c.ui.message(thai("ซ่อมดัชนีของแฟ้ม STATUS หลังการคำนวณที่ค้างไม่ได้ กรุณาจัดทำดัชนีใหม่ก่อนคำนวณ"), box);
+    return fail("the STATUS index could not be mended after an interrupted run");
+  }
 
   const Settings s = settingsOf(c.rt);
   const int codeWidth = t.status->table().fields()[static_cast<size_t>(t.status->fieldIndex("CODE"))].len;
@@ -359,7 +361,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   char started[32];
   std::snprintf(started, sizeof started, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour,
                 now.minute);
-  ClosingRecord running{"running", first, last, c.user, c.host, started};
+  ClosingRecord running{"running", first, last, c.user, c.host, started, t.status->recCount()};
   if (!c.lock.write(running)) {
     c.ui.message(thai("บันทึกสถานะการคำนวณไม่ได้ ") + c.lock.path(), box);
     return fail("the closing record cannot be written");

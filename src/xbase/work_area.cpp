@@ -354,6 +354,18 @@ void WorkArea::flushRecord() {
   appended_ = false;
 }
 
+void WorkArea::restoreKeys() {
+  if (!table_.isOpen() || eof_) return;
+  flushRecord();
+  const uint32_t recno = table_.recNo();
+  for (Order& o : orders_) {
+    computeKey(o, scratch_);
+    o.index->remove(scratch_, recno);
+    o.index->insert(scratch_, recno);
+  }
+  cursorSynced_ = false;
+}
+
 bool WorkArea::append() {
   if (!table_.isOpen()) throwEngineError(kErrNoTable, "append", "no table is open");
   flushRecord();

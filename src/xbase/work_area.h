@@ -109,6 +109,10 @@ class WorkArea {
   // Forgets a pending change whose write failed, so that closing does not try it again. An
   // index may then lack the record's new key: verify finds it, an exclusive open rebuilds it.
   void discardChanges();
+  // Puts the current record's key into every open order, replacing any entry it has there: an
+  // index that lost the key of an append interrupted between the table and the index gets it
+  // back.
+  void restoreKeys();
 
  private:
   struct Order {

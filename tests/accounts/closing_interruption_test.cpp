@@ -1,0 +1,203 @@
+// A closing stopped at its k-th write, for every k from its first write to its last, and
+// completed by the next closing of a station whose Active date is later already: the day records
+// and Active end as one uninterrupted run leaves them. Twice: the process simply stops (what it
+// wrote stays), and the power goes (every write since its file's last sync is lost).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+
+#include "accounts/period_closing.h"
+#include "common/program_functions.h"
+#include "platform/fault_hook.h"
+#include "platform/file.h"
+#include "platform/host_path.h"
+#include "storage/catalogue.h"
+#include "support/scripted_operator.h"
+#include "support/test_support.h"
+
+namespace {
+
+using namespace xbase;
+namespace fs = std::filesystem;
+
+JulianDay march(int d) { return julianFromYmd(2024, 3, d); }
+
+// One station over the folder, with the booking globals and a given Active date.
+struct Station {
+  static platform::PathMap folderOf(const std::string& folder) {
+    platform::PathMap p;
+    p.workDir = folder;
+    return p;
+  }
+  Station(const std::string& folder, JulianDay active) : folder(folder), paths(folderOf(folder)) {
+    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+             {"CDRV1", Value::text(".\\")},     {"CDRV2", Value::text(".\\")},  {"CUSER", Value::text("ADMIN")},
+             {"CCUTTM", Value::text("24:00")}, {"CAMTFIX", Value::number(2)},  {"CDECCOR", Value::text("N")},
+             {"CSERVICE", Value::number(0.1)}, {"CLEVELC", Value::text("S")},  {"CCALCBSER", Value::text("1")},
+             {"CCSERIO", Value::text("0")},    {"CLASTAC", Value::date(active)}})
+      rt.vars().declarePublic(name) = value;
+    const double levels[4] = {100000, 200000, 500000, 1000000};
+    for (int i = 0; i < 4; ++i) rt.vars().declarePublic("CLEVEL" + std::to_string(i + 1)) = Value::number(levels[i]);
+    for (int i = 0; i < 5; ++i) rt.vars().declarePublic("CINT_R" + std::to_string(i + 1)) = Value::number(0.1 * (i + 1));
+    common::registerProgramFunctions(rt, services);
+  }
+  accounts::ClosingResult close(JulianDay first, JulianDay last) {
+    accounts::ClosingLock lock(folder);
+    accounts::ClosingContext c{rt, access, ui, lock,
+                               [this](JulianDay d) {
+                                 int error = 0;
+                                 return platform::writeFileAtomically(folder + "/active.txt", dtos(d), error);
+                               },
+                               {}, {}, "ADMIN", "yard"};
+    return accounts::CALCLOOP(c, first, last);
+  }
+  std::string folder;
+  platform::SystemClock clock;
+  platform::PathMap paths;
+  Workspace ws;
+  Runtime rt{ws, clock};
+  testsupport::ScriptedOperator ui;
+  testsupport::RecordingSound sound;
+  common::ProgramServices services{ui, sound, paths};
+  storage::TableAccess access{rt, ui, clock, paths};
+};
+
+void append(const std::string& folder, const char* table, std::vector<std::pair<const char*, Value>> fields) {
+  Workspace ws;
+  WorkArea& a = ws.area(1);
+  a.use(folder + "/" + platform::asciiLower(table) + ".dbf", OpenMode::Exclusive);
+  a.append();
+  for (const auto& [name, value] : fields) a.put(name, value);
+}
+
+// Three days of a small yard: an opening debit, buy-ins, a deposit, a transfer sale, a stock
+// adjustment. The indexes are built by a first closing of the day before, so the run under test
+// appends into indexed tables as the program does.
+void prepare(const std::string& folder) {
+  for (const char* t : {"COMPANY", "STATUS", "WDATA1", "WDATA2", "WDATA3", "WDATA4", "WDATA5", "WDATA6", "MONEY1",
+                        "MONEY2", "STOCK"})
+    DbfTable::create(folder + "/" + platform::asciiLower(t) + ".dbf", storage::findTable(t)->fields);
+  for (const char* code : {"M01", "M02", "M03"})
+    append(folder, "COMPANY", {{"CODE", Value::text(code)}, {"LEVELC", Value::text("-")}});
+  append(folder, "STATUS", {{"DATE", Value::date(march(1))}, {"CODE", Value::text("M01")},
+                            {"M_BEG", Value::number(-20000, 12, 2)}, {"P_BEG", Value::number(500, 12, 2)}});
+  auto weighing = [&](int kind, const char* code, const char* farmer, int day, double win, double wout, double price) {
+    append(folder, ("WDATA" + std::to_string(kind)).c_str(),
+           {{"STAT", Value::text("2")}, {"TICKET", Value::text("000001")}, {"COMPANY", Value::text(code)},
+            {"FARMER", Value::text(farmer)}, {"DAYIN", Value::date(march(day))}, {"TMIN", Value::text("08:00")},
+            {"WIN", Value::number(win)}, {"DAYOUT", Value::date(march(day))}, {"TMOUT", Value::text("10:00")},
+            {"WOUT", Value::number(wout)}, {"PRICE", Value::number(price)}, {"SCALE", Value::number(30)}});
+  };
+  weighing(1, "M01", "F01", 1, 15000, 5200, 4500);
+  weighing(1, "M02", "F02", 2, 12000, 2000, 9800);
+  weighing(3, "M02", "M03", 3, 20000, 10000, 5000);
+  weighing(2, "M01", "", 2, 8000, 20000, 0);
+  append(folder, "MONEY1", {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M01")},
+                            {"DATE", Value::date(march(2))}, {"TIME", Value::text("09:00")},
+                            {"AMOUNT", Value::number(30000)}});
+  append(folder, "STOCK", {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M03")},
+                           {"DATE", Value::date(march(3))}, {"TIME", Value::text("09:00")},
+                           {"AMOUNT", Value::number(-250)}});
+  Station warmUp(folder, march(1));
+  const accounts::ClosingResult warm = warmUp.close(march(1), march(1));  // builds every index
+  ASSERT_TRUE(warm.done) << warm.problem << " " << (warmUp.ui.said.empty() ? "" : warmUp.ui.said.back().text);
+}
+
+// Every day record, by key, with its mark and all its fields, and the Active written. A blank
+// marked record (an append stopped before it was filled) is no day record.
+std::string outcome(const std::string& folder) {
+  Workspace ws;
+  WorkArea& s = ws.area(1);
+  s.use(folder + "/status.dbf", OpenMode::Shared);
+  std::multimap<std::string, std::string> rows;
+  for (uint32_t r = 1; r <= s.recCount(); ++r) {
+    s.goTo(r);
+    if (s.deleted() && s.get("DATE").asDate() == kEmptyDate) continue;
+    std::string row = s.deleted() ? "*" : " ";
+    for (size_t i = 0; i < s.table().fields().size(); ++i) row += s.table().raw(static_cast<int>(i));
+    rows.insert({dtos(s.get("DATE").asDate()) + s.get("CODE").asText(), row});
+  }
+  std::string out;
+  for (const auto& [key, row] : rows) out += row + "\n";
+  const std::string active = folder + "/active.txt";
+  return out + (platform::isFile(active) ? testsupport::readFile(active) : std::string("no Active"));
+}
+
+void copyFolder(const std::string& from, const std::string& to) {
+  fs::remove_all(to);
+  fs::copy(from, to);
+}
+
+// Stops the process at the k-th write. With powerCut, every file first goes back to what its
+// last sync made durable (as the files stood when the hook was installed, for those never synced).
+class StopAt : public platform::FaultHook {
+ public:
+  StopAt(const std::string& folder, uint64_t k, bool powerCut) : k_(k), powerCut_(powerCut) {
+    for (const auto& e : fs::directory_iterator(folder)) durable_[e.path().string()] = testsupport::readFile(e.path());
+  }
+  platform::IoFault check(platform::IoOp op, const std::string& path) override {
+    if (!renamed_.empty()) {  // the rename asked for last time is done by now (and its folder synced)
+      durable_[renamed_] = testsupport::readFile(renamed_);
+      renamed_.clear();
+    }
+    if (op == platform::IoOp::Sync) durable_[path] = testsupport::readFile(path);
+    if (op == platform::IoOp::Rename) renamed_ = path;
+    if (op == platform::IoOp::Write && ++writes_ == k_) {
+      if (powerCut_)
+        for (const auto& [file, bytes] : durable_) testsupport::writeFile(file, bytes);
+      ::_exit(9);
+    }
+    return platform::IoFault::None;
+  }
+
+ private:
+  uint64_t k_, writes_ = 0;
+  bool powerCut_;
+  std::map<std::string, std::string> durable_;
+  std::string renamed_;
+};
+
+void interruptEverywhere(bool powerCut) {
+  testsupport::TempDir dir;
+  const std::string start = dir.file("start"), reference = dir.file("reference"), run = dir.file("run");
+  fs::create_directory(start);
+  prepare(start);
+  copyFolder(start, reference);
+  {
+    Station once(reference, march(1));
+    ASSERT_TRUE(once.close(march(1), march(3)).done);
+  }
+  const std::string expected = outcome(reference);
+  int interrupted = 0;
+  for (uint64_t k = 1; k < 100000; ++k) {
+    copyFolder(start, run);
+    const int status = testsupport::runChild([&] {
+      StopAt hook(run, k, powerCut);
+      platform::ScopedFaultHook installed(hook);
+      Station station(run, march(1));
+      return station.close(march(1), march(3)).done ? 0 : 1;
+    });
+    if (status == 0) break;  // k lies past the run's last write
+    ASSERT_EQ(status, 9) << "write " << k;
+    ++interrupted;
+    // A station that believes the period closed already closes only its last day: the record of
+    // the interrupted run widens it. (A run stopped before it recorded itself changed nothing: the
+    // next one starts where Active says.)
+    accounts::ClosingLock lock(run);
+    const std::optional<accounts::ClosingRecord> left = lock.read();
+    const JulianDay from = left && left->state == "running" ? march(3) : march(1);
+    Station next(run, from);
+    const accounts::ClosingResult r = next.close(from, march(3));
+    ASSERT_TRUE(r.done) << "write " << k << ": " << r.problem;
+    EXPECT_EQ(outcome(run), expected) << "stopped at write " << k << (powerCut ? " with the power" : "");
+  }
+  EXPECT_GT(interrupted, 10);
+}
+
+TEST(ClosingInterruption, AStoppedRunIsCompletedByTheNext) { interruptEverywhere(false); }
+TEST(ClosingInterruption, APowerCutRunIsCompletedByTheNext) { interruptEverywhere(true); }
+
+}  // namespace

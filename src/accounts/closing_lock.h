@@ -46,6 +46,7 @@ class ClosingLock {
   // releaseBooking. False when the wait gave up (nothing held then).
   bool holdBooking(const ClosingWait& wait);
   void releaseBooking();
+  bool bookingHeld() const { return bookingHeld_; }
 
   std::optional<ClosingRecord> read();
   // Writes the record and syncs it.
@@ -64,10 +65,14 @@ class ClosingLock {
   bool runHeld_ = false, bookingsHeld_ = false, bookingHeld_ = false;
 };
 
-// A booking's hold of the closing lock for the length of a scope (nothing when lock is null).
+// A booking's hold of the closing lock for the length of a scope (nothing when lock is null; an
+// enclosing hold stays the one that releases).
 class BookingHold {
  public:
-  BookingHold(ClosingLock* lock, const ClosingWait& wait) : lock_(lock) { held_ = !lock || lock->holdBooking(wait); }
+  BookingHold(ClosingLock* lock, const ClosingWait& wait)
+      : lock_(lock && !lock->bookingHeld() ? lock : nullptr) {
+    held_ = !lock_ || lock_->holdBooking(wait);
+  }
   ~BookingHold() {
     if (lock_ && held_) lock_->releaseBooking();
   }

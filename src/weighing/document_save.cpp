@@ -119,6 +119,10 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
     return SaveResult::Refused;
   }
   c.rt.workspace().select(w->number());
+  // A closing under way is waited for before a number is taken: a cancelled wait leaves no gap.
+  accounts::BookingHold hold(c.booking.closing, c.booking.closingWait);
+  if (!hold.held()) return SaveResult::Refused;
+  c.rt.workspace().select(w->number());
   if (append) {
     const std::optional<std::string> taken = c.numbers.next('W', kind);
     if (!taken) return SaveResult::Refused;  // told by the counter; no document without a number

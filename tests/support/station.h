@@ -4,6 +4,7 @@
 
 #include "common/program_functions.h"
 #include "platform/host_path.h"
+#include "storage/catalogue.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
 #include "weighing/ticket_save.h"
@@ -45,5 +46,23 @@ struct Station {
   accounts::BookingContext booking{rt, access, ui, {}};
   weighing::SaveContext save{rt, access, ui, numbers, booking};
 };
+
+// A shared folder with the given tables (empty), the counters of CONSEC all at 000001 and one
+// merchant, M01.
+inline void prepareSharedYard(const TempDir& dir, const std::vector<const char*>& tables) {
+  for (const char* t : tables)
+    xbase::DbfTable::create(dir.file(platform::asciiLower(t) + ".dbf"), storage::findTable(t)->fields);
+  xbase::Workspace ws;
+  xbase::WorkArea& a = ws.area(1);
+  a.use(dir.file("consec.dbf"), xbase::OpenMode::Exclusive);
+  for (int i = 1; i <= 9; ++i) {
+    a.append();
+    a.put("CODE", xbase::Value::text("000001"));
+  }
+  a.close();
+  a.use(dir.file("company.dbf"), xbase::OpenMode::Exclusive);
+  a.append();
+  a.put("CODE", xbase::Value::text("M01"));
+}
 
 }  // namespace testsupport

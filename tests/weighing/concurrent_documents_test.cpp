@@ -24,21 +24,7 @@ using testsupport::Station;
 
 // A shared folder with the merchants, the day records, the audit trail, the counters (all at
 // 000001) and the money tables.
-void prepare(const testsupport::TempDir& dir) {
-  for (const char* t : {"COMPANY", "STATUS", "AUDIT", "MONEY1", "MONEY2", "CONSEC"})
-    DbfTable::create(dir.file(platform::asciiLower(t) + ".dbf"), storage::findTable(t)->fields);
-  Workspace ws;
-  WorkArea& a = ws.area(1);
-  a.use(dir.file("consec.dbf"), OpenMode::Exclusive);
-  for (int i = 1; i <= 9; ++i) {
-    a.append();
-    a.put("CODE", Value::text("000001"));
-  }
-  a.close();
-  a.use(dir.file("company.dbf"), OpenMode::Exclusive);
-  a.append();
-  a.put("CODE", Value::text("M01"));
-}
+void prepare(const testsupport::TempDir& dir) { testsupport::prepareSharedYard(dir, {"COMPANY", "STATUS", "AUDIT", "MONEY1", "MONEY2", "CONSEC"}); }
 
 // Runs work in `count` processes at once; each one's result is its exit code (0 success).
 std::vector<int> inProcesses(int count, const std::function<int(int)>& work) {

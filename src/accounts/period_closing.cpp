@@ -176,7 +176,8 @@ std::string firstDayFault(xbase::Runtime& rt, JulianDay first) {
   const JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
   const JulianDay lock = globalDate(rt, "CLOCKAC"), active = globalDate(rt, "CLASTAC");
   if (first == xbase::kEmptyDate) return thai("กรุณาระบุวันที่เริ่มคำนวณ");
-  if (first <= today - 90) return thai("วันที่เริ่มคำนวณต้องไม่ย้อนหลังเกิน 90 วัน");
+  // The first day not closed yet is always accepted, however far back it lies.
+  if (first <= today - 90 && first != active) return thai("วันที่เริ่มคำนวณต้องไม่ย้อนหลังเกิน 90 วัน");
   if (lock != xbase::kEmptyDate && first < lock) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
   if (active != xbase::kEmptyDate && first > active)
     return thai("วันที่เริ่มคำนวณต้องไม่เกินวันที่ ") + xbase::dateToText(active) + thai(" ที่ยังไม่ได้คำนวณ");

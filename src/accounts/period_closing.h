@@ -56,7 +56,8 @@ xbase::JulianDay todaysBusinessDay(xbase::Runtime& rt);
 
 // What is wrong with a period asked for in the closing dialog (code page 874, with the operator
 // not yet told), empty when nothing: the first day must lie less than 90 days back, not before
-// the lock date CLOCKAC and not after CLASTAC (the days between would lose their carry); the
+// the lock date CLOCKAC and not after CLASTAC (the days between would lose their carry), CLASTAC
+// itself being accepted however far back; the
 // last day not before the first, less than 60 days after it, and not before the lock date.
 std::string firstDayFault(xbase::Runtime& rt, xbase::JulianDay first);
 std::string lastDayFault(xbase::Runtime& rt, xbase::JulianDay first, xbase::JulianDay last);

@@ -246,4 +246,34 @@ TEST_F(PeriodClosingTest, FailuresChangeNothing) {
   ASSERT_FALSE(ui.said.empty());
 }
 
+// The period dialog's rules, against a fake today of 1 June 2024.
+TEST(ClosingPeriod, WhatTheDialogRefuses) {
+  platform::FakeClock clock{{2024, 6, 1, 9, 0, 0}};
+  Workspace ws;
+  Runtime rt(ws, clock);
+  const JulianDay today = julianFromYmd(2024, 6, 1);
+  rt.vars().declarePublic("CLOCKAC") = Value::date(today - 200);
+  rt.vars().declarePublic("CLASTAC") = Value::date(today - 120);
+  struct Case {
+    JulianDay first, last;
+    bool firstOk, lastOk;
+  } cases[] = {
+      {today - 120, today - 61, true, true},   // the first day not closed, however far back
+      {today - 90, today - 80, false, true},   // 90 days back
+      {today - 89, today - 30, false, true},   // after the first day not closed
+      {today - 125, today - 66, false, true},  // more than 90 back
+      {today - 120, today - 60, true, false},  // a span of 60 days
+      {today - 120, today - 121, true, false}, // the last before the first
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(accounts::firstDayFault(rt, c.first).empty(), c.firstOk) << c.first - today;
+    EXPECT_EQ(accounts::lastDayFault(rt, c.first, c.last).empty(), c.lastOk) << c.first - today << " " << c.last - today;
+  }
+  rt.vars().declarePublic("CLASTAC") = Value::date(today);
+  EXPECT_TRUE(accounts::firstDayFault(rt, today - 89).empty());
+  rt.vars().declarePublic("CLOCKAC") = Value::date(today - 10);
+  EXPECT_FALSE(accounts::firstDayFault(rt, today - 11).empty());  // before the lock date
+  EXPECT_FALSE(accounts::lastDayFault(rt, today - 20, today - 11).empty());
+}
+
 }  // namespace

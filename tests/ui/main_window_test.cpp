@@ -83,10 +83,14 @@ TEST_F(MainWindowTest, EntriesOfTheSiteAndOfThisVersion) {
     EXPECT_TRUE(window.widget()->findChild<QAction*>("EXIT")->isEnabled());
   }
   for (const auto& b : shell::toolbar(true))
-    if (b.action == "CLOSECALC") EXPECT_EQ(b.permission, 18);
+    if (b.action == "CLOSECALC") {
+      EXPECT_EQ(b.permission, 18);
+    }
   for (const auto& m : shell::mainMenu(true))
     for (const auto& e : m.children)
-      if (e.action == "CLOSECALC") EXPECT_EQ(e.permission, 18);
+      if (e.action == "CLOSECALC") {
+        EXPECT_EQ(e.permission, 18);
+      }
 }
 
 // The close box asks FINISH: "&ยกเลิก" keeps the program running, "&ตกลง" ends the window.

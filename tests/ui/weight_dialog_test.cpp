@@ -51,7 +51,7 @@ class WeightDialogTest : public ::testing::Test, public testsupport::YardFixture
   std::unique_ptr<platform::PseudoTerminal> line;
   scale::SimulatedFrameStyle style;
   platform::SystemClock wallClock;
-  scale::screens::ReadingContext context{rt, ui, wallClock, [this](int) { return line->devicePath(); }, {}, nullptr};
+  scale::screens::ReadingContext context{rt, ui, wallClock, [this](int) { return line->devicePath(); }, {}, nullptr, {}};
   RecordingScreen screen;
 };
 

@@ -46,7 +46,7 @@ void openIndexes(WorkArea& a, const TempDir& dir) {
   for (int n = 1;; ++n) {
     while (!a.append()) {
     }
-    std::snprintf(code, sizeof code, "A%07d", n);
+    std::snprintf(code, sizeof code, "A%07d", n % 10000000);
     a.put("CODE", Value::text(code));
     a.put("WHO", Value::text("K"));
     a.put("QTY", Value::number(n % 97));
@@ -58,7 +58,7 @@ void openIndexes(WorkArea& a, const TempDir& dir) {
       a.goTo(r);
       while (!a.lockRecord()) {
       }
-      std::snprintf(code, sizeof code, "B%07u", r);
+      std::snprintf(code, sizeof code, "B%07u", r % 10000000u);
       a.put("CODE", Value::text(code));
       a.commit(Durability::Durable);
       a.unlock();

@@ -17,7 +17,9 @@
 #include "app/installation.h"
 #include "support/test_support.h"
 #include "ui/support.h"
+#include "shell/ini_file.h"
 #include "xbase/codepage.h"
+#include "xbase/value_text.h"
 #include "xbase/runtime.h"
 
 namespace {
@@ -123,6 +125,44 @@ TEST(ProgramTest, LogInAndRecordADeposit) {
   EXPECT_EQ(status.get("CODE").asText().substr(0, 3), "M01");
   EXPECT_EQ(status.get("M_IN").asNumber(), 1500);
   EXPECT_EQ(status.get("Q_R1").asNumber(), 1);
+}
+
+// The closing at start-up for the days not closed yet, and again from the menu through its dialog.
+TEST(ProgramTest, ClosingAtStartUpAndFromTheMenu) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  const platform::LocalTime now = clock.now();
+  const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
+  {
+    shell::IniFile ini;
+    ASSERT_TRUE(ini.load(config));
+    ini.set("Date", "Active", xbase::dateToText(today - 3));
+    ini.set("Date", "Lock", xbase::dateToText(today - 30));
+    ini.set("Misc", "TimeCut", "24:00");
+    ASSERT_TRUE(ini.save());
+  }
+  const auto workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::string activeAfterStart;
+  bool dialogShown = false;
+  const int code = runLoggedIn(config, [&](QMainWindow* main) {
+    shell::IniFile ini;
+    ini.load(config);
+    activeAfterStart = ini.get("Date", "Active").value_or("");
+    uitest::whenModal([&](QWidget* dialog) {
+      dialogShown = dialog->findChild<QLineEdit*>("first") != nullptr;
+      dialog->findChild<QPushButton*>("ok")->click();
+    });
+    main->findChild<QAction*>("CLOSECALC")->trigger();
+  });
+  std::filesystem::current_path(workingFolder);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(activeAfterStart, xbase::dateToText(today));
+  EXPECT_TRUE(dialogShown);
+  const std::string record = testsupport::readFile(dir.file("yard/data/closing.lck"));
+  EXPECT_EQ(record.rfind("completed " + xbase::dtos(today) + " " + xbase::dtos(today), 0), 0u) << record;
 }
 
 }  // namespace

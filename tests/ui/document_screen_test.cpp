@@ -32,9 +32,11 @@ std::vector<std::string> texts(const testsupport::ScriptedOperator& ui) {
 TEST_F(DocumentScreenTest, ADepositEnteredCorrectedAndPrinted) {
   ui.answers = {false};  // the print question after the new deposit
   QString number, item, state, position;
-  bool closeRefused = false;
+  bool closeRefused = false, everyPicture = true;
   std::vector<std::string> afterZero;
   uitest::whenModal([&](QWidget* w) {
+    for (int b = 1; b <= 12; ++b)
+      everyPicture = everyPicture && !w->findChild<QPushButton*>(QString("b%1").arg(b, 2, 10, QChar('0')))->icon().isNull();
     w->findChild<QPushButton*>("b05")->click();
     number = w->findChild<QLineEdit*>("CTICKET")->text();
     item = w->findChild<QLineEdit*>("CREMARK1")->text().trimmed();
@@ -54,6 +56,7 @@ TEST_F(DocumentScreenTest, ADepositEnteredCorrectedAndPrinted) {
     w->findChild<QPushButton*>("b12")->click();
   });
   weighing::screens::transactionScreen(context, 7);
+  EXPECT_TRUE(everyPicture);  // the installation's library has the document buttons' bitmaps
   EXPECT_EQ(number, "000001");
   EXPECT_EQ(item, QString::fromUtf8("รับเงินฝาก"));
   EXPECT_EQ(afterZero, std::vector<std::string>{"จำนวนเงินต้องมากกว่าศูนย์"});

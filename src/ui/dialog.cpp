@@ -96,13 +96,27 @@ QLabel* Dialog::label(int row, int column, const std::string& text, int width, i
     l->adjustSize();
     l->move(controlRect(row, column, 0, 0).topLeft());
   }
+  const size_t amp = text.find('&');
+  if (amp != std::string::npos && amp + 1 < text.size() && text[amp + 1] != '&') awaitingBuddy_.push_back(l);
   return l;
+}
+
+void Dialog::takeBuddy(QWidget* control) {
+  while (!awaitingBuddy_.empty()) {
+    QPointer<QLabel> l = awaitingBuddy_.front();
+    awaitingBuddy_.pop_front();
+    if (l) {
+      l->setBuddy(control);
+      return;
+    }
+  }
 }
 
 EditField& Dialog::edit(int row, int column, int width, int height, EditField::Getter get, EditField::Setter set,
                         const std::string& picture, int characters) {
   fields_.push_back(std::make_unique<EditField>(container_, controlRect(row, column, width, height), std::move(get),
                                                 std::move(set), picture, characters));
+  takeBuddy(fields_.back()->widget());
   return *fields_.back();
 }
 
@@ -142,6 +156,7 @@ QComboBox* Dialog::combo(int row, int column, int width, int height, const std::
   for (const auto& c : choices) box->addItem(toQt(c));
   const int at = box->findText(toQt(current));
   box->setCurrentIndex(at >= 0 ? at : 0);
+  takeBuddy(box);
   QObject::connect(box, &QComboBox::currentTextChanged,
                    [set = std::move(set)](const QString& text) { set(fromQt(text)); });
   return box;
@@ -161,6 +176,7 @@ QListWidget* Dialog::listBox(int row, int column, int width, int height, const s
   list->setGeometry(controlRect(row, column, width, height));
   for (const auto& i : items) list->addItem(toQt(i));
   if (chosen >= 0 && chosen < list->count()) list->setCurrentRow(chosen);
+  takeBuddy(list);
   QObject::connect(list, &QListWidget::currentRowChanged, [&chosen](int r) { chosen = r; });
   return list;
 }
@@ -172,6 +188,7 @@ QPlainTextEdit* Dialog::memo(int row, int column, int width, int height, std::st
   shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   edit->setPlainText(shown);
   edit->setReadOnly(readOnly);
+  takeBuddy(edit);
   QObject::connect(edit, &QPlainTextEdit::textChanged, [edit, &text] {
     QString typed = edit->toPlainText();
     typed.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <QFont>
+#include <QLabel>
+#include <QPointer>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -82,6 +85,10 @@ class Dialog {
   Window* window_;
   QWidget* container_;
   std::vector<std::unique_ptr<EditField>> fields_;
+  // Labels with a mnemonic ("&วันที่"), each given the next input control made as its buddy
+  // (so the letter is underlined and Alt+letter focuses the control).
+  std::deque<QPointer<QLabel>> awaitingBuddy_;
+  void takeBuddy(QWidget* control);
 };
 
 }  // namespace ui

@@ -43,6 +43,21 @@ TEST(FontMap, WindowsFacesBecomeThaiFacesOfThisMachine) {
   for (const Case& c : cases) EXPECT_EQ(ui::hostFontFace(c.configured, installed), c.used) << c.configured;
 }
 
+// Labels with a mnemonic lend it to the input controls that follow them, in order, so the
+// ampersand is drawn as an underline; a label without one lends nothing.
+TEST(DialogLabels, MnemonicsGoToTheNextInputs) {
+  ui::Dialog dialog(nullptr, 300, 200, "t", QFont());
+  QLabel* first = dialog.label(10, 10, "&First", 40, 12);
+  QLabel* plain = dialog.label(25, 10, "Plain", 40, 12);
+  QLabel* second = dialog.label(40, 10, "Se&cond", 40, 12);
+  xbase::Value a = xbase::Value::text("a"), b = xbase::Value::text("b");
+  ui::EditField& one = dialog.edit(10, 60, 60, 12, [&] { return a; }, [&](const xbase::Value& v) { a = v; });
+  ui::EditField& two = dialog.edit(40, 60, 60, 12, [&] { return b; }, [&](const xbase::Value& v) { b = v; });
+  EXPECT_EQ(first->buddy(), one.widget());
+  EXPECT_EQ(second->buddy(), two.widget());
+  EXPECT_EQ(plain->buddy(), nullptr);
+}
+
 TEST(ErrorDialog, ButtonsStandWhereTheHandlersScreenSays) {
   using shell::ErrorChoice;
   struct Expect {

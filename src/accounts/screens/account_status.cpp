@@ -167,7 +167,7 @@ void StatusScreen::run() {
   xbase::Workspace& ws = c_.rt.workspace();
   using ui::Browse;
   std::vector<Browse::Column> columns = {
-      Browse::fieldColumn(status_, "DATE", thai("  วันที่"), 11),
+      Browse::fieldColumn(status_, "DATE", thai("  วันที่"), 13),
       Browse::fieldColumn(status_, "CODE", thai("  รหัสพ่อค้า"), 10),
       {thai("    ชื่อพ่อค้า"),
        [&ws] {

@@ -143,6 +143,17 @@ void BM_PlateLookupOfAWaitingTruck(benchmark::State& state) {
 }
 BENCHMARK(BM_PlateLookupOfAWaitingTruck)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// The screen's position text on the last ticket (the screen opens there): every entry before it
+// in the order is counted.
+void BM_PositionOfTheLastTicket(benchmark::State& state) {
+  Installation& y = installation();
+  xbase::WorkArea& w = *y.ws.find("WDATA");
+  w.goBottom();
+  for (auto _ : state)
+    if (w.keyPosition() == 0) state.SkipWithError("no position");
+}
+BENCHMARK(BM_PositionOfTheLastTicket)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }  // namespace
 
 BENCHMARK_MAIN();

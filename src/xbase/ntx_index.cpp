@@ -627,6 +627,37 @@ bool NtxIndex::descendTo(std::string_view key, uint32_t recno, std::vector<Frame
   }
 }
 
+uint64_t NtxIndex::subtreeEntries(uint32_t offset, size_t depth) {
+  checkDepth(depth, offset);
+  const char* p = page(offset);
+  const int n = pgCount(p);
+  if (pgLeaf(p)) return static_cast<uint64_t>(n);
+  std::vector<uint32_t> children;  // read before going down: the page cache may move
+  for (int i = 0; i <= n; ++i) children.push_back(pgChild(p, i));
+  uint64_t count = static_cast<uint64_t>(n);
+  for (uint32_t child : children) count += subtreeEntries(child, depth + 1);
+  return count;
+}
+
+uint32_t NtxIndex::keyPosition(std::string_view key, uint32_t recno) {
+  ReadLock lock(*this);
+  std::vector<Frame> path;
+  if (!descendTo(fitKey(key), recno, path)) return 0;
+  uint64_t before = 0;
+  for (size_t d = 0; d < path.size(); ++d) {
+    const char* p = page(path[d].page);
+    const int at = path[d].index;
+    // The entries left of the way down: the keys before it on the page, and their subtrees (on
+    // the last page also the subtree just left of the entry found).
+    std::vector<uint32_t> children;
+    if (!pgLeaf(p))
+      for (int i = 0; i < (d + 1 == path.size() ? at + 1 : at); ++i) children.push_back(pgChild(p, i));
+    before += static_cast<uint64_t>(at);
+    for (uint32_t child : children) before += subtreeEntries(child, d + 2);
+  }
+  return static_cast<uint32_t>(before + 1);
+}
+
 bool NtxIndex::seekEntry(std::string_view key, uint32_t recno) {
   descendTo(key, recno, stack_);
   settle();

@@ -66,6 +66,9 @@ class NtxIndex {
   // Positions on the entry (key, recno) when present.
   bool locate(std::string_view key, uint32_t recno);
   bool positioned() const { return positioned_; }
+  // The position (from 1) of the entry (key, recno) in key order; 0 when it is not there. Counts
+  // the entries before it, so it reads the pages to its left.
+  uint32_t keyPosition(std::string_view key, uint32_t recno);
   uint32_t recno() const { return curRecno_; }
   const std::string& key() const { return curKey_; }
 
@@ -148,6 +151,7 @@ class NtxIndex {
   // Fills path from the root down to the entry (key, recno) and returns true, or down to the
   // leaf position where it would be inserted and returns false.
   bool descendTo(std::string_view key, uint32_t recno, std::vector<Frame>& path);
+  uint64_t subtreeEntries(uint32_t offset, size_t depth);
   // Positions on the first entry >= (key, recno); used to find the cursor again.
   bool seekEntry(std::string_view key, uint32_t recno);
   void rebalance(std::vector<Frame>& path, uint32_t nodePage);

@@ -366,6 +366,15 @@ void WorkArea::restoreKeys() {
   cursorSynced_ = false;
 }
 
+uint32_t WorkArea::keyPosition() {
+  if (!table_.isOpen() || eof_) return 0;
+  flushRecord();
+  if (controlling_ == 0) return table_.recNo();
+  Order& o = orders_[static_cast<size_t>(controlling_ - 1)];
+  computeKey(o, scratch_);
+  return o.index->keyPosition(scratch_, table_.recNo());
+}
+
 bool WorkArea::append() {
   if (!table_.isOpen()) throwEngineError(kErrNoTable, "append", "no table is open");
   flushRecord();

@@ -113,6 +113,9 @@ class WorkArea {
   // index that lost the key of an append interrupted between the table and the index gets it
   // back.
   void restoreKeys();
+  // The current record's position (from 1) in the controlling order, its record number in
+  // natural order; 0 at the end of the table.
+  uint32_t keyPosition();
 
  private:
   struct Order {

@@ -98,6 +98,33 @@ TEST_F(DocumentScreenTest, TheStockScreenAndAReadingOperator) {
   EXPECT_FALSE(printOn);  // nothing to print in an empty table
 }
 
+// The position text counts in the screen's order (date and time), not by record number.
+TEST_F(DocumentScreenTest, ThePositionFollowsTheOrder) {
+  {
+    Workspace other;
+    Runtime keys(other, clock);
+    WorkArea& w = dataTable(other, 1, "money2", OpenMode::Exclusive);
+    for (int day : {5, 1}) {
+      w.append();
+      w.put("TICKET", Value::text("00000" + std::to_string(day)));
+      w.put("COMPANY", Value::text("M01"));
+      w.put("DATE", Value::date(julianFromYmd(2024, 3, day)));
+      w.put("TIME", Value::text("10:00"));
+      w.put("AMOUNT", Value::number(100));
+    }
+  }
+  std::vector<QString> positions;
+  uitest::whenModal([&](QWidget* w) {
+    positions.push_back(w->findChild<QLabel*>("CRECP")->text());
+    w->findChild<QPushButton*>("b01")->click();
+    positions.push_back(w->findChild<QLabel*>("CRECP")->text());
+    positions.push_back(w->findChild<QLineEdit*>("CTICKET")->text());
+    w->close();
+  });
+  weighing::screens::transactionScreen(context, 8);
+  EXPECT_EQ(positions, (std::vector<QString>{"Rec.:2/2", "Rec.:1/2", "000001"}));
+}
+
 // Opening balances by hand: one added with a minus sign, the same merchant and day refused, an
 // untouched quantity kept to its decimals; digit 3 adds but neither edits nor opens the editor
 // with Enter.

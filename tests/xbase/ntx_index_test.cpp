@@ -168,6 +168,10 @@ TEST(NtxIndex, RandomChangesMatchASortedModel) {
     std::reverse(backward.begin(), backward.end());
     ASSERT_EQ(forward, model) << "round " << round;
     ASSERT_EQ(backward, model) << "round " << round;
+    for (size_t i = 0; i < model.size(); i += 1 + model.size() / 20)
+      ASSERT_EQ(ix.keyPosition(model[i].first, model[i].second), i + 1) << "round " << round;
+    ASSERT_EQ(ix.keyPosition(model.back().first, model.back().second), model.size());
+    ASSERT_EQ(ix.keyPosition("ZZZZ  ", 1), 0u);
     ASSERT_TRUE(ix.verify(next - 1, [&](uint32_t r, char* out) { std::memcpy(out, keyOfRecord[r].data(), keySize); }).empty());
   }
   // Delete half, then everything: the tree shrinks back to an empty root.

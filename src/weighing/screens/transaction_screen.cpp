@@ -308,7 +308,8 @@ void Screen::PROCDISP() {
   rt_.workspace().select(w.number());
   // The start button tells the merchant's booked balance of the day (removed when there is none).
   balance(showRecord(rt_, kind_));
-  rt_.vars().assign("CRECP", Value::text("Rec.:" + std::to_string(w.eof() ? 0 : w.recNo()) + "/" +
+  // The position in the screen's order, of all records (marked ones too).
+  rt_.vars().assign("CRECP", Value::text("Rec.:" + std::to_string(w.keyPosition()) + "/" +
                                          std::to_string(w.recCount())));
   for (auto& [name, on] : editable_) on = false;
   for (const auto& [name, field] : fields_) field->refresh();

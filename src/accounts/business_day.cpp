@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "common/globals.h"
 #include "common/thai_text.h"
 #include "xbase/function_args.h"
+#include "xbase/value_text.h"
 
 namespace accounts {
 
@@ -51,6 +53,35 @@ bool DAYLOCK(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay
     ui.message(common::thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล"), common::thai("  การควบคุมข้อมูลย้อนหลัง"));
     return false;
   }
+  return true;
+}
+
+xbase::JulianDay calendarToday(xbase::Runtime& rt) {
+  const platform::LocalTime now = rt.clock().now();
+  return xbase::julianFromYmd(now.year, now.month, now.day);
+}
+
+std::string clockTime(xbase::Runtime& rt) {
+  const platform::LocalTime now = rt.clock().now();
+  char hhmm[8];
+  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
+  return hhmm;
+}
+
+xbase::JulianDay todaysBusinessDay(xbase::Runtime& rt) { return CUTDAY(rt, calendarToday(rt), clockTime(rt)); }
+
+bool beforeLockDate(xbase::Runtime& rt, xbase::JulianDay date) {
+  const xbase::JulianDay lock = common::globalDate(rt, "CLOCKAC");
+  return lock != xbase::kEmptyDate && date != xbase::kEmptyDate && date < lock;
+}
+
+std::string lockedText(xbase::Runtime& rt) {
+  return common::thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + xbase::dateToText(common::globalDate(rt, "CLOCKAC"));
+}
+
+bool lockedRefusal(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay date) {
+  if (!beforeLockDate(rt, date)) return false;
+  ui.message(lockedText(rt), common::thai("  ส่วนควบคุมการคำนวณ"));
   return true;
 }
 

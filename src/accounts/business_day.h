@@ -24,6 +24,19 @@ std::string STOPDAY(xbase::Runtime& rt, xbase::JulianDay day);
 // Refuses (with the operator told) a date before the lock date CLOCKAC.
 bool DAYLOCK(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay date);
 
+// The clock's calendar date, its time as "HH:MM", and today's business day (CUTDAY of both).
+xbase::JulianDay calendarToday(xbase::Runtime& rt);
+std::string clockTime(xbase::Runtime& rt);
+xbase::JulianDay todaysBusinessDay(xbase::Runtime& rt);
+
+// Whether something stored with this date lies before the lock date CLOCKAC (an empty date, or
+// no lock date, never does), and the refusal that says so: "ห้ามแก้ไขข้อมูลก่อนหน้า " and the
+// lock date (code page 874). lockedRefusal tells the operator (title "  ส่วนควบคุมการคำนวณ")
+// and returns true when the date is locked.
+bool beforeLockDate(xbase::Runtime& rt, xbase::JulianDay date);
+std::string lockedText(xbase::Runtime& rt);
+bool lockedRefusal(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay date);
+
 // Registers CUTDAY, STARTDAY, STOPDAY and DAYLOCK for stored expressions.
 void registerBusinessDayFunctions(xbase::Runtime& rt, common::OperatorInterface& ui);
 

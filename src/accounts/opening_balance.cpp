@@ -2,12 +2,14 @@
 
 #include "accounts/business_day.h"
 #include "common/thai_text.h"
+#include "common/trim.h"
 #include "xbase/date.h"
 #include "xbase/value_text.h"
 
 namespace accounts {
 
 using common::thai;
+using common::trimmed;
 using xbase::Value;
 
 namespace {
@@ -26,11 +28,6 @@ std::string keyOf(xbase::JulianDay date, const std::string& code, int width) {
   return xbase::dtos(date) + padded;
 }
 
-std::string trimmed(std::string t) {
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
-
 }  // namespace
 
 bool hasMovements(xbase::WorkArea& s) {
@@ -44,11 +41,7 @@ bool hasMovements(xbase::WorkArea& s) {
 }
 
 bool statusChangeable(BookingContext& c, xbase::WorkArea& s) {
-  const Value* lock = c.rt.vars().find("CLOCKAC");
-  if (s.eof() || !lock || lock->type() != Value::Type::Date || lock->asDate() == xbase::kEmptyDate) return true;
-  if (s.get("DATE").asDate() >= lock->asDate()) return true;
-  c.ui.message(thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + xbase::dateToText(lock->asDate()), thai("  ส่วนควบคุมการคำนวณ"));
-  return false;
+  return s.eof() || !lockedRefusal(c.rt, c.ui, s.get("DATE").asDate());
 }
 
 bool statusKeyFree(BookingContext& c, const std::string& openedKey, const std::string& newKey) {

@@ -9,12 +9,14 @@
 #include "common/globals.h"
 #include "common/number_helpers.h"
 #include "common/thai_text.h"
+#include "common/trim.h"
 #include "platform/clock.h"
 #include "xbase/value_text.h"
 
 namespace accounts {
 
 using common::thai;
+using common::trimmed;
 using xbase::JulianDay;
 using xbase::Value;
 
@@ -40,7 +42,7 @@ Settings settingsOf(xbase::Runtime& rt) {
   Settings s;
   s.cutOff = common::globalText(rt, "CCUTTM", "24:00");
   s.decimals = static_cast<int>(common::globalNumber(rt, "CAMTFIX", 2));
-  s.generous = common::globalText(rt, "CDECCOR", "N").rfind("Y", 0) == 0;
+  s.generous = common::globalYes(rt, "CDECCOR");
   s.service = common::globalNumber(rt, "CSERVICE", 0.1);
   s.general.method = common::globalText(rt, "CLEVELC", "S");
   const double levels[4] = {100000, 200000, 500000, 1000000};
@@ -49,12 +51,6 @@ Settings settingsOf(xbase::Runtime& rt) {
   s.interestBase = common::globalText(rt, "CCALCBSER", "1");
   s.serviceBase = common::globalText(rt, "CCSERIO", "0");
   return s;
-}
-
-std::string trimmed(std::string t) {
-  t.erase(t.find_last_not_of(' ') + 1);
-  t.erase(0, std::min(t.size(), t.find_first_not_of(' ')));
-  return t;
 }
 
 // A merchant's terms: its own, or the general ones when its LEVELC is "-"; a code that is not
@@ -155,40 +151,22 @@ std::string money(double v) { return xbase::numberToText(Value::number(v, 15, 2)
 
 }  // namespace
 
-xbase::JulianDay todaysBusinessDay(xbase::Runtime& rt) {
-  const platform::LocalTime now = rt.clock().now();
-  char hhmm[8];
-  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
-  return CUTDAY(rt, xbase::julianFromYmd(now.year, now.month, now.day), hhmm);
-}
-
-namespace {
-
-JulianDay globalDate(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  return v && v->type() == Value::Type::Date ? v->asDate() : xbase::kEmptyDate;
-}
-
-}  // namespace
-
 std::string firstDayFault(xbase::Runtime& rt, JulianDay first) {
-  const platform::LocalTime now = rt.clock().now();
-  const JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
-  const JulianDay lock = globalDate(rt, "CLOCKAC"), active = globalDate(rt, "CLASTAC");
+  const JulianDay today = calendarToday(rt);
+  const JulianDay active = common::globalDate(rt, "CLASTAC");
   if (first == xbase::kEmptyDate) return thai("กรุณาระบุวันที่เริ่มคำนวณ");
   // The first day not closed yet is always accepted, however far back it lies.
   if (first <= today - 90 && first != active) return thai("วันที่เริ่มคำนวณต้องไม่ย้อนหลังเกิน 90 วัน");
-  if (lock != xbase::kEmptyDate && first < lock) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
+  if (beforeLockDate(rt, first)) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
   if (active != xbase::kEmptyDate && first > active)
     return thai("วันที่เริ่มคำนวณต้องไม่เกินวันที่ ") + xbase::dateToText(active) + thai(" ที่ยังไม่ได้คำนวณ");
   return {};
 }
 
 std::string lastDayFault(xbase::Runtime& rt, JulianDay first, JulianDay last) {
-  const JulianDay lock = globalDate(rt, "CLOCKAC");
   if (last == xbase::kEmptyDate || last < first) return thai("วันที่สิ้นสุดต้องไม่ก่อนวันที่เริ่มคำนวณ");
   if (last - first >= 60) return thai("ช่วงการคำนวณต้องน้อยกว่า 60 วัน");
-  if (lock != xbase::kEmptyDate && last < lock) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
+  if (beforeLockDate(rt, last)) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
   return {};
 }
 
@@ -306,10 +284,9 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
     bool walked = false;  // a record of a merchant of the list (created when missing)
   };
   std::map<DayKey, Planned> plan;
-  for (const auto& [key, recno] : records) {
-    (void)recno;
-    if (key.first > last) continue;
-    Planned& p = plan[key];
+  for (const auto& record : records) {
+    if (record.first.first > last) continue;
+    Planned& p = plan[record.first];
     for (const char* f : kTotals) p.fields[f] = 0;
   }
   for (const std::string& code : codes) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "accounts/business_day.h"
 #include "accounts/closing_lock.h"
 #include "common/operator_interface.h"
 #include "storage/table_access.h"
@@ -50,9 +51,6 @@ struct ClosingResult {
   size_t merchants = 0;    // walked
   size_t records = 0;      // day records written
 };
-
-// Today's business day (CUTDAY of the clock's date and time): the default last day of a closing.
-xbase::JulianDay todaysBusinessDay(xbase::Runtime& rt);
 
 // What is wrong with a period asked for in the closing dialog (code page 874, with the operator
 // not yet told), empty when nothing: the first day must lie less than 90 days back, not before

@@ -105,7 +105,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   const Transaction t = transactionOf(*wdata, kind);
   const Booking booking = bookingOf(t, sign, common::globalText(c.rt, "CCUTTM", "24:00"),
                                     static_cast<int>(common::globalNumber(c.rt, "CAMTFIX", 2)),
-                                    common::globalText(c.rt, "CDECCOR", "N").rfind("Y", 0) == 0);
+                                    common::globalYes(c.rt, "CDECCOR"));
   bool ok = true;
   ws.select(status->number());
   // The postings of one merchant go together under one lock of its day record (the seller of a
@@ -137,7 +137,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
       if (c.writeActive) c.writeActive(t.date);
     }
   }
-  if (sign < 0 && common::globalText(c.rt, "CAUDITR", "N").rfind("Y", 0) == 0) {
+  if (sign < 0 && common::globalYes(c.rt, "CAUDITR")) {
     std::string ticket = text(*wdata, "TICKET");
     const std::string key = std::to_string(kind) + "-" + ticket;
     for (const AuditedField& f : auditedFields())

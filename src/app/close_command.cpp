@@ -72,6 +72,7 @@ int closeCommand(const std::vector<std::string>& args) {
   }
 
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  const std::string user = common::globalText(rt, "CUSER");
   accounts::ClosingLock lock(config.hostFolder("CDRV2"));
   bool toldWaiting = false;
   accounts::ClosingContext c{
@@ -90,10 +91,9 @@ int closeCommand(const std::vector<std::string>& args) {
         toldWaiting = true;
         return true;
       },
-      common::globalText(rt, "CUSER").empty() ? "yardscale-tool" : common::globalText(rt, "CUSER"),
+      user.empty() ? std::string("yardscale-tool") : user,
       platform::hostName()};
   // Spans over 60 days as successive closings, each starting on the last day of the one before.
-  size_t merchants = 0, records = 0;
   while (true) {
     const JulianDay chunkLast = std::min(last, first + 59);
     const accounts::ClosingResult r = accounts::CALCLOOP(c, first, chunkLast);
@@ -103,8 +103,6 @@ int closeCommand(const std::vector<std::string>& args) {
                 << " failed: " << r.problem << "\n";
       return 1;
     }
-    merchants = std::max(merchants, r.merchants);
-    records += r.records;
     std::cout << "closed " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
               << (r.widened ? " (with an interrupted closing)" : "") << ": " << r.merchants << " merchants, "
               << r.records << " day records\n";

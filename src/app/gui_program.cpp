@@ -21,7 +21,6 @@
 #include "shell/screens/main_window.h"
 #include "shell/screens/settings_dialogs.h"
 #include "shell/startup.h"
-#include "ui/cancellable_wait.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
 #include "ui/qt_operator.h"
@@ -126,8 +125,7 @@ int runProgram(const std::vector<std::string>& args) {
                                        config.writeKey("Date", "Active", xbase::dateToText(day));
                                      },
                                      &closingContext().lock,
-                                     ui::cancellableWait(nullptr, common::thai("  ส่วนบันทึกข้อมูล"),
-                                                         common::thai("กำลังคำนวณปิดงวด รอสักครู่: "))};
+                                     accounts::screens::bookingWait(nullptr)};
     scale::screens::ReadingContext reading{rt, ui, clock,
                                            [&config](int scale) { return config.portDevice("COM" + std::to_string(scale)); },
                                            screen->screenFont, nullptr, {}};

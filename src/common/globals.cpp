@@ -19,6 +19,16 @@ double globalNumber(xbase::Runtime& rt, const std::string& name, double otherwis
   return otherwise;
 }
 
+xbase::JulianDay globalDate(xbase::Runtime& rt, const std::string& name) {
+  const Value* v = rt.vars().find(name);
+  return v && v->type() == Value::Type::Date ? v->asDate() : xbase::kEmptyDate;
+}
+
+Value globalValue(xbase::Runtime& rt, const std::string& name) {
+  const Value* v = rt.vars().find(name);
+  return v ? *v : Value();
+}
+
 bool globalYes(xbase::Runtime& rt, const std::string& name) {
   const std::string v = globalText(rt, name);
   return !v.empty() && v[0] == 'Y';

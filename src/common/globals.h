@@ -16,5 +16,9 @@ double globalNumber(xbase::Runtime& rt, const std::string& name, double otherwis
 // A switch is on when it holds "Y" as stored expressions compare it (a text that begins with an
 // upper-case Y); "y", "N" or nothing leave it off.
 bool globalYes(xbase::Runtime& rt, const std::string& name);
+// The date of the global; the empty date when it is missing or not a date.
+xbase::JulianDay globalDate(xbase::Runtime& rt, const std::string& name);
+// The value of the variable as it stands; nil when there is none.
+xbase::Value globalValue(xbase::Runtime& rt, const std::string& name);
 
 }  // namespace common

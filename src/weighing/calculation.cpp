@@ -108,13 +108,7 @@ bool PROCSAY(xbase::Runtime& rt, common::OperatorInterface& ui, int kind, int fi
 
 Balance SHOWSTAT(xbase::Runtime& rt) {
   Balance b;
-  const platform::LocalTime now = rt.clock().now();
-  const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
-  char hhmm[8];
-  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
-  std::string cut = globalText(rt, "CCUTTM");
-  if (cut.empty()) cut = "24:00";
-  const xbase::JulianDay day = accounts::businessDay(today, hhmm, cut);
+  const xbase::JulianDay day = accounts::todaysBusinessDay(rt);
   double money = 0, stock = 0, aver = 0, aver2 = 0;
   xbase::WorkArea* status = rt.workspace().find("STATUS");
   std::string code = globalText(rt, "CCOMPANY");
@@ -138,7 +132,7 @@ Balance SHOWSTAT(xbase::Runtime& rt) {
     if (aver2 > 0) b.tooltip += thai("ราคาโอนเฉลี่ย = ") + formatted(aver2, "999,999,999.99") + thai(" บาท/ตัน") + "\r\n";
     b.tooltip += thai("สถานะวันที่ ") + xbase::dateToText(status->get("DATE").asDate());
   } else {
-    b.line = thai("คุณยังคำนวณไม่ถึงวันที่ ") + xbase::dateToText(today);
+    b.line = thai("คุณยังคำนวณไม่ถึงวันที่ ") + xbase::dateToText(accounts::calendarToday(rt));
   }
   set(rt, "CMONEY", money, 2);
   set(rt, "CSTOCK", stock, 0);

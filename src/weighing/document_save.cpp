@@ -4,7 +4,9 @@
 
 #include "accounts/business_day.h"
 #include "accounts/transaction_write.h"
+#include "common/globals.h"
 #include "common/thai_text.h"
+#include "common/trim.h"
 #include "weighing/family.h"
 #include "weighing/record_display.h"
 #include "xbase/value_text.h"
@@ -16,36 +18,13 @@ using xbase::Value;
 
 namespace {
 
-Value var(xbase::Runtime& rt, const char* name) {
-  const Value* v = rt.vars().find(name);
-  return v ? *v : Value();
-}
-
-std::string trimmed(const Value& v) {
-  if (v.type() != Value::Type::Text) return {};
-  std::string t = v.asText();
-  t.erase(0, t.find_first_not_of(' '));
-  t.erase(t.find_last_not_of(' ') + 1);
-  return t;
-}
+std::string textOf(xbase::Runtime& rt, const char* name) { return common::trimmed(common::globalText(rt, name)); }
 
 // Whether code is in the code table of that alias (open on its code order).
 bool known(xbase::Runtime& rt, const char* alias, const std::string& code) {
   xbase::WorkArea* t = rt.workspace().find(alias);
   if (!t || !t->isOpen() || t->orderCount() == 0) return true;  // nothing to check against
-  const bool found = t->seek(code) && trimmed(t->get("CODE")) == code;
-  return found;
-}
-
-std::string lockText(xbase::Runtime& rt) {
-  const Value* lock = rt.vars().find("CLOCKAC");
-  return thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + (lock && lock->type() == Value::Type::Date ? xbase::dateToText(lock->asDate()) : "");
-}
-
-bool beforeLock(xbase::Runtime& rt, xbase::JulianDay day) {
-  const Value* lock = rt.vars().find("CLOCKAC");
-  return lock && lock->type() == Value::Type::Date && lock->asDate() != xbase::kEmptyDate && day != xbase::kEmptyDate &&
-         day < lock->asDate();
+  return t->seek(code) && common::trimmed(t->get("CODE").asText()) == code;
 }
 
 }  // namespace
@@ -85,14 +64,11 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
   const std::string box = thai("  ส่วนบันทึกข้อมูล");
   if (!append) {
     w->goTo(record);
-    if (!w->eof() && beforeLock(c.rt, w->get("DATE").asDate())) {
-      c.ui.message(lockText(c.rt), thai("  ส่วนควบคุมการคำนวณ"));
-      return SaveResult::Refused;
-    }
+    if (!w->eof() && accounts::lockedRefusal(c.rt, c.ui, w->get("DATE").asDate())) return SaveResult::Refused;
   }
-  const std::string number = trimmed(var(c.rt, "CTICKET")), company = trimmed(var(c.rt, "CCOMPANY"));
-  const double amount = var(c.rt, "CAMOUNT").asNumber();
-  const Value date = var(c.rt, "CDATE");
+  const std::string number = textOf(c.rt, "CTICKET"), company = textOf(c.rt, "CCOMPANY");
+  const double amount = common::globalNumber(c.rt, "CAMOUNT");
+  const Value date = common::globalValue(c.rt, "CDATE");
   if (number.empty() || amount == 0 || company.empty() || date.type() != Value::Type::Date ||
       date.asDate() == xbase::kEmptyDate) {
     c.ui.message(thai("การระบุข้อมูลยังไม่ครบถ้วน"), box);
@@ -107,14 +83,14 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
     return SaveResult::Refused;
   }
   if (f->product) {
-    const std::string product = trimmed(var(c.rt, "CPRODUCT"));
+    const std::string product = textOf(c.rt, "CPRODUCT");
     if (!product.empty() && !known(c.rt, "PRODUCT", product)) {
       c.ui.message(thai("ไม่พบรหัสสินค้า ") + product, box);
       return SaveResult::Refused;
     }
   }
   if (!accounts::DAYLOCK(c.rt, c.ui, date.asDate())) return SaveResult::Refused;
-  if (!realTime(var(c.rt, "CTIME").asText())) {
+  if (!realTime(common::globalText(c.rt, "CTIME"))) {
     c.ui.message(thai("เวลาไม่ถูกต้อง ต้องเป็นชั่วโมง:นาที"), box);
     return SaveResult::Refused;
   }
@@ -138,7 +114,7 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
   accounts::Rewrite how;
   how.refuse = [&c](xbase::WorkArea& a) {
     if (a.deleted()) return thai("ข้อมูลนี้ถูกสั่งลบ");
-    if (beforeLock(c.rt, a.get("DATE").asDate())) return lockText(c.rt);
+    if (accounts::beforeLockDate(c.rt, a.get("DATE").asDate())) return accounts::lockedText(c.rt);
     return std::string();
   };
   how.booked = [](xbase::WorkArea& a) { return !a.deleted(); };

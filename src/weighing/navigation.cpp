@@ -1,13 +1,12 @@
 #include "weighing/navigation.h"
 
+#include "accounts/business_day.h"
 #include "accounts/transaction_write.h"
 #include "common/thai_text.h"
-#include "xbase/value_text.h"
 
 namespace weighing {
 
 using common::thai;
-using xbase::Value;
 
 void PROCMOVE(xbase::Runtime& rt, int mode) {
   xbase::WorkArea* w = rt.workspace().find("WDATA");
@@ -35,12 +34,7 @@ bool PDELETE(accounts::BookingContext& c, int kind) {
   ws.select(w->number());
   const bool weighing = kind <= 6;
   const bool completed = !weighing || w->get("STAT").asText() == "2";
-  const Value* lock = c.rt.vars().find("CLOCKAC");
-  const xbase::JulianDay day = w->get(weighing ? "DAYOUT" : "DATE").asDate();
-  if (completed && lock && lock->type() == Value::Type::Date && day != xbase::kEmptyDate && day < lock->asDate()) {
-    c.ui.message(thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + xbase::dateToText(lock->asDate()), thai("  ส่วนควบคุมการคำนวณ"));
-    return false;
-  }
+  if (completed && accounts::lockedRefusal(c.rt, c.ui, w->get(weighing ? "DAYOUT" : "DATE").asDate())) return false;
   const bool marked = w->deleted();
   if (!c.ui.askYesNo(thai(marked ? "ยกเลิกการสั่งลบข้อมูลนี้" : "สั่งทำเครื่องหมายลบข้อมูลนี้"), thai("  กรุณายืนยันการทำงาน"),
                      false))

@@ -1,5 +1,6 @@
 #include "weighing/record_display.h"
 
+#include "common/globals.h"
 #include "common/thai_text.h"
 #include "platform/host_path.h"
 #include "weighing/calculation.h"
@@ -49,10 +50,7 @@ Balance showRecord(xbase::Runtime& rt, int kind) {
 }
 
 void storeRecord(xbase::Runtime& rt, xbase::WorkArea& w, const Family& f, const std::string& state) {
-  auto var = [&rt](const std::string& name) {
-    const Value* v = rt.vars().find(name);
-    return v ? *v : Value();
-  };
+  auto var = [&rt](const std::string& name) { return common::globalValue(rt, name); };
   for (const char* field : f.written) {
     const std::string name = field;
     if (name == "STAT") w.put(field, Value::text(state));

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "common/globals.h"
 #include "common/thai_text.h"
 #include "weighing/calculation.h"
 #include "weighing/family.h"
@@ -15,12 +16,6 @@ using common::thai;
 using xbase::Value;
 
 namespace {
-
-const Value& var(xbase::Runtime& rt, const std::string& name) {
-  static const Value none;
-  const Value* v = rt.vars().find(name);
-  return v ? *v : none;
-}
 
 bool blank(const Value& v) {
   return v.isNil() || (v.type() == Value::Type::Text && v.asText().find_first_not_of(' ') == std::string::npos);
@@ -54,14 +49,14 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
   xbase::WorkArea* w = ws.find("WDATA");
   if (!f || !w || step < 1 || step > 3) return SaveResult::Refused;
   const std::string box = thai("  ส่วนบันทึกข้อมูล");
-  if (blank(var(c.rt, "CTRUCK")) || blank(var(c.rt, "CCOMPANY")) ||
-      ((f->farmer || f->seller) && blank(var(c.rt, "CFARMER")))) {
+  if (blank(common::globalValue(c.rt, "CTRUCK")) || blank(common::globalValue(c.rt, "CCOMPANY")) ||
+      ((f->farmer || f->seller) && blank(common::globalValue(c.rt, "CFARMER")))) {
     c.ui.message(thai("การระบุข้อมูลยังไม่ครบถ้วน"), box);
     return SaveResult::Refused;
   }
   if (step != 1) w->goTo(ticket);
   const bool completedNow = step == 3 && !w->eof() && w->get("STAT").asText() == "2";
-  const double win = var(c.rt, "CWIN").asNumber(), wout = var(c.rt, "CWOUT").asNumber();
+  const double win = common::globalValue(c.rt, "CWIN").asNumber(), wout = common::globalValue(c.rt, "CWOUT").asNumber();
   if (step == 2 || completedNow) {
     if (f->order == WeightOrder::FirstHeavier && win < wout)
       c.ui.message(thai("น้ำหนักชั่งเข้าต้องมากกว่าน้ำหนักชั่งออก"), box);

@@ -1,23 +1,19 @@
 #include "weighing/transaction_tables.h"
 
+#include "common/globals.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "weighing/family.h"
 
 namespace weighing {
 
-using xbase::Value;
 
 bool openTransactionTables(xbase::Runtime& rt, storage::TableAccess& access, int kind) {
   const Family* f = family(kind);
   if (!f) return false;
   xbase::Workspace& ws = rt.workspace();
   ws.closeAll();
-  auto drv = [&rt](const char* name) {
-    const Value* v = rt.vars().find(name);
-    return v && v->type() == Value::Type::Text ? v->asText() : std::string(".\\");
-  };
-  const std::string cdrv1 = drv("CDRV1"), cdrv2 = drv("CDRV2");
+  const std::string cdrv1 = common::globalText(rt, "CDRV1", ".\\"), cdrv2 = common::globalText(rt, "CDRV2", ".\\");
   std::vector<const char*> codes;
   if (kind == 1) codes = {"FARMER", "COMPANY", "PRODUCT", "EMPLOYEE"};
   else if (kind == 2) codes = {"COMPANY", "EMPLOYEE", "PRODUCT"};

@@ -6,11 +6,11 @@
 
 #include "accounts/business_day.h"
 #include "accounts/opening_balance.h"
+#include "accounts/screens/period_closing_dialog.h"
 #include "codes/code_tables.h"
 #include "common/globals.h"
 #include "common/thai_text.h"
 #include "ui/browse.h"
-#include "ui/cancellable_wait.h"
 #include "ui/dialog.h"
 #include "ui/dialog_geometry.h"
 #include "xbase/date.h"
@@ -39,7 +39,7 @@ class StatusScreen {
         rights_(codes::editRights(digit)),
         status_(status),
         booking_{c.rt, c.access, c.ui, {}, closing,
-                 ui::cancellableWait(c.parent, thai("  ส่วนบันทึกข้อมูล"), thai("กำลังคำนวณปิดงวด รอสักครู่: "))},
+                 bookingWait(c.parent)},
         dialog_(c.parent, 600, 470, thai("  ตารางข้อมูลสถานะของพ่อค้า"), c.screenFont) {}
   void run();
 
@@ -73,8 +73,7 @@ void StatusScreen::COMSTATEDIT(bool append) {
     enterOn();
     return;
   }
-  const platform::LocalTime now = c_.rt.clock().now();
-  Value date = append ? Value::date(xbase::julianFromYmd(now.year, now.month, now.day)) : status_.get("DATE");
+  Value date = append ? Value::date(calendarToday(c_.rt)) : status_.get("DATE");
   Value code = append ? Value::text(std::string(10, ' ')) : status_.get("CODE");
   const std::string openedKey = append ? std::string() : xbase::dtos(date.asDate()) + code.asText();
   Value name = Value::text("");

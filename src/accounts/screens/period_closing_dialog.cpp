@@ -83,6 +83,10 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask) {
   return result.done;
 }
 
+ClosingWait bookingWait(QWidget* parent) {
+  return ui::cancellableWait(parent, thai("  ส่วนบันทึกข้อมูล"), thai("กำลังคำนวณปิดงวด รอสักครู่: "));
+}
+
 bool closeBeforeReport(ClosingScreenContext& c) {
   xbase::Runtime& rt = c.screen.rt;
   if (users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10) <= 1) return true;

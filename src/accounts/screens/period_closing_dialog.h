@@ -21,6 +21,10 @@ struct ClosingScreenContext {
 // ask: show the period dialog. Returns whether a closing ran to its end.
 bool CLOSECALC(ClosingScreenContext& c, bool ask);
 
+// What a save that meets a closing under way shows: a wait naming who closes what, which the
+// operator may cancel (the entry stays).
+ClosingWait bookingWait(QWidget* parent);
+
 // Before a report: a closing when something was booked since the last one (CNEEDCALC) or the
 // last one lies before today's business day, for an operator whose permission digit 10 is
 // above 1. Whether the report may go on (nothing needed, or the closing ran).

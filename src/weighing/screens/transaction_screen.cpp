@@ -80,7 +80,8 @@ class Screen : public scale::screens::WeighingScreen {
   void PROCDISP();
   void enableFields(int step, bool completed);
   void ENEDIT(bool start);
-  void documentEntry(bool append);
+  void documentEntry(xbase::WorkArea& wdata, bool append);
+  void entryButtons(bool saveOn);
   void PROCSAVE();
   void PCANCEL();
   void print();
@@ -348,16 +349,15 @@ void Screen::enableFields(int stepNow, bool completed) {
   for (const auto& [name, field] : fields_) field->refresh();
 }
 
+// The buttons of an entry: Save (when it can be saved yet) and Cancel.
+void Screen::entryButtons(bool saveOn) {
+  for (int b : {1, 2, 3, 4, 5, 6, 7, 8, 11}) setButton(b, false);
+  setButton(9, saveOn);
+  setButton(10, true);
+}
+
 // A new document (append) or the correction of the shown one.
-void Screen::documentEntry(bool append) {
-  xbase::WorkArea& w = *rt_.workspace().find("WDATA");
-  rt_.workspace().select(w.number());
-  const Value* lock = rt_.vars().find("CLOCKAC");
-  if (!append && !w.eof() && lock && lock->type() == Value::Type::Date && w.get("DATE").asDate() < lock->asDate()) {
-    c_.screen.ui.message(thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + xbase::dateToText(lock->asDate()),
-                         thai("  ส่วนควบคุมการคำนวณ"));
-    return;
-  }
+void Screen::documentEntry(xbase::WorkArea& w, bool append) {
   const uint32_t before = w.eof() ? 0 : w.recNo();
   rt_.vars().assign("CPOS", Value::number(before));
   if (append) w.goTo(0);
@@ -366,40 +366,36 @@ void Screen::documentEntry(bool append) {
   const int stepNow = append ? 1 : 3;
   rt_.vars().assign("CSTEP", Value::number(stepNow));
   if (append) {
-    const platform::LocalTime now = rt_.clock().now();
-    char hhmm[8];
-    std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
     auto padded = [](const char* text) {
       std::string t = thai(text);
       t.resize(std::max<size_t>(t.size(), 50), ' ');
       return Value::text(t);
     };
     rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
-    rt_.vars().assign("CDATE", Value::date(xbase::julianFromYmd(now.year, now.month, now.day)));
-    rt_.vars().assign("CTIME", Value::text(hhmm));
+    rt_.vars().assign("CDATE", Value::date(accounts::calendarToday(rt_)));
+    rt_.vars().assign("CTIME", Value::text(accounts::clockTime(rt_)));
     if (!family_.product) {
       rt_.vars().assign("CREMARK1", padded(family_.remark1));
       rt_.vars().assign("CREMARK2", padded(family_.remark2));
     }
   }
   enableFields(stepNow, false);
-  for (int b : {1, 2, 3, 4, 5, 6, 7, 8, 11}) setButton(b, false);
-  for (int b : {9, 10}) setButton(b, true);
+  entryButtons(true);
   fields_[append ? "CCOMPANY" : "CTICKET"]->widget()->setFocus();
 }
 
 void Screen::ENEDIT(bool start) {
-  if (family_.document) {
-    documentEntry(start);
-    return;
-  }
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
   rt_.workspace().select(w.number());
-  const Value* lock = rt_.vars().find("CLOCKAC");
-  if (!start && !w.eof() && w.get("STAT").asText() == "2" && lock && lock->type() == Value::Type::Date &&
-      w.get("DAYOUT").asDate() < lock->asDate()) {
-    c_.screen.ui.message(thai("ห้ามแก้ไขข้อมูลก่อนหน้า ") + xbase::dateToText(lock->asDate()),
-                         thai("  ส่วนควบคุมการคำนวณ"));
+  // A booked transaction dated before the lock date is not corrected (a waiting ticket is not
+  // booked yet).
+  if (!start && !w.eof()) {
+    const bool booked = family_.document || w.get("STAT").asText() == "2";
+    if (booked && accounts::lockedRefusal(rt_, c_.screen.ui, w.get(family_.document ? "DATE" : "DAYOUT").asDate()))
+      return;
+  }
+  if (family_.document) {
+    documentEntry(w, start);
     return;
   }
   const uint32_t before = w.eof() ? 0 : w.recNo();
@@ -428,28 +424,24 @@ void Screen::ENEDIT(bool start) {
   rt_.vars().assign("CSTEP", Value::number(0));
   PROCDISP();
   rt_.vars().assign("CSTEP", Value::number(stepNow));
-  const platform::LocalTime now = rt_.clock().now();
-  const Value today = Value::date(xbase::julianFromYmd(now.year, now.month, now.day));
-  char hhmm[8];
-  std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);
+  const Value today = Value::date(accounts::calendarToday(rt_));
+  const Value hhmm = Value::text(accounts::clockTime(rt_));
   if (stepNow == 1) {
     rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
     rt_.vars().assign("CTRUCK", Value::text(plate));
     rt_.vars().assign("CDAYIN", today);
-    rt_.vars().assign("CTMIN", Value::text(hhmm));
+    rt_.vars().assign("CTMIN", hhmm);
     if (family_.price) rt_.vars().assign("CPRICE", *rt_.vars().find("CVARPRC"));
     w1_->setEnabled(true);
   } else if (stepNow == 2) {
     rt_.vars().assign("CTRUCK", Value::text(plate));
     rt_.vars().assign("CDAYOUT", today);
-    rt_.vars().assign("CTMOUT", Value::text(hhmm));
+    rt_.vars().assign("CTMOUT", hhmm);
     w2_->setEnabled(true);
   }
   const bool completed = !w.eof() && w.get("STAT").asText() == "2";
   enableFields(stepNow, completed);
-  if (stepNow == 3) setButton(9, true);
-  for (int b : {1, 2, 3, 4, 5, 6, 7, 8, 11}) setButton(b, false);
-  setButton(10, true);
+  entryButtons(stepNow == 3);
   fields_[stepNow == 3 ? "CTICKET" : "CCOMPANY"]->widget()->setFocus();
 }
 

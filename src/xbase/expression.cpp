@@ -283,7 +283,7 @@ class SubscriptNode : public ExprNode {
       return nullptr;
     }
     double n = i.asNumber();
-    if (n < 1 || n > static_cast<double>(a.asArray().size())) {
+    if (!(n >= 1 && n <= static_cast<double>(a.asArray().size()))) {  // NaN is out of bounds too
       ErrorInfo info = languageError(kErrBound, 1132, "Bound error", "array access");
       info.args = {i};
       rt.raise(std::move(info));

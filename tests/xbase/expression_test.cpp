@@ -169,6 +169,7 @@ TEST_F(ExpressionTest, ArraysAndSubscripts) {
   EXPECT_EQ(shown("len({})"), "N          0");
   EXPECT_EQ(errorOf("{1, 2}[3]").genCode, kErrBound);
   EXPECT_EQ(errorOf("{1, 2}[0]").genCode, kErrBound);
+  EXPECT_EQ(errorOf("{1, 2}[9^999 % 3]").genCode, kErrBound);  // an index that is not a number at all
   // An array cannot be stored into itself (it could never be freed).
   EXPECT_EQ(shown("(a := {1, {2}}, a[2][1] := {3}, a[2][1][1])"), "N          3");
   EXPECT_EQ(errorOf("(a := {1, {2}}, a[2][1] := a)").genCode, kErrArg);

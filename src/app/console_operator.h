@@ -17,6 +17,7 @@ class ConsoleOperator : public common::OperatorInterface {
   void waitText(const std::string& text) override;
   void progress(long done, long total) override;
   void beep() override {}
+  void notice(const std::string&) override {}
   void refresh() override {}
 
  private:

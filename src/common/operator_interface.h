@@ -17,6 +17,8 @@ class OperatorInterface {
   virtual void waitText(const std::string& text) = 0;
   virtual void progress(long done, long total) = 0;
   virtual void beep() = 0;
+  // A short notice that needs no answer (a save done), shown in the message bar.
+  virtual void notice(const std::string& text) = 0;
   // Lets pending screen updates happen (long work and played speech call it).
   virtual void refresh() = 0;
 };
@@ -31,6 +33,7 @@ class SilentOperator : public OperatorInterface {
   void waitText(const std::string&) override {}
   void progress(long, long) override {}
   void beep() override {}
+  void notice(const std::string&) override {}
   void refresh() override {}
 };
 

@@ -85,18 +85,18 @@ std::vector<MenuEntry> mainMenu(bool server) {
 std::vector<ToolButton> toolbar(bool server) {
   const std::string side = server ? "FILESERVER" : "FILECLIENT";
   return {
-      {"Report2.bmp", "รายงาน", "ส่วนจัดทำรายงาน", true, 11, "REPORT"},
-      {"Close.bmp", "คำนวณข้อมูล", "ส่วนสรุปคำนวณและปิดงวดข้อมูล", true, 18, "CLOSECALC"},
-      {"Modem.bmp", "โอนข้อมูลผ่าน Modem", "ส่วนโอนข้อมูลผ่านสายโทรศัพท์", true, 20, side + "(1)"},
-      {"Comms.bmp", "โอนข้อมูลผ่านสายสัญญาณ", "ส่วนโอนข้อมูลผ่านสายสัญญาณ", false, 21, side + "(2)"},
-      {"Diskette.bmp", "โอนข้อมูลผ่าน Diskette", "ส่วนโอนข้อมูลผ่าน Diskette", false, 22, server ? "DISKSERVER" : "DISKCLIENT"},
-      {"Prjadd.bmp", "บำรุงรักษา", "ส่วนซ่อมบำรุงรักษาแฟ้มข้อมูล", true, 19, "FGINDEX"},
-      {"Timer.bmp", "ตั้งวันและเวลา", "ส่วนกำหนดวันที่และเวลาของระบบ", false, 0, "DTSET"},
-      {"Folder.bmp", "ตั้งค่าตัวแปร", "ส่วนกำหนดค่าตัวแปรของระบบ", false, 26, "VARSET"},
-      {"Calc.bmp", "เครื่องคิดเลข", "เรียกใช้เครื่องคิดเลข", true, 0, "CALC"},
-      {"report.bmp", "ตั้งค่าเครื่องพิมพ์", "กำหนดและตั้งค่าเครื่องพิมพ์", false, 0, "PRINTER"},
-      {"newfile.bmp", "Notepad", "เรียกใช้ Text Editor", false, 0, "NOTEPAD"},
-      {"door.bmp", "ออกจากโปรแกรม", "เสร็จการทำงานและออกจากโปรแกรม", true, 0, "EXIT"},
+      {"Report2.bmp", "รายงาน", "ส่วนจัดทำรายงาน", true, 11, "REPORT", "F2"},
+      {"Close.bmp", "คำนวณข้อมูล", "ส่วนสรุปคำนวณและปิดงวดข้อมูล", true, 18, "CLOSECALC", "F3"},
+      {"Modem.bmp", "โอนข้อมูลผ่าน Modem", "ส่วนโอนข้อมูลผ่านสายโทรศัพท์", true, 20, side + "(1)", "F4"},
+      {"Comms.bmp", "โอนข้อมูลผ่านสายสัญญาณ", "ส่วนโอนข้อมูลผ่านสายสัญญาณ", false, 21, side + "(2)", "F5"},
+      {"Diskette.bmp", "โอนข้อมูลผ่าน Diskette", "ส่วนโอนข้อมูลผ่าน Diskette", false, 22, server ? "DISKSERVER" : "DISKCLIENT", "F6"},
+      {"Prjadd.bmp", "บำรุงรักษา", "ส่วนซ่อมบำรุงรักษาแฟ้มข้อมูล", true, 19, "FGINDEX", "F7"},
+      {"Timer.bmp", "ตั้งวันและเวลา", "ส่วนกำหนดวันที่และเวลาของระบบ", false, 0, "DTSET", "F8"},
+      {"Folder.bmp", "ตั้งค่าตัวแปร", "ส่วนกำหนดค่าตัวแปรของระบบ", false, 26, "VARSET", "F9"},
+      {"Calc.bmp", "เครื่องคิดเลข", "เรียกใช้เครื่องคิดเลข", true, 0, "CALC", "F10"},
+      {"report.bmp", "ตั้งค่าเครื่องพิมพ์", "กำหนดและตั้งค่าเครื่องพิมพ์", false, 0, "PRINTER", "F11"},
+      {"newfile.bmp", "Notepad", "เรียกใช้ Text Editor", false, 0, "NOTEPAD", "F12"},
+      {"door.bmp", "ออกจากโปรแกรม", "เสร็จการทำงานและออกจากโปรแกรม", true, 0, "EXIT", "Alt+X"},
   };
 }
 

@@ -24,6 +24,7 @@ struct ToolButton {
   bool gap;
   int permission;
   std::string action;
+  const char* key;  // its keyboard shortcut, named in the tooltip
 };
 
 struct PictureArea {

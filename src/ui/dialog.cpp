@@ -19,6 +19,7 @@
 #include "platform/file.h"
 #include "ui/dialog_geometry.h"
 #include "ui/qt_text.h"
+#include "ui/text_fit.h"
 
 namespace ui {
 
@@ -28,8 +29,11 @@ class Dialog::Window : public QDialog {
   std::function<bool()> closingTest;
   std::function<void()> shown;
   std::function<void()> enter;
+  std::function<bool(int key)> key;  // the dialog's own handling of Enter and Escape
   bool shownOnce = false;
+  bool fitted = false;
 
+  void focusNext() { focusNextChild(); }
   void done(int result) override {
     if (closingTest && !closingTest()) return;
     QDialog::done(result);
@@ -37,6 +41,10 @@ class Dialog::Window : public QDialog {
 
  protected:
   void showEvent(QShowEvent* event) override {
+    if (!fitted) {
+      fitted = true;
+      fitTexts(this);  // the controls are all there now, and their free room known
+    }
     QDialog::showEvent(event);
     if (!shownOnce && shown) {
       shownOnce = true;
@@ -44,11 +52,15 @@ class Dialog::Window : public QDialog {
     }
   }
   void keyPressEvent(QKeyEvent* event) override {
-    if (enter && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    const bool enterKey = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && enterKey) {
       auto action = enter;  // the action may replace or remove the handler
       action();
       return;
     }
+    if ((enterKey || event->key() == Qt::Key_Escape) && event->modifiers() == Qt::NoModifier && key &&
+        key(event->key()))
+      return;
     QDialog::keyPressEvent(event);
   }
 };
@@ -74,6 +86,7 @@ class ClickFilter : public QObject {
 
 Dialog::Dialog(QWidget* parent, int widthPixels, int heightPixels, const std::string& caption, const QFont& font)
     : window_(new Window(parent ? parent : QApplication::activeWindow())), container_(window_) {
+  window_->key = [this](int key) { return keyPressed(key); };
   window_->setAttribute(Qt::WA_DeleteOnClose, false);
   window_->setWindowTitle(toQt(caption));
   window_->setFont(font);
@@ -90,7 +103,7 @@ Dialog::~Dialog() {
 }
 
 QLabel* Dialog::label(int row, int column, const std::string& text, int width, int height) {
-  auto* l = new QLabel(toQt(text), container_);
+  auto* l = new FittedLabel(toQt(text), container_);
   if (width > 0 && height > 0) l->setGeometry(controlRect(row, column, width, height));
   else {
     l->adjustSize();
@@ -121,14 +134,66 @@ EditField& Dialog::edit(int row, int column, int width, int height, EditField::G
 }
 
 QPushButton* Dialog::button(int row, int column, int width, int height, const std::string& caption,
-                            std::function<void()> action) {
+                            std::function<void()> action, ButtonRole role) {
   auto* b = new QPushButton(toQt(caption), container_);
   b->setGeometry(controlRect(row, column, width, height));
   b->setAutoDefault(false);
-  QObject::connect(b, &QPushButton::clicked, [action = std::move(action)] {
+  const bool checks = role == ButtonRole::Action || role == ButtonRole::Default;
+  QObject::connect(b, &QPushButton::clicked, [this, checks, action = std::move(action)] {
+    if (checks) {
+      if (!leftFieldAccepted()) return;
+    } else {
+      for (auto& f : fields_) f->forgetLeave();
+    }
     if (action) action();
   });
+  buttons_.emplace_back(b, role);
   return b;
+}
+
+bool Dialog::leftFieldAccepted() {
+  QWidget* focus = QApplication::focusWidget();
+  for (auto& f : fields_) {
+    // The field still holding the focus is left for the action all the same (Enter, a button
+    // that takes no focus).
+    const bool left = f->editable() && (f->leftForButton() || focus == f->widget());
+    if (!left) continue;
+    f->forgetLeave();
+    f->commit();
+    if (!f->validate()) {
+      f->takeFocusBack();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool Dialog::keyPressed(int key) {
+  auto usable = [](const QPointer<QPushButton>& b) { return b && b->isEnabled() && b->isVisible(); };
+  if (key == Qt::Key_Escape) {
+    for (auto& [b, role] : buttons_)
+      if (role == ButtonRole::Cancel && usable(b)) {
+        b->click();
+        return true;
+      }
+    return false;  // the dialog's own Escape: reject, under its closing test
+  }
+  for (auto& [b, role] : buttons_)
+    if ((role == ButtonRole::Default || (b && b->isDefault())) && usable(b)) {
+      b->click();
+      return true;
+    }
+  QWidget* focus = QApplication::focusWidget();
+  if (auto* pressed = qobject_cast<QPushButton*>(focus); pressed && pressed->window() == window_) {
+    pressed->click();
+    return true;
+  }
+  for (auto& f : fields_)
+    if (focus == f->widget()) {
+      window_->focusNext();
+      return true;
+    }
+  return false;
 }
 
 bool Dialog::picture(int row, int column, int width, int height, const std::string& file,

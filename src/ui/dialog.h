@@ -27,6 +27,14 @@ class QWidget;
 
 namespace ui {
 
+// What a button does to the entry in the field the operator left for it.
+enum class ButtonRole {
+  Action,   // accepts: the VALID of the field left for it runs first; refused, nothing happens
+  Default,  // an Action that the Enter key runs
+  Abandon,  // leaves the entry (navigation, exit, a search of its own): no field is checked
+  Cancel,   // an Abandon that the Escape key runs (the first enabled one)
+};
+
 class Dialog {
  public:
   Dialog(QWidget* parent, int widthPixels, int heightPixels, const std::string& caption, const QFont& font = QFont());
@@ -38,7 +46,7 @@ class Dialog {
   EditField& edit(int row, int column, int width, int height, EditField::Getter get, EditField::Setter set,
                   const std::string& picture = {}, int characters = 0);
   QPushButton* button(int row, int column, int width, int height, const std::string& caption,
-                      std::function<void()> action);
+                      std::function<void()> action, ButtonRole role = ButtonRole::Action);
   // A picture from a file, scaled to its place; click gets the position within the picture.
   // A file that cannot be read shows a plain stand-in (and the result is false).
   bool picture(int row, int column, int width, int height, const std::string& file,
@@ -60,8 +68,12 @@ class Dialog {
   void into(QWidget* page);  // nullptr: the dialog itself
 
   // The Enter key anywhere in the dialog runs action instead of pressing a default button;
-  // an empty action gives Enter back.
+  // an empty action gives Enter back. Without one, Enter runs the Default button, clicks the
+  // button that has the focus, or moves on from a field as Tab does.
   void setEnterAction(std::function<void()> action);
+  // Runs the VALID of a field the operator left for an accepting action (or is still in):
+  // false (the focus back in that field) when it refuses. Buttons of role Action call it.
+  bool leftFieldAccepted();
 
   void setClosingTest(std::function<bool()> test);
   void onShown(std::function<void()> action);
@@ -89,6 +101,8 @@ class Dialog {
   // (so the letter is underlined and Alt+letter focuses the control).
   std::deque<QPointer<QLabel>> awaitingBuddy_;
   void takeBuddy(QWidget* control);
+  bool keyPressed(int key);  // Enter or Escape not taken by an enter action; true when handled
+  std::vector<std::pair<QPointer<QPushButton>, ButtonRole>> buttons_;
 };
 
 }  // namespace ui

@@ -1,8 +1,11 @@
 #include "ui/edit_field.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
 #include <QTimer>
 #include <QValidator>
 
@@ -46,24 +49,42 @@ std::string rtrim(std::string s) {
 
 }  // namespace
 
-// Runs VALID when the field loses the focus; false gives the focus back.
+namespace {
+// The field that a refused VALID is giving the focus back to: the control the operator had
+// moved to is left without being checked (the operator never got to it).
+QPointer<QWidget> returningTo;
+
+// Buttons act on their own (ui::Dialog::button); every other control is an input.
+bool isButton(const QWidget* w) {
+  return qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w);
+}
+}  // namespace
+
+// Runs VALID when the field is left for another input of the same window; false gives the focus
+// back. A window that comes up over the dialog (a message, VALID's own box) is not a leave.
 class EditField::Filter : public QObject {
  public:
   explicit Filter(EditField& field) : QObject(field.edit_), field_(field) {}
   bool eventFilter(QObject* watched, QEvent* event) override {
-    // Leaving for another field of the dialog runs VALID; a window that comes up over the
-    // dialog (a message, VALID's own box) does not.
-    const auto reason = event->type() == QEvent::FocusOut ? static_cast<QFocusEvent*>(event)->reason() : Qt::NoFocusReason;
-    if (event->type() == QEvent::FocusOut && !checking_ && reason != Qt::ActiveWindowFocusReason &&
-        reason != Qt::PopupFocusReason) {
-      checking_ = true;
-      field_.commit();
-      if (!field_.validate()) {
-        QLineEdit* edit = field_.edit_;
-        QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
-      }
-      checking_ = false;
+    if (event->type() == QEvent::FocusIn) {
+      if (returningTo == field_.edit_) returningTo = nullptr;
+      field_.leftForButton_ = false;
     }
+    if (event->type() != QEvent::FocusOut || checking_) return QObject::eventFilter(watched, event);
+    const auto reason = static_cast<QFocusEvent*>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !field_.editable())
+      return QObject::eventFilter(watched, event);
+    // Qt has already made the new control the focus widget when the old one hears of it.
+    QWidget* to = QApplication::focusWidget();
+    if (returningTo && returningTo != field_.edit_ && to == returningTo) return QObject::eventFilter(watched, event);
+    checking_ = true;
+    field_.commit();
+    if (to && isButton(to) && to->window() == field_.edit_->window()) {
+      field_.leftForButton_ = true;
+    } else if (to && to->window() == field_.edit_->window()) {
+      if (!field_.validate()) field_.takeFocusBack();
+    }
+    checking_ = false;
     return QObject::eventFilter(watched, event);
   }
 
@@ -71,6 +92,14 @@ class EditField::Filter : public QObject {
   EditField& field_;
   bool checking_ = false;
 };
+
+void EditField::takeFocusBack() {
+  QLineEdit* edit = edit_;
+  returningTo = edit;
+  QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+}
+
+bool EditField::editable() const { return edit_->isEnabled() && !edit_->isReadOnly(); }
 
 EditField::EditField(QWidget* parent, const QRect& geometry, Getter get, Setter set, std::string picture, int width)
     : edit_(new QLineEdit(parent)), get_(std::move(get)), set_(std::move(set)), picture_(std::move(picture)) {
@@ -124,6 +153,8 @@ void EditField::refresh() {
   edit_->setText(toQt(shownText()));
   refreshing_ = false;
   if (when_) edit_->setReadOnly(!when_());
+  // A field that cannot be typed into is passed over by the mouse and by Tab alike.
+  edit_->setFocusPolicy(edit_->isReadOnly() ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void EditField::setWhen(std::function<bool()> when) {
@@ -166,6 +197,7 @@ bool EditField::validate() {
   if (validating_) return !invalid_;  // VALID's own box is up: not asked twice
   validating_ = true;
   changed_ = false;
+  leftForButton_ = false;
   invalid_ = valid_ && !valid_();
   validating_ = false;
   return !invalid_;

@@ -1,7 +1,12 @@
 // An edit field bound to a variable: it shows the getter's value (text, number or date) through
 // a picture, lets the operator type only what the picture takes (upper-casing for "!" and "@!"),
-// hands the edited value to the setter when it is left, and runs VALID then: false keeps the
-// focus in the field. WHEN decides whether it can be edited; password mode shows no characters.
+// hands the edited value to the setter when it is left, and runs VALID as an operator expects:
+// - leaving it for another input control runs VALID once; false gives the focus back;
+// - leaving it for a button runs nothing here: the button decides (ui::Dialog::button checks a
+//   field left for an accepting action and skips it for one that abandons the entry);
+// - a field that cannot be edited (WHEN false, read-only, disabled) takes no focus and its VALID
+//   never runs.
+// Password mode shows no characters.
 #pragma once
 
 #include <QLineEdit>
@@ -38,8 +43,16 @@ class EditField {
   // a dialog is not accepted while one of its fields was last found invalid.
   bool validate();
   bool invalid() const { return invalid_; }
+  // Gives the focus back after a refused VALID; the control the operator had moved to is left
+  // unchecked.
+  void takeFocusBack();
   // Typed into since VALID last ran.
   bool changed() const { return changed_; }
+  // Can take the focus and be typed into.
+  bool editable() const;
+  // Left for a button since VALID last ran: the button's role says whether it runs now.
+  bool leftForButton() const { return leftForButton_; }
+  void forgetLeave() { leftForButton_ = false; }
   QLineEdit* widget() { return edit_; }
 
  private:
@@ -59,6 +72,7 @@ class EditField {
   bool changed_ = false;
   bool refreshing_ = false;
   bool validating_ = false;
+  bool leftForButton_ = false;
 };
 
 }  // namespace ui

@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "ui/dialog_geometry.h"
+#include "ui/text_fit.h"
 
 namespace ui {
 
@@ -66,6 +67,7 @@ shell::ErrorChoice QtErrorDialog::choose(const std::string& description, const s
     });
     if (b.isDefault) button->setFocus();
   }
+  fitTexts(&dialog);
   if (dialog.exec() != QDialog::Accepted) return shell::ErrorChoice::Quit;
   return chosen;
 }

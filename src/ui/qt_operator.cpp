@@ -1,5 +1,8 @@
 #include "ui/qt_operator.h"
 
+#include <QMainWindow>
+#include <QStatusBar>
+
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -79,5 +82,15 @@ void QtOperator::beep() {
 }
 
 void QtOperator::refresh() { QApplication::processEvents(); }
+
+
+
+void QtOperator::notice(const std::string& text) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* main = qobject_cast<QMainWindow*>(w)) {
+      main->statusBar()->showMessage(toQt(text), 5000);
+      return;
+    }
+}
 
 }  // namespace ui

@@ -28,6 +28,8 @@ class QtOperator : public common::OperatorInterface {
   void waitText(const std::string& text) override;
   void progress(long done, long total) override;
   void beep() override;
+  // In the status bar of the program's main window, for a few seconds.
+  void notice(const std::string& text) override;
   void refresh() override;
 
  private:

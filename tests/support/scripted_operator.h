@@ -30,6 +30,7 @@ class ScriptedOperator : public common::OperatorInterface {
   void waitText(const std::string& text) override { said.push_back({"wait", text, ""}); }
   void progress(long, long) override {}
   void beep() override { said.push_back({"beep", "", ""}); }
+  void notice(const std::string& text) override { said.push_back({"notice", text, ""}); }
   void refresh() override {
     ++refreshes;
     if (onRefresh) onRefresh(refreshes);

@@ -78,7 +78,7 @@ TEST_F(MainWindowTest, EntriesOfTheSiteAndOfThisVersion) {
     ASSERT_NE(menu, nullptr) << server;
     ASSERT_NE(tool, nullptr) << server;
     EXPECT_FALSE(menu->isEnabled());
-    EXPECT_EQ(menu->toolTip(), shell::screens::kNotAvailable);
+    EXPECT_EQ(menu->toolTip(), QString::fromUtf8(shell::screens::kNotAvailable));
     EXPECT_TRUE(window.widget()->findChild<QAction*>("MNPROC2")->isEnabled());
     EXPECT_TRUE(window.widget()->findChild<QAction*>("EXIT")->isEnabled());
   }

@@ -1,6 +1,8 @@
 // Helpers of the screens' tests: answer the modal window that the code under test opens.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QPointer>
@@ -8,6 +10,8 @@
 #include <QWidget>
 #include <cstdlib>
 #include <functional>
+
+#include "ui/text_fit.h"
 
 namespace uitest {
 
@@ -23,6 +27,13 @@ inline void saveShot(QWidget* w) {
   w->grab().save(QString("%1/%2-%3.png").arg(folder).arg(++taken, 3, 10, QChar('0')).arg(name));
 }
 
+// Every window the tests meet is looked at as an operator would: no text cut, nothing over
+// anything else.
+inline void expectSoundLayout(const QWidget* w) {
+  for (const std::string& fault : ui::layoutFaults(w))
+    ADD_FAILURE() << "window \"" << w->windowTitle().toStdString() << "\": " << fault;
+}
+
 // Once the next modal window (other than except) is up, hands it to act (which clicks or
 // closes it). The watcher can be deleted while it still waits (a window that must not come).
 inline QPointer<QTimer> whenModal(std::function<void(QWidget*)> act, QWidget* except = nullptr) {
@@ -35,6 +46,7 @@ inline QPointer<QTimer> whenModal(std::function<void(QWidget*)> act, QWidget* ex
       w->activateWindow();
       QApplication::processEvents();
       saveShot(w);
+      expectSoundLayout(w);
       act(w);
     }
   });

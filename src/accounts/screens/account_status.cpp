@@ -130,8 +130,8 @@ void StatusScreen::COMSTATEDIT(bool append) {
     if (!editor.fieldsAccepted()) return;
     saved = true;
     editor.widget()->accept();
-  })->setObjectName("save");
-  editor.button(90, 110, 30, 12, thai("&ยกเลิก"), [&] { editor.widget()->reject(); })->setObjectName("cancel");
+  }, ui::ButtonRole::Default)->setObjectName("save");
+  editor.button(90, 110, 30, 12, thai("&ยกเลิก"), [&] { editor.widget()->reject(); }, ui::ButtonRole::Cancel)->setObjectName("cancel");
   editor.exec();
 
   bool stored = false;
@@ -193,9 +193,9 @@ void StatusScreen::run() {
   });
   mark->setObjectName("delete");
   mark->setEnabled(rights_.remove);
-  dialog_.button(210, 155, 30, 12, thai("&บนสุด"), [this] { browse_->goTop(); })->setObjectName("top");
-  dialog_.button(210, 195, 30, 12, thai("ล่าง&สุด"), [this] { browse_->goBottom(); })->setObjectName("bottom");
-  dialog_.button(210, 235, 30, 12, thai("&ออก"), [this] { dialog_.widget()->accept(); })->setObjectName("exit");
+  dialog_.button(210, 155, 30, 12, thai("&บนสุด"), [this] { browse_->goTop(); }, ui::ButtonRole::Abandon)->setObjectName("top");
+  dialog_.button(210, 195, 30, 12, thai("ล่าง&สุด"), [this] { browse_->goBottom(); }, ui::ButtonRole::Abandon)->setObjectName("bottom");
+  dialog_.button(210, 235, 30, 12, thai("&ออก"), [this] { dialog_.widget()->accept(); }, ui::ButtonRole::Cancel)->setObjectName("exit");
   enterOn();
   dialog_.onShown([this] { browse_->widget()->setFocus(); });
   dialog_.exec();

@@ -47,8 +47,8 @@ bool askPeriod(ClosingScreenContext& c, xbase::JulianDay& first, xbase::JulianDa
       return;
     run = true;
     dialog.widget()->accept();
-  })->setObjectName("ok");
-  dialog.button(45, 80, 30, 12, thai("&ยกเลิก"), [&] { dialog.widget()->reject(); })->setObjectName("cancel");
+  }, ui::ButtonRole::Default)->setObjectName("ok");
+  dialog.button(45, 80, 30, 12, thai("&ยกเลิก"), [&] { dialog.widget()->reject(); }, ui::ButtonRole::Cancel)->setObjectName("cancel");
   dialog.exec();
   first = dateOf(from);
   last = dateOf(to);

@@ -173,8 +173,8 @@ bool Browser::run() {
   searchField.setValid([this] { return CSEARCH(); });
   dialog_.button(5, 250, 35, 12, thai("&ค้นหา"), [this, &searchField] {
     searchField.commit();
-    CSEARCH();
-  })->setObjectName("find");
+    searchField.validate();  // its check is this search: run once
+  }, ui::ButtonRole::Abandon)->setObjectName("find");
 
   std::vector<ui::Browse::Column> columns = {
       {thai(table_.codeHeader), [this] { return area_.get("CODE").asText(); },
@@ -199,8 +199,8 @@ bool Browser::run() {
   QPushButton* remove = dialog_.button(225, 115, 30, 12, thai("&ลบ"), [this] { CDELETE(); });
   remove->setObjectName("delete");
   remove->setEnabled(rights_.remove);
-  dialog_.button(225, 150, 30, 12, thai("&บนสุด"), [this] { CGOTOP(0); })->setObjectName("top");
-  dialog_.button(225, 185, 30, 12, thai("ล่าง&สุด"), [this] { CGOTOP(1); })->setObjectName("bottom");
+  dialog_.button(225, 150, 30, 12, thai("&บนสุด"), [this] { CGOTOP(0); }, ui::ButtonRole::Abandon)->setObjectName("top");
+  dialog_.button(225, 185, 30, 12, thai("ล่าง&สุด"), [this] { CGOTOP(1); }, ui::ButtonRole::Abandon)->setObjectName("bottom");
   count_ = dialog_.label(225, 230, recordCountText(area_), 70, 12);
   count_->setObjectName("count");
 

@@ -110,15 +110,17 @@ void CEDIT(ScreenContext& c, int number, bool append, const std::function<void()
   QPushButton* ok = nullptr;
   QPushButton* cancel = nullptr;
   if (employeeExtras) {
-    ok = dialog.button(layout.buttonRow, 20, w, h, thai("&บันทึก"), save);
+    ok = dialog.button(layout.buttonRow, 20, w, h, thai("&บันทึก"), save, ui::ButtonRole::Default);
     dialog.button(layout.buttonRow, 60, w, h, thai("ร&หัสผ่าน"), [&c] { users::screens::PASSUSER(c); })
         ->setObjectName("password");
     dialog.button(layout.buttonRow, 100, w, h, thai("&อำนาจ"), [&c] { users::screens::TRUSTEE(c); })
         ->setObjectName("permissions");
-    cancel = dialog.button(layout.buttonRow, 140, w, h, thai("&ยกเลิก"), [&dialog] { dialog.reject(); });
+    cancel = dialog.button(layout.buttonRow, 140, w, h, thai("&ยกเลิก"), [&dialog] { dialog.reject(); },
+                           ui::ButtonRole::Cancel);
   } else {
-    ok = dialog.button(layout.buttonRow, layout.saveColumn, w, h, thai("&บันทึก"), save);
-    cancel = dialog.button(layout.buttonRow, layout.cancelColumn, w, h, thai("&ยกเลิก"), [&dialog] { dialog.reject(); });
+    ok = dialog.button(layout.buttonRow, layout.saveColumn, w, h, thai("&บันทึก"), save, ui::ButtonRole::Default);
+    cancel = dialog.button(layout.buttonRow, layout.cancelColumn, w, h, thai("&ยกเลิก"), [&dialog] { dialog.reject(); },
+                           ui::ButtonRole::Cancel);
   }
   ok->setObjectName("save");
   cancel->setObjectName("cancel");

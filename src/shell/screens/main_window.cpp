@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -77,7 +78,7 @@ MainWindow::MainWindow(MainWindowContext& context) : c_(context), window_(new Wi
   window_->setFont(c_.screenFont);
   window_->closingTest = [this] { return FINISH(c_, window_); };
 
-  const QString notAvailable = QString::fromLatin1(kNotAvailable);
+  const QString notAvailable = ui::toQt(thai(kNotAvailable));
   auto available = [this](const std::string& action) { return action == "EXIT" || c_.actions.count(action) > 0; };
 
   // Menus.
@@ -129,12 +130,14 @@ MainWindow::MainWindow(MainWindowContext& context) : c_(context), window_(new Wi
       picture = QPixmap(30, 30);
       picture.fill(QColor(192, 192, 192));
     }
-    QAction* a = bar->addAction(QIcon(picture), ui::toQt(thai(b.tooltip)));
+    const QString tip = ui::toQt(thai(b.tooltip)) + QString(" (%1)").arg(QString::fromLatin1(b.key));
+    QAction* a = bar->addAction(QIcon(picture), tip);
+    a->setShortcut(QKeySequence(QString::fromLatin1(b.key)));
     a->setStatusTip(ui::toQt(thai(b.message)));
     a->setObjectName(QString("tool:") + QString::fromStdString(b.action));
     if (!available(b.action)) {
       a->setEnabled(false);
-      a->setToolTip(ui::toQt(thai(b.tooltip)) + " - " + notAvailable);
+      a->setToolTip(tip + " - " + notAvailable);
     }
     if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
       button->setFixedSize(34, 34);
@@ -213,7 +216,7 @@ void MainWindow::perform(int permission, const std::string& action) {
   if (permission > 0 && !users::AUTHCHK(c_.rt, c_.ui, permission, 1)) return;
   auto it = c_.actions.find(action);
   if (it == c_.actions.end()) {
-    window_->statusBar()->showMessage(QString::fromLatin1(kNotAvailable), 3000);
+    window_->statusBar()->showMessage(ui::toQt(thai(kNotAvailable)), 3000);
     return;
   }
   it->second();
@@ -244,9 +247,9 @@ bool FINISH(MainWindowContext& c, QWidget* parent) {
   if (!dialog.picture(5, 5, 125, 60, goodbye) && c.missingPicture) c.missingPicture(goodbye);
   QLabel* text = dialog.label(70, 10, thai("คุณต้องการออกจากโปรแกรม"), 120, 12);
   text->setAlignment(Qt::AlignCenter);
-  QPushButton* ok = dialog.button(90, 25, 30, 12, thai("&ตกลง"), [&dialog] { dialog.accept(); });
+  QPushButton* ok = dialog.button(90, 25, 30, 12, thai("&ตกลง"), [&dialog] { dialog.accept(); }, ui::ButtonRole::Default);
   ok->setObjectName("ok");
-  dialog.button(90, 75, 30, 12, thai("&ยกเลิก"), [&dialog] { dialog.reject(); })->setObjectName("cancel");
+  dialog.button(90, 75, 30, 12, thai("&ยกเลิก"), [&dialog] { dialog.reject(); }, ui::ButtonRole::Cancel)->setObjectName("cancel");
   dialog.onShown([&c] { cue(c.rt, "TSOUND(8)"); });
   const bool yes = dialog.exec();
   if (yes) cue(c.rt, "TSOUND(9, 0)");

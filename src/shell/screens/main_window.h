@@ -21,7 +21,7 @@ class QWidget;
 namespace shell::screens {
 
 // The tooltip of what this version does not have.
-constexpr const char* kNotAvailable = "not available in this version";
+constexpr const char* kNotAvailable = "ยังไม่มีในรุ่นนี้";  // UTF-8: not in this version
 
 struct MainWindowContext {
   xbase::Runtime& rt;

@@ -157,7 +157,7 @@ void VARSET(SettingsContext& c) {
   bind("CPAGEL", 40, 110, 60, "99999");
 
   dialog.into(nullptr);
-  QPushButton* ok = dialog.button(133, 100, 40, 16, thai("&ตกลง"), [&dialog] { dialog.accept(); });
+  QPushButton* ok = dialog.button(133, 100, 40, 16, thai("&ตกลง"), [&dialog] { dialog.accept(); }, ui::ButtonRole::Default);
   ok->setObjectName("ok");
   // There is no cancel: the close box keeps the fields as they stand, as "&ตกลง" does.
   dialog.setClosingTest([&dialog] { return dialog.fieldsAccepted(); });

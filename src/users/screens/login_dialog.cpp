@@ -75,7 +75,7 @@ bool PASSWC(LoginContext& c) {
   });
   ok->setObjectName("ok");
   ok->setDefault(true);
-  QPushButton* cancel = dialog.button(145, 110, 30, 12, thai("&ยกเลิก"), [&dialog] { dialog.reject(); });
+  QPushButton* cancel = dialog.button(145, 110, 30, 12, thai("&ยกเลิก"), [&dialog] { dialog.reject(); }, ui::ButtonRole::Cancel);
   cancel->setObjectName("cancel");
   dialog.exec();
 

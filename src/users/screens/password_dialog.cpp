@@ -34,10 +34,10 @@ PasswordChange PASSUSER(LoginContext& c) {
     // None of the three may be left blank.
     field.setValid([value] { return value->find_first_not_of(' ') != std::string::npos; });
   }
-  QPushButton* ok = dialog.button(60, 30, 30, 12, thai("&ตกลง"), [&dialog] { dialog.accept(); });
+  QPushButton* ok = dialog.button(60, 30, 30, 12, thai("&ตกลง"), [&dialog] { dialog.accept(); }, ui::ButtonRole::Default);
   ok->setObjectName("ok");
   ok->setDefault(true);
-  dialog.button(60, 80, 30, 12, thai("&ยกเลิก"), [&dialog] { dialog.reject(); })->setObjectName("cancel");
+  dialog.button(60, 80, 30, 12, thai("&ยกเลิก"), [&dialog] { dialog.reject(); }, ui::ButtonRole::Cancel)->setObjectName("cancel");
   if (!dialog.exec()) return PasswordChange::Blank;
   return users::PASSUSER(c.rt, c.access, c.ui, old, fresh, repeated);
 }

@@ -44,9 +44,9 @@ bool TRUSTEE(LoginContext& c) {
     field.widget()->setObjectName(QString("level%1").arg(position));
     field.setValid([&c, &levels, at] { return TRUSCHK(c, levels.substr(at, 1)); });
   }
-  QPushButton* ok = dialog.button(215, 70, 40, 14, thai("&ตกลง"), [&dialog] { dialog.accept(); });
+  QPushButton* ok = dialog.button(215, 70, 40, 14, thai("&ตกลง"), [&dialog] { dialog.accept(); }, ui::ButtonRole::Default);
   ok->setObjectName("ok");
-  dialog.button(215, 160, 40, 14, thai("&ยกเลิก"), [&dialog] { dialog.reject(); })->setObjectName("cancel");
+  dialog.button(215, 160, 40, 14, thai("&ยกเลิก"), [&dialog] { dialog.reject(); }, ui::ButtonRole::Cancel)->setObjectName("cancel");
   if (!dialog.exec()) return false;
   storePermissions(c.rt, c.access, levels);
   return true;

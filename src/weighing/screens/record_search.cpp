@@ -88,9 +88,11 @@ void searchRecords(codes::screens::ScreenContext& screen, int mode) {
   browse.setRightClick([&] { dialog.widget()->accept(); });
   auto search = [&] { ui::SACTION(screen.rt, screen.ui, browse, 3, text, p->expression); };
   dialog.button(158, 20, 25, 14, thai("&ตกลง"), [&] { dialog.widget()->accept(); })->setObjectName("ok");
-  dialog.button(158, 55, 25, 14, thai("&บนสุด"), [&] { ui::SACTION(screen.rt, screen.ui, browse, 1, "", ""); })
+  dialog.button(158, 55, 25, 14, thai("&บนสุด"), [&] { ui::SACTION(screen.rt, screen.ui, browse, 1, "", ""); },
+               ui::ButtonRole::Abandon)
       ->setObjectName("top");
-  dialog.button(158, 90, 25, 14, thai("&ล่างสุด"), [&] { ui::SACTION(screen.rt, screen.ui, browse, 2, "", ""); })
+  dialog.button(158, 90, 25, 14, thai("&ล่างสุด"), [&] { ui::SACTION(screen.rt, screen.ui, browse, 2, "", ""); },
+               ui::ButtonRole::Abandon)
       ->setObjectName("bottom");
   ui::EditField& entry = dialog.edit(
       158, 160, 120, 14, [&] { return Value::text(text); }, [&](const Value& v) { text = v.asText(); }, "", 40);
@@ -99,10 +101,12 @@ void searchRecords(codes::screens::ScreenContext& screen, int mode) {
     search();
     return true;
   });
+  // The text's own check is this search: the button runs that check, once, so neither leaving
+  // the text for the button nor closing the dialog searches again.
   dialog.button(158, p->findButtonColumn, 25, 14, thai("&ค้นหา"), [&] {
     entry.commit();
-    search();
-  })->setObjectName("find");
+    entry.validate();
+  }, ui::ButtonRole::Abandon)->setObjectName("find");
   dialog.setEnterAction([&] { dialog.widget()->accept(); });
   dialog.onShown([&] { browse.refresh(); });
   dialog.exec();

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -42,20 +43,28 @@ struct Button {
   const char* tooltip;          // of a weighing screen
   const char* documentPicture;  // of a document screen
   const char* documentTooltip;
+  const char* key;              // its keyboard shortcut, named in the tooltip
+  ui::ButtonRole role;          // navigation, exit and cancel leave an entry unchecked
 };
-// The twelve picture buttons, 01 .. 12.
-const std::array<Button, 12> kButtons = {{{"prev.bmp", "ใบชั่งก่อนหน้า", "prev.bmp", "เอกสารก่อนหน้า"},
-                                          {"next.bmp", "ใบชั่งถัดไป", "next.bmp", "เอกสารถัดไป"},
-                                          {"top.bmp", "ใบชั่งแรกสุด", "top.bmp", "เอกสารแรกสุด"},
-                                          {"bottom.bmp", "ใบชั่งสุดท้าย", "bottom.bmp", "เอกสารสุดท้าย"},
-                                          {"Process.bmp", "ชั่งรถเข้า-ออก", "new.bmp", "เพิ่มเอกสารใหม่"},
-                                          {"config.bmp", "แก้ไขข้อมูล", "config.bmp", "แก้ไขเอกสารนี้"},
-                                          {"del.bmp", "สั่งลบใบชั่งนี้", "del.bmp", "ลบเอกสารนี้"},
-                                          {"inspsma.bmp", "ค้นหาใบชั่ง", "inspsma.bmp", "ค้นหาเอกสาร"},
-                                          {"save.bmp", "บันทึกข้อมูล", "save.bmp", "บันทึกเอกสาร"},
-                                          {"cancel.bmp", "ยกเลิกการบันทึก", "cancel.bmp", "ยกเลิกการบันทึก"},
-                                          {"report.bmp", "พิมพ์ใบชั่งนี้", "report.bmp", "พิมพ์เอกสารนี้"},
-                                          {"door.bmp", "ออกจากส่วนนี้", "door.bmp", "ออกจากส่วนนี้"}}};
+using Role = ui::ButtonRole;
+// The twelve picture buttons, 01 .. 12. Escape runs cancel during an entry, exit otherwise.
+const std::array<Button, 12> kButtons = {
+    {{"prev.bmp", "ใบชั่งก่อนหน้า", "prev.bmp", "เอกสารก่อนหน้า", "F6", Role::Abandon},
+     {"next.bmp", "ใบชั่งถัดไป", "next.bmp", "เอกสารถัดไป", "F7", Role::Abandon},
+     {"top.bmp", "ใบชั่งแรกสุด", "top.bmp", "เอกสารแรกสุด", "F5", Role::Abandon},
+     {"bottom.bmp", "ใบชั่งสุดท้าย", "bottom.bmp", "เอกสารสุดท้าย", "F8", Role::Abandon},
+     {"Process.bmp", "ชั่งรถเข้า-ออก", "new.bmp", "เพิ่มเอกสารใหม่", "F2", Role::Abandon},
+     {"config.bmp", "แก้ไขข้อมูล", "config.bmp", "แก้ไขเอกสารนี้", "F3", Role::Abandon},
+     {"del.bmp", "สั่งลบใบชั่งนี้", "del.bmp", "ลบเอกสารนี้", "Del", Role::Abandon},
+     {"inspsma.bmp", "ค้นหาใบชั่ง", "inspsma.bmp", "ค้นหาเอกสาร", "F4", Role::Abandon},
+     {"save.bmp", "บันทึกข้อมูล", "save.bmp", "บันทึกเอกสาร", "F10", Role::Action},
+     {"cancel.bmp", "ยกเลิกการบันทึก", "cancel.bmp", "ยกเลิกการบันทึก", "Esc", Role::Cancel},
+     {"report.bmp", "พิมพ์ใบชั่งนี้", "report.bmp", "พิมพ์เอกสารนี้", "F9", Role::Abandon},
+     {"door.bmp", "ออกจากส่วนนี้", "door.bmp", "ออกจากส่วนนี้", "Esc", Role::Cancel}}};
+// A tooltip that names the button's key: "บันทึกข้อมูล (F10)".
+QString withKey(const std::string& tooltip, const char* key) {
+  return ui::toQt(tooltip) + QString(" (%1)").arg(QString::fromLatin1(key));
+}
 
 const char* const kScreenVariables[] = {
     "CTICKET", "CTRUCK",  "CCOMPANY", "CFARMER", "CFMNAME", "CPRODUCT", "CREMARK1", "CREMARK2", "CREMARK3",
@@ -253,7 +262,8 @@ void Screen::buildWeighButtons() {
     PROCSAY(rt_, c_.screen.ui, kind_, 5, defaults_, [this](const std::string& v) { refresh(v); });
     for (const auto& [name, field] : fields_) field->refresh();
   });
-  w1_->setToolTip(ui::toQt(thai("ชั่งรถเข้า")));
+  w1_->setToolTip(withKey(thai("ชั่งรถเข้า"), "F11"));
+  w1_->setShortcut(QKeySequence(Qt::Key_F11));
   w1_->setObjectName("W1");
   w2_ = dialog_->button(layout_.weighRow, 225, 22, 22, "W2", [this] {
     dialog_->commitFields();
@@ -261,7 +271,8 @@ void Screen::buildWeighButtons() {
     PROCSAY(rt_, c_.screen.ui, kind_, 6, defaults_, [this](const std::string& v) { refresh(v); });
     for (const auto& [name, field] : fields_) field->refresh();
   });
-  w2_->setToolTip(ui::toQt(thai("ชั่งรถออก")));
+  w2_->setToolTip(withKey(thai("ชั่งรถออก"), "F12"));
+  w2_->setShortcut(QKeySequence(Qt::Key_F12));
   w2_->setObjectName("W2");
 }
 
@@ -290,14 +301,17 @@ void Screen::buildButtons() {
       [this] { dialog_->widget()->close(); },
   };
   for (size_t i = 0; i < kButtons.size(); ++i) {
-    QPushButton* b = dialog_->button(layout_.buttonRow, 40 + 15 * static_cast<int>(i), 14, 14, "", actions[i]);
     const Button& button = kButtons[i];
+    QPushButton* b =
+        dialog_->button(layout_.buttonRow, 40 + 15 * static_cast<int>(i), 14, 14, "", actions[i], button.role);
     QPixmap picture;
     if (picture.load(QString::fromStdString(
             file(std::string("library\\") + (family_.document ? button.documentPicture : button.picture)))))
       b->setIcon(QIcon(picture));
     else b->setText(QString::number(i + 1));
-    b->setToolTip(ui::toQt(thai(family_.document ? button.documentTooltip : button.tooltip)));
+    b->setToolTip(withKey(thai(family_.document ? button.documentTooltip : button.tooltip), button.key));
+    // Escape is the dialog's own key for the cancelling buttons.
+    if (button.role != Role::Cancel) b->setShortcut(QKeySequence(QString::fromLatin1(button.key)));
     b->setCursor(Qt::PointingHandCursor);
     b->setObjectName(QString("b%1").arg(i + 1, 2, 10, QChar('0')));
     buttons_[i] = b;
@@ -453,7 +467,6 @@ void Screen::weightTaken(int pass) {
 }
 
 void Screen::PROCSAVE() {
-  buttons_[8]->setFocus();
   if (!dialog_->fieldsAccepted()) return;
   const int stepNow = static_cast<int>(step());
   const uint32_t position = static_cast<uint32_t>(rt_.vars().find("CPOS")->asNumber());
@@ -465,6 +478,9 @@ void Screen::PROCSAVE() {
   rt_.vars().assign("CPOS", Value::number(w.recNo()));
   rt_.vars().assign("CSTEP", Value::number(0));
   PROCDISP();
+  c_.screen.ui.notice(thai(family_.document ? "บันทึกเอกสารเลขที่ " : "บันทึกใบชั่งเลขที่ ") + w.get("TICKET").asText() +
+                      thai(" เรียบร้อยแล้ว"));
+  buttons_[4]->setFocus();  // ready for the next truck or document
   // The print question follows a second weighing, or a new document.
   if (stepNow == (family_.document ? 1 : 2) &&
       c_.screen.ui.askYesNo(thai(family_.printQuestion), thai(family_.printTitle), true))
@@ -478,6 +494,7 @@ void Screen::PCANCEL() {
   w.goTo(static_cast<uint32_t>(rt_.vars().find("CPOS")->asNumber()));
   rt_.vars().assign("CSTEP", Value::number(0));
   PROCDISP();
+  buttons_[4]->setFocus();
 }
 
 void Screen::print() {

@@ -71,7 +71,7 @@ std::optional<std::string> askPlate(WeighingContext& c) {
       plate = *chosen;
       entry.refresh();
     }
-  })->setObjectName("list");
+  }, ui::ButtonRole::Abandon)->setObjectName("list");
   bool accepted = false;
   QPushButton* ok = dialog.button(30, 55, 30, 12, thai("&ตกลง"), [&] {
     entry.commit();
@@ -81,7 +81,7 @@ std::optional<std::string> askPlate(WeighingContext& c) {
   });
   ok->setObjectName("ok");
   ok->setDefault(true);
-  dialog.button(30, 95, 30, 12, thai("&ยกเลิก"), [&] { dialog.reject(); })->setObjectName("cancel");
+  dialog.button(30, 95, 30, 12, thai("&ยกเลิก"), [&] { dialog.reject(); }, ui::ButtonRole::Cancel)->setObjectName("cancel");
   dialog.exec();
   if (!accepted || plate.find_first_not_of(' ') == std::string::npos) return std::nullopt;
   return platform::asciiUpper(plate);

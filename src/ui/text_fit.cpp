@@ -1,0 +1,262 @@
+#include "ui/text_fit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <algorithm>
+#include <optional>
+
+
+namespace ui {
+
+namespace {
+
+// The text as drawn: a mnemonic's ampersand is an underline, "&&" one ampersand.
+QString shown(const QString& text, bool mnemonic) {
+  if (!mnemonic) return text;
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+struct Measure {
+  QString text;
+  bool wrap = false;
+  QSize room;  // what the text may use
+};
+
+bool isLabel(const QWidget* w) { return qobject_cast<const QLabel*>(w) != nullptr; }
+
+std::optional<Measure> measureOf(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) {
+    if (!label->pixmap().isNull() || label->text().isEmpty()) return std::nullopt;
+    if (label->textFormat() == Qt::RichText ||
+        (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+      return std::nullopt;  // laid out by its document
+    QRect r = label->contentsRect();
+    const int m = label->margin();
+    r.adjust(m, m, -m, -m);
+    int indent = label->indent();
+    if (indent < 0 && label->frameWidth() > 0) indent = QFontMetrics(label->font()).horizontalAdvance('x') / 2;
+    if (indent > 0) r.setWidth(r.width() - indent);
+    return Measure{shown(label->text(), label->buddy() != nullptr), label->wordWrap(), r.size()};
+  }
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+    if (button->text().isEmpty()) return std::nullopt;
+    const QStyle* style = button->style();
+    int used = 0;
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+      used = style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+             style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w);
+    } else {
+      used = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w) / 2 +
+                  style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w));
+      if (!button->icon().isNull()) used += button->iconSize().width() + 4;
+    }
+    return Measure{shown(button->text(), true), false, QSize(button->width() - used, button->height())};
+  }
+  return std::nullopt;
+}
+
+// The size the text needs in font f (its width limited to the room when it wraps).
+QSize needed(const Measure& m, const QFont& f) {
+  const QFontMetrics fm(f);
+  if (m.wrap) {
+    const QRect r = fm.boundingRect(QRect(0, 0, std::max(1, m.room.width()), 100000), Qt::TextWordWrap, m.text);
+    return r.size();
+  }
+  const QStringList lines = m.text.split('\n');
+  int width = 0;
+  for (const QString& l : lines) width = std::max(width, fm.horizontalAdvance(l));
+  return QSize(width, fm.lineSpacing() * static_cast<int>(lines.size() - 1) + fm.height());
+}
+
+bool fitsIn(const Measure& m, const QFont& f) {
+  const QSize n = needed(m, f);
+  return n.width() <= m.room.width() && n.height() <= m.room.height();
+}
+
+bool isContainer(const QWidget* w) {
+  if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QDialogButtonBox*>(w)) return true;
+  const char* cls = w->metaObject()->className();
+  return qstrcmp(cls, "QWidget") == 0 || qstrcmp(cls, "QFrame") == 0;
+}
+
+// A control of the window's own drawing: a separator line has nothing to cover or be covered.
+bool isControl(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w))
+    return !label->text().isEmpty() || !label->pixmap().isNull() || label->frameShape() == QFrame::Box ||
+           label->frameShape() == QFrame::Panel || label->autoFillBackground() || !label->styleSheet().isEmpty();
+  return true;
+}
+
+std::string describe(const QWidget* w) {
+  QString text;
+  if (const auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
+  if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
+  QString name = w->objectName().isEmpty() ? QString() : " " + w->objectName();
+  const QRect g = w->geometry();
+  return QString("%1%2 \"%3\" at %4,%5 %6x%7")
+      .arg(w->metaObject()->className(), name, text)
+      .arg(g.x())
+      .arg(g.y())
+      .arg(g.width())
+      .arg(g.height())
+      .toStdString();
+}
+
+// Where a control shows: a plain label only where its text stands (its rectangle may run on under
+// the next control unseen), any other control over its whole rectangle.
+QRect extent(const QWidget* w) {
+  const auto* label = qobject_cast<const QLabel*>(w);
+  if (!label || !label->pixmap().isNull() || label->frameShape() != QFrame::NoFrame || label->autoFillBackground() ||
+      !label->styleSheet().isEmpty())
+    return w->geometry();
+  const auto m = measureOf(w);
+  if (!m) return w->geometry();
+  const QRect inside = label->contentsRect().translated(label->pos());
+  const QSize size = needed(*m, label->font()).boundedTo(inside.size());
+  return QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, inside);
+}
+
+// The children of a container that the operator sees as controls, and the containers to look into.
+void visit(const QWidget* container, std::vector<std::string>& faults) {
+  std::vector<const QWidget*> controls;
+  for (QObject* o : container->children()) {
+    auto* w = qobject_cast<QWidget*>(o);
+    if (!w || w->isWindow() || w->isHidden()) continue;
+    if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+      for (int i = 0; i < tabs->count(); ++i) visit(tabs->widget(i), faults);
+      controls.push_back(w);
+      continue;
+    }
+    if (isContainer(w)) {
+      visit(w, faults);
+      if (qobject_cast<QGroupBox*>(w)) controls.push_back(w);
+      continue;
+    }
+    if (!textFits(w)) {
+      const auto m = measureOf(w);
+      const QSize n = needed(*m, w->font());
+      faults.push_back("text cut: " + describe(w) + " needs " + std::to_string(n.width()) + "x" +
+                       std::to_string(n.height()) + ", has " + std::to_string(m->room.width()) + "x" +
+                       std::to_string(m->room.height()));
+    }
+    if (isControl(w)) controls.push_back(w);
+  }
+  for (size_t i = 0; i < controls.size(); ++i)
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      const QRect both = extent(controls[i]).intersected(extent(controls[j]));
+      if (both.width() > 0 && both.height() > 0)
+        faults.push_back("overlap: " + describe(controls[i]) + " and " + describe(controls[j]));
+    }
+}
+
+// The free room to the right (or left) of a control among its shown siblings.
+int freeRight(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  int limit = parent ? parent->contentsRect().right() : w->geometry().right();
+  const QRect g = w->geometry();
+  for (const QObject* o : parent ? parent->children() : QObjectList()) {
+    const auto* s = qobject_cast<const QWidget*>(o);
+    if (!s || s == w || s->isWindow() || s->isHidden() || !isControl(s)) continue;
+    const QRect sg = s->geometry();
+    if (sg.bottom() < g.top() || sg.top() > g.bottom() || sg.left() <= g.right()) continue;
+    limit = std::min(limit, sg.left() - 1);
+  }
+  return limit;
+}
+
+int freeLeft(const QWidget* w) {
+  const QWidget* parent = w->parentWidget();
+  int limit = 0;
+  const QRect g = w->geometry();
+  for (const QObject* o : parent ? parent->children() : QObjectList()) {
+    const auto* s = qobject_cast<const QWidget*>(o);
+    if (!s || s == w || s->isWindow() || s->isHidden() || !isControl(s)) continue;
+    const QRect sg = s->geometry();
+    if (sg.bottom() < g.top() || sg.top() > g.bottom() || sg.right() >= g.left()) continue;
+    limit = std::max(limit, sg.right() + 1);
+  }
+  return limit;
+}
+
+}  // namespace
+
+bool textFits(const QWidget* control) {
+  const auto m = measureOf(control);
+  return !m || fitsIn(*m, control->font());
+}
+
+void fitText(QWidget* control, bool widen) {
+  auto m = measureOf(control);
+  if (!m) return;
+  QVariant base = control->property("yardscaleFitBase");
+  if (!base.isValid()) {
+    base = control->font();
+    control->setProperty("yardscaleFitBase", base);
+  }
+  QFont font = base.value<QFont>();
+  if (fitsIn(*m, font)) {
+    if (control->font() != font) control->setFont(font);
+    return;
+  }
+  if (widen && !m->wrap && control->parentWidget()) {
+    const int more = needed(*m, font).width() - m->room.width();
+    const QRect g = control->geometry();
+    const bool rightAligned = isLabel(control) && (static_cast<QLabel*>(control)->alignment() & Qt::AlignRight);
+    if (needed(*m, font).height() <= m->room.height()) {
+      if (!rightAligned && g.right() + more <= freeRight(control)) {
+        control->setGeometry(g.adjusted(0, 0, more, 0));
+        return;
+      }
+      if (g.left() - more >= freeLeft(control)) {
+        control->setGeometry(g.adjusted(-more, 0, 0, 0));
+        return;
+      }
+    }
+  }
+  QFont smaller = font;
+  if (font.pointSizeF() > 0) {
+    const double smallest = font.pointSizeF() * kSmallestFit;
+    for (double size = font.pointSizeF() - 0.5; size >= smallest; size -= 0.5) {
+      smaller.setPointSizeF(size);
+      if (fitsIn(*m, smaller)) break;
+    }
+  } else {
+    const int smallest = static_cast<int>(font.pixelSize() * kSmallestFit);
+    for (int size = font.pixelSize() - 1; size >= smallest; --size) {
+      smaller.setPixelSize(size);
+      if (fitsIn(*m, smaller)) break;
+    }
+  }
+  control->setFont(smaller);
+}
+
+void fitTexts(QWidget* window) {
+  for (QWidget* w : window->findChildren<QWidget*>())
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) fitText(w);
+}
+
+std::vector<std::string> layoutFaults(const QWidget* window) {
+  std::vector<std::string> faults;
+  visit(window, faults);
+  return faults;
+}
+
+void FittedLabel::paintEvent(QPaintEvent* event) {
+  fitText(this, false);
+  QLabel::paintEvent(event);
+}
+
+}  // namespace ui

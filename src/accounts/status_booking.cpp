@@ -137,7 +137,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
       if (c.writeActive) c.writeActive(t.date);
     }
   }
-  if (sign < 0 && common::globalYes(c.rt, "CAUDITR")) {
+  if (sign < 0 && storage::auditSwitchOn(c.rt)) {
     std::string ticket = text(*wdata, "TICKET");
     const std::string key = std::to_string(kind) + "-" + ticket;
     for (const AuditedField& f : auditedFields())

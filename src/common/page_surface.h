@@ -32,11 +32,23 @@ class PageSurface {
   virtual double pageHeight() const = 0;
   // Text whose top is at y; x is its left edge, centre or right edge as align says.
   virtual void text(double x, double y, const std::string& text, const PageFont& font, TextAlign align) = 0;
+  // The width in dots the text takes in the font.
+  virtual double textWidth(const std::string& text, const PageFont& font) const = 0;
   virtual void line(double x1, double y1, double x2, double y2, const PagePen& pen) = 0;
   // A picture file scaled into the rectangle; false when it cannot be read (nothing drawn).
   virtual bool picture(double x, double y, double width, double height, const std::string& file) = 0;
   // Ends the page and starts the next one.
   virtual void newPage() = 0;
 };
+
+// Draws a right-aligned or centred text whole: one that would start left of the printable page
+// starts at its left edge instead.
+inline void textWithinPage(PageSurface& page, double x, double y, const std::string& text, const PageFont& font,
+                           TextAlign align) {
+  const double width = align == TextAlign::Left ? 0 : page.textWidth(text, font);
+  const double start = align == TextAlign::Right ? x - width : align == TextAlign::Center ? x - width / 2 : x;
+  if (start < 0) page.text(0, y, text, font, TextAlign::Left);
+  else page.text(x, y, text, font, align);
+}
 
 }  // namespace common

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "common/globals.h"
+#include "common/trim.h"
 #include "xbase/value_text.h"
 
 namespace storage {
@@ -22,13 +24,19 @@ std::string asText(const Value& v) {
 
 }  // namespace
 
+bool auditSwitchOn(xbase::Runtime& rt) {
+  const std::string v = common::globalText(rt, "CAUDITR");
+  return !v.empty() && (v[0] == 'Y' || v[0] == 'y');
+}
+
 void AUDITADD(xbase::Runtime& rt, TableAccess& access, const std::string& key, const std::string& oldValue,
               const std::string& newValue, const std::string& description, const std::string& kinds) {
   if (key.empty() || kinds.find(key[0]) == std::string::npos) return;
   const std::string before = asText(rt.evaluate(oldValue));
   const std::string after = asText(rt.evaluate(newValue));
-  // Equal as the expressions compare texts: over the length of the new value.
-  if (xbase::compareText(before, after, false) == 0) return;
+  // Whole-text equality (a stored field is padded with blanks, a screen value need not be): a
+  // value that only begins with the other one ("ADMIN2" and "ADMIN") is a change.
+  if (common::trimmedRight(before) == common::trimmedRight(after)) return;
   xbase::Workspace& ws = rt.workspace();
   xbase::WorkArea* audit = ws.find("AUDIT");
   if (!audit || !audit->isOpen()) return;

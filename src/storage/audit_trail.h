@@ -9,9 +9,13 @@
 
 namespace storage {
 
+// The audit switch "Misc"/"Audit" (CAUDITR): on when it holds "Y" in either case.
+bool auditSwitchOn(xbase::Runtime& rt);
+
 // key: the kind digit, "-" and the ticket (1-000123); oldValue and newValue are expression texts
 // evaluated in the current work area; kinds is the nine-character mask of the kinds the field
-// belongs to ("12345 789"). The entry takes the clock's date and time and CUSER, and is written
+// belongs to ("12345 789"). The two values are compared as whole texts, trailing blanks aside.
+// The entry takes the clock's date and time and CUSER, and is written
 // at once under its append lock; the current work area stays current.
 void AUDITADD(xbase::Runtime& rt, TableAccess& access, const std::string& key, const std::string& oldValue,
               const std::string& newValue, const std::string& description, const std::string& kinds);

@@ -1,7 +1,11 @@
 #include "ui/print_job.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QFile>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPrintPreviewDialog>
@@ -22,6 +26,33 @@ struct PrintJob::Op {
   common::TextAlign align = common::TextAlign::Left;
   common::PagePen pen;
 };
+
+namespace {
+
+// The Qt font of a page font on a device: the face and height as configured; a configured width
+// (the average character width, in points) stretches or narrows the face to it.
+QFont qtFont(const common::PageFont& f, const QPaintDevice* device) {
+  QFont font(QString::fromStdString(hostFontFace(f.face)));
+  font.setPointSizeF(f.height > 0 ? f.height : 10);
+  font.setBold(f.bold);
+  font.setItalic(f.italic);
+  font.setUnderline(f.underline);
+  if (f.width > 0) {
+    const double own = QFontMetricsF(font, device).averageCharWidth() * 72.0 / device->logicalDpiX();
+    if (own > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * f.width / own)), 1, 4000));
+  }
+  return font;
+}
+
+// A device of the job's resolution to measure texts on before there is a printer.
+QImage measuringDevice(int dpi) {
+  QImage image(1, 1, QImage::Format_RGB32);
+  image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+  image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
+  return image;
+}
+
+}  // namespace
 
 PrintJob::PrintJob(std::string title, Destination destination, std::string target, int dpi)
     : title_(std::move(title)), destination_(destination), target_(std::move(target)), dpi_(dpi) {
@@ -51,6 +82,11 @@ void PrintJob::text(double x, double y, const std::string& text, const common::P
   pages_.back().push_back(std::make_shared<Op>(Op{Op::Text, x, y, 0, 0, toQt(text), font, align, {}}));
 }
 
+double PrintJob::textWidth(const std::string& text, const common::PageFont& font) const {
+  const QImage device = measuringDevice(dpi_);
+  return QFontMetricsF(qtFont(font, &device), &device).horizontalAdvance(toQt(text));
+}
+
 void PrintJob::line(double x1, double y1, double x2, double y2, const common::PagePen& pen) {
   pages_.back().push_back(std::make_shared<Op>(Op{Op::Line, x1, y1, x2, y2, {}, {}, {}, pen}));
 }
@@ -78,16 +114,12 @@ void PrintJob::render(QPrinter& printer) {
     for (const auto& op : pages_[p]) {
       switch (op->kind) {
         case Op::Text: {
-          QFont font(QString::fromStdString(hostFontFace(op->font.face)));
-          font.setPointSizeF(op->font.height > 0 ? op->font.height : 10);
-          font.setBold(op->font.bold);
-          font.setItalic(op->font.italic);
-          font.setUnderline(op->font.underline);
+          const QFont font = qtFont(op->font, &printer);
           painter.setFont(font);
           const double wide = pageWidth_ * 2;
           const double tall = QFontMetricsF(font, &printer).height() / scale + 1;
           QRectF box(op->x, op->y, wide, tall);
-          int flags = Qt::AlignTop | Qt::TextSingleLine;
+          int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
           if (op->align == common::TextAlign::Center) {
             box.moveLeft(op->x - wide / 2);
             flags |= Qt::AlignHCenter;

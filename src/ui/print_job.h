@@ -27,6 +27,7 @@ class PrintJob : public common::PageSurface {
   double pageHeight() const override { return pageHeight_; }
   void text(double x, double y, const std::string& text, const common::PageFont& font,
             common::TextAlign align) override;
+  double textWidth(const std::string& text, const common::PageFont& font) const override;
   void line(double x1, double y1, double x2, double y2, const common::PagePen& pen) override;
   bool picture(double x, double y, double width, double height, const std::string& file) override;
   void newPage() override;

@@ -9,7 +9,7 @@ using common::thai;
 int permissionLevel(const std::string& trustee, int position) {
   if (position < 1 || static_cast<size_t>(position) > trustee.size()) return 0;
   char c = trustee[static_cast<size_t>(position - 1)];
-  return c >= '0' && c <= '6' ? c - '0' : 0;
+  return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
 bool AUTHCHK(xbase::Runtime& rt, common::OperatorInterface& ui, int position, int level) {
@@ -84,7 +84,7 @@ bool weightEditAllowed(xbase::Runtime& rt, int section) {
   const std::string code = text("CTRACKCODE");
   const std::string track = text("CWEDIT");
   if (code.empty() || track.size() < 4 || track.compare(0, 4, code.substr(0, 4)) != 0 || code.size() < 4) return false;
-  return permissionLevel(text("CTRUSTEE"), section) == 6;
+  return permissionLevel(text("CTRUSTEE"), section) > 5;
 }
 
 }  // namespace users

@@ -1,5 +1,6 @@
-// The permission string: one digit 0-6 per section of the program. A character that is not a
-// digit 0-6, or a position past the end of the string, is level 0.
+// The permission string: one digit 0-6 per section of the program. A digit counts as its value
+// (a stored 7, 8 or 9 too: such a digit can only come from outside the permission editor); any
+// other character, or a position past the end of the string, is level 0.
 #pragma once
 
 #include <string>
@@ -38,7 +39,7 @@ namespace users {
 
 // Whether recorded weights may be edited: the first four characters of "Misc"/"Track"
 // (CWEDIT) equal the weight-edit code "Misc"/"TrackCode" (CTRACKCODE, 8429 unless set), and the
-// logged-in employee has full rights (6) at the weighing section.
+// logged-in employee's level at the weighing section is above 5.
 bool weightEditAllowed(xbase::Runtime& rt, int section);
 
 }  // namespace users

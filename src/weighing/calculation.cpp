@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/number_helpers.h"
 #include "common/thai_text.h"
+#include "xbase/expression.h"
 #include "xbase/picture.h"
 #include "xbase/value_text.h"
 
@@ -41,6 +42,28 @@ bool blank(const Value* v) {
   return v->isNil();
 }
 
+// The targets that are written to the ticket's fields take a result of the type they hold; the
+// CVARn are the screen's own and take any.
+bool typed(const std::string& target) { return target.rfind("CVAR", 0) != 0; }
+
+// Evaluates the default expression of the key into the target. An expression that fails, or
+// whose result is not of the type the target holds, goes to the error handler and leaves the
+// target as it was. True when the target changed.
+bool applyDefault(xbase::Runtime& rt, const std::string& key, const std::string& expression, const char* target) {
+  const Value* current = rt.vars().find(target);
+  const Value kept = current ? *current : Value();
+  const Value result = rt.guard("Variable/" + key, [&] { return rt.compile(expression)->eval(rt); }, kept);
+  if (typed(target) && !kept.isNil() && result.type() != kept.type()) {
+    xbase::ErrorInfo info = xbase::languageError(xbase::kErrDataType, 1001, "Data type error", "Variable/" + key);
+    info.args = {result, kept};
+    info.canDefault = true;
+    rt.raise(std::move(info));  // Default carries on with the target unchanged
+    return false;
+  }
+  rt.vars().assign(target, result);
+  return true;
+}
+
 }  // namespace
 
 void WEIGHCALC(xbase::Runtime& rt, int kind) {
@@ -73,8 +96,7 @@ bool PROCSAY(xbase::Runtime& rt, common::OperatorInterface& ui, int kind, int fi
     const std::string e = expression(key);
     if (e.empty()) return;
     selectAlias(rt, "WDATA");
-    rt.vars().assign(target, rt.evaluate(e));
-    if (redisplay) redisplay(target);
+    if (applyDefault(rt, key, e, target) && redisplay) redisplay(target);
   };
   const bool oneToFive = kind >= 1 && kind <= 5;
   const bool oneOrThree = kind == 1 || kind == 3;
@@ -144,13 +166,19 @@ Balance SHOWSTAT(xbase::Runtime& rt) {
 }
 
 bool CRCHECK(xbase::Runtime& rt, common::OperatorInterface& ui, bool correctingCompleted) {
+  // The merchant on the screen, whatever record the relation of the stored ticket points at.
   xbase::WorkArea* company = rt.workspace().find("COMPANY");
-  if (!company || !company->isOpen() || company->eof()) return true;
+  if (!company || !company->isOpen()) return true;
+  std::string code = globalText(rt, "CCOMPANY");
+  const int field = company->fieldIndex("CODE");
+  if (field >= 0) code.resize(static_cast<size_t>(company->table().fields()[static_cast<size_t>(field)].len), ' ');
+  if (!company->seek(code) || company->eof()) return true;
   const double credit = company->get("CREDIT").asNumber();
   const double step = globalNumber(rt, "CSTEP");
   if (credit < 0 || step == 1 || (step == 3 && correctingCompleted)) return true;
-  const double balance = globalNumber(rt, "CMONEY") - globalNumber(rt, "CAMOUNT");
-  if (balance < -credit) {
+  // Money compares in whole satang: the sums of the day carry binary fractions.
+  const double balance = std::round((globalNumber(rt, "CMONEY") - globalNumber(rt, "CAMOUNT")) * 100);
+  if (balance < std::round(-credit * 100)) {
     ui.message(thai("ยอดเงินคงค้างเกินวงเงิน"), thai("  ส่วนควบคุมวงเงิน"));
     if (company->get("LOCK").asText().rfind("Y", 0) == 0) return false;
   }

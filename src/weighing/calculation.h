@@ -25,7 +25,9 @@ using DefaultExpressions = std::map<std::string, std::string>;
 
 // Applies the defaults after field number `field` was validated (0 merchant ... 11 other
 // deductions), recomputing before and after; redisplay is told of each variable it set, by name.
-// SHOWSTAT runs for field 0. Always true.
+// SHOWSTAT runs for field 0. An expression that fails, or that gives a result of another type
+// than the field holds (a text for a fee, a number for a remark; the CVARn take any), is reported
+// to the error handler and leaves the field as it was. Always true.
 bool PROCSAY(xbase::Runtime& rt, common::OperatorInterface& ui, int kind, int field,
              const DefaultExpressions& defaults, const std::function<void(const std::string&)>& redisplay = {});
 
@@ -40,7 +42,8 @@ Balance SHOWSTAT(xbase::Runtime& rt);
 
 // The credit test before a second weighing (CSTEP 2) or the correction of a waiting ticket is
 // saved: false (after the message) when CMONEY - CAMOUNT goes below -CREDIT of a merchant whose
-// LOCK is "Y". The merchant is the current record of "COMPANY".
+// LOCK is "Y" (in whole satang: -200.00 is within a credit of 200). The merchant is the one in
+// CCOMPANY, looked up in "COMPANY" (by its index on CODE).
 bool CRCHECK(xbase::Runtime& rt, common::OperatorInterface& ui, bool correctingCompleted);
 
 }  // namespace weighing

@@ -57,6 +57,12 @@ const Family* family(int kind) {
 
 const Family* weighingFamily(int kind) { return kind >= 1 && kind <= 6 ? family(kind) : nullptr; }
 
+std::string screenRoutine(int kind) {
+  if (kind == 7 || kind == 8) return "MNPROC" + std::to_string(kind - 6);
+  if (kind == 9) return "STKPROC";
+  return "TRKPROC" + std::to_string(kind);
+}
+
 std::string ticketForm(int kind, const std::string& state) {
   return "Ticket" + std::to_string(kind) + (kind <= 6 ? state : std::string());
 }

@@ -40,6 +40,9 @@ const Family* family(int kind);
 // The family member of a weighing kind 1..6; nullptr for others.
 const Family* weighingFamily(int kind);
 
+// The routine name of the screen of kind 1..9: TRKPROC1 .. TRKPROC6, MNPROC1, MNPROC2, STKPROC.
+std::string screenRoutine(int kind);
+
 // The form file of a transaction: "Ticket" + kind + state for a weighing ("1" waiting, "2"
 // completed), "Ticket" + kind for a document.
 std::string ticketForm(int kind, const std::string& state);

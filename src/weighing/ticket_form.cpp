@@ -63,14 +63,14 @@ void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::
              const TicketFonts& fonts, const std::function<std::string(const std::string&)>& pictures) {
   xbase::Workspace& ws = rt.workspace();
   const double dpi = page.dpi();
-  rt.vars().declarePublic("NVGRAPH") = Value::number(dpi);
-  rt.vars().declarePublic("NHGRAPH") = Value::number(dpi);
-  if (!rt.vars().find("NPAGE")) rt.vars().declarePublic("NPAGE") = Value::number(1);
-  Value* sums = rt.vars().find("PSUM");
-  if (!sums || sums->type() != Value::Type::Array) {
-    rt.vars().declarePublic("PSUM") = Value::array(std::vector<Value>(20, Value::number(0)));
-    sums = rt.vars().find("PSUM");
-  }
+  xbase::CallScope entered(rt.calls(), "ticket_form", "PRINTXT", {Value::text(std::string(1, section))});
+  // The print's own variables: the sums start at 0 on every print and go with it.
+  xbase::PrivateFrame printing(rt.vars());
+  rt.vars().declarePrivate("NVGRAPH") = Value::number(dpi);
+  rt.vars().declarePrivate("NHGRAPH") = Value::number(dpi);
+  rt.vars().declarePrivate("NPAGE") = Value::number(1);
+  Value* sums = &rt.vars().declarePrivate("PSUM");
+  *sums = Value::array(std::vector<Value>(20, Value::number(0)));
   const char wanted = platform::asciiUpper(std::string(1, section))[0];
   const std::vector<std::string> texts = [&] {
     std::vector<std::string> lines;
@@ -103,8 +103,8 @@ void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::
       const common::PageFont& font = fonts.fonts[digit - '1'];
       const std::string kind = c.substr(0, 4);
       if (kind == "FONT" || kind == "SAYR") page.text(x1, y1, text, font, common::TextAlign::Left);
-      else if (kind == "SAYL") page.text(std::max(0.0, x1), y1, text, font, common::TextAlign::Right);
-      else if (kind == "SAYC") page.text(std::max(0.0, x1), y1, text, font, common::TextAlign::Center);
+      else if (kind == "SAYL") common::textWithinPage(page, x1, y1, text, font, common::TextAlign::Right);
+      else if (kind == "SAYC") common::textWithinPage(page, x1, y1, text, font, common::TextAlign::Center);
     } else if (c == "LINE1" || c == "LINE2" || c == "LINE3") {
       page.line(x1, y1, x2, y2, fonts.pens[c[4] - '1']);
     } else if (c == "IMAGE") {

@@ -32,8 +32,10 @@ struct TicketFonts {
 TicketFonts ticketFonts(xbase::Runtime& rt);
 
 // Interprets the lines of the work area (field CODE) whose section letter is `section`, with the
-// work area current while each expression is evaluated; PSUM (20 numbers), NPAGE, NVGRAPH and
-// NHGRAPH are set for the expressions. pictures maps a form's picture name to a host path.
+// work area current while each expression is evaluated; PSUM (20 numbers, all 0), NPAGE, NVGRAPH
+// and NHGRAPH are private variables of the print, released at its end with whatever else the
+// form's expressions assigned. A right-aligned or centred text that would start left of the
+// page starts at its left edge. pictures maps a form's picture name to a host path.
 void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::PageSurface& page,
              const TicketFonts& fonts, const std::function<std::string(const std::string&)>& pictures);
 

@@ -50,6 +50,19 @@ class MemVars {
   uint64_t generation_ = 1;
 };
 
+// A private frame for as long as it lives: the variables a routine declares, and those its
+// expressions assign without a declaration, go when it ends, however it ends.
+class PrivateFrame {
+ public:
+  explicit PrivateFrame(MemVars& vars) : vars_(vars) { vars_.pushFrame(); }
+  ~PrivateFrame() { vars_.popFrame(); }
+  PrivateFrame(const PrivateFrame&) = delete;
+  PrivateFrame& operator=(const PrivateFrame&) = delete;
+
+ private:
+  MemVars& vars_;
+};
+
 std::string upperName(const std::string& name);
 
 }  // namespace xbase

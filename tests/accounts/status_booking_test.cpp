@@ -150,6 +150,25 @@ TEST_F(StatusBookingTest, AnEditedRemarkIsAudited) {
   EXPECT_EQ(audit.get("STAFF").asText().substr(0, 5), "ADMIN");
 }
 
+// The take-out reads the audit switch in either case: a lower-case "y" records too.
+TEST_F(StatusBookingTest, TheAuditSwitchInEitherCase) {
+  *rt.vars().find("CUSER") = Value::text("ADMIN");
+  transaction(7, {{"TICKET", Value::text("000009")}, {"COMPANY", Value::text("M01")}, {"DATE", date(2024, 3, 5)},
+                  {"TIME", Value::text("09:00")}, {"AMOUNT", Value::number(500)}, {"STAFF", Value::text("ADMIN")}});
+  for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+           {"cTICKET", Value::text("000009")}, {"cCOMPANY", Value::text("M01")}, {"cREMARK1", Value::text("")},
+           {"cREMARK2", Value::text("")}, {"cdate", date(2024, 3, 5)}, {"ctime", Value::text("09:00")},
+           {"cAmount", Value::number(700)}})
+    rt.vars().declarePublic(name) = value;
+  WorkArea& audit = *ws.find("AUDIT");
+  for (const auto& [audited, entries] : std::vector<std::pair<const char*, uint32_t>>{{"n", 0}, {"y", 1}, {"N", 1}}) {
+    *rt.vars().find("CAUDITR") = Value::text(audited);
+    ASSERT_TRUE(book(7, -1));
+    ASSERT_TRUE(book(7, +1));
+    EXPECT_EQ(audit.recCount(), entries) << audited;
+  }
+}
+
 // A transfer sale posts to the seller's and the buyer's day: whichever write of the day records
 // fails, the sale is booked for both merchants or for neither.
 TEST_F(StatusBookingTest, ATransferSaleIsBookedForBothMerchantsOrNeither) {

@@ -74,6 +74,10 @@ TEST_F(StartupTest, WeightEditNeedsTheCodeAndFullRights) {
   rt.vars().declarePublic("CWEDIT") = Value::text("8429x");
   EXPECT_TRUE(users::weightEditAllowed(rt, 1));
   EXPECT_FALSE(users::weightEditAllowed(rt, 2));  // level 0 there
+  for (const auto& [trustee, allowed] : std::vector<std::pair<const char*, bool>>{{"5", false}, {"7", true}, {"9", true}}) {
+    rt.vars().declarePublic("CTRUSTEE") = Value::text(trustee);  // above 5, however it was stored
+    EXPECT_EQ(users::weightEditAllowed(rt, 1), allowed) << trustee;
+  }
   rt.vars().declarePublic("CTRACKCODE") = Value::text("1234");  // the setting moved the code
   EXPECT_FALSE(users::weightEditAllowed(rt, 1));
 }

@@ -25,6 +25,10 @@ class RecordingSurface : public common::PageSurface {
   void text(double x, double y, const std::string& t, const common::PageFont& f, common::TextAlign a) override {
     drawn.push_back({page, "text", x, y, 0, 0, t, f, a});
   }
+  // Every character (byte) is as wide as the font's width, or half its height without one.
+  double textWidth(const std::string& t, const common::PageFont& f) const override {
+    return static_cast<double>(t.size()) * (f.width > 0 ? f.width : f.height / 2) * dpi() / 72.0;
+  }
   void line(double x1, double y1, double x2, double y2, const common::PagePen&) override {
     drawn.push_back({page, "line", x1, y1, x2, y2, {}, {}, {}});
   }

@@ -149,6 +149,23 @@ TEST(PrintJob, PagesGoToAPdfFile) {
   EXPECT_FALSE(nowhere.errorText().empty());
 }
 
+// A configured font width is the average character width in points: the face is narrowed or
+// widened to it; without one the face keeps its own.
+TEST(PrintJob, FontWidthsAreApplied) {
+  testsupport::TempDir dir;
+  ui::PrintJob job("ticket", ui::PrintJob::Destination::Pdf, dir.file("ticket.pdf"));
+  const std::string text = "ABCDEFGHIJ";
+  common::PageFont own{"EucrosiaUPC", 12};
+  const double natural = job.textWidth(text, own);
+  ASSERT_GT(natural, 0);
+  for (double width : {2.0, 4.0, 8.0}) {
+    common::PageFont configured = own;
+    configured.width = width;
+    const double expected = 10 * width * job.dpi() / 72.0;  // ten characters of that average width
+    EXPECT_NEAR(job.textWidth(text, configured), expected, expected * 0.35) << width;
+  }
+}
+
 // Leaving a field runs its VALID with the edited value already stored; false keeps the focus.
 TEST(EditField, ValidKeepsTheFocusUntilItAccepts) {
   std::string first = "      ", second = "  ";

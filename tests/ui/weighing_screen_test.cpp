@@ -15,6 +15,8 @@
 #include "platform/pseudo_terminal.h"
 #include "scale/indicator_simulator.h"
 #include "shell/config.h"
+#include "shell/error_handler.h"
+#include "support/defaulting_dialog.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
 #include "ui/support.h"
@@ -99,6 +101,35 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
   const platform::ProcessResult text = platform::runProcess("pdftotext", {"-layout", pdf, "-"});
   for (const char* expected : {"KB 1234", "15,000", "5,200", "9,500", "42,750.00"})
     EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+}
+
+// An error raised while a screen runs lists the screen's routine in the stack calls of its
+// report: here a default expression of the configuration that does not compile, met when the
+// merchant field is left.
+TEST_F(WeighingScreenTest, TheScreenIsInTheStackCalls) {
+  testsupport::DefaultingDialog dialog;
+  shell::ErrorHandler handler{rt, dialog, clock, dir.file("Error.log"), [](int) {}};
+  handler.install();
+  context.configValue = [](const std::string& section, const std::string& key) {
+    return section == "Variable" && key == "Var11" ? std::string("1 +") : std::string();
+  };
+  uitest::whenModal([&](QWidget* w) {
+    start(w, "kb 1");
+    w->activateWindow();  // back from the plate dialog
+    QApplication::processEvents();
+    type(w, "CCOMPANY", "M01");
+    type(w, "CFARMER", "F01");  // leaving the merchant runs its check and the defaults
+    w->findChild<QPushButton*>("b10")->click();
+    w->findChild<QPushButton*>("b12")->click();
+  });
+  weighing::screens::transactionScreen(context, 1);
+  ASSERT_FALSE(dialog.calls.empty());
+  const std::vector<std::string>& calls = dialog.calls.front();
+  EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                         [](const std::string& c) { return c.find("transaction_screen => TRKPROC1(") != std::string::npos; }),
+            calls.end());
+  EXPECT_NE(testsupport::readFile(dir.file("Error.log")).find("=> TRKPROC1("), std::string::npos);
+  EXPECT_TRUE(rt.calls().levels().empty());  // and it has left again
 }
 
 // An empty table: the end-of-table position, nothing to edit, delete or print, a weighing can start.

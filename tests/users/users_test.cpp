@@ -115,6 +115,17 @@ TEST_F(UsersTest, PermissionChecks) {
   EXPECT_EQ(users::editablePermissions("12a4 6789"), "120406000" + std::string(21, '0'));
 }
 
+// Every digit counts as its value, 7 to 9 too; anything else is level 0.
+TEST_F(UsersTest, EachDigitIsItsLevel) {
+  for (char c : std::string("0123456789 aX-")) {
+    const int level = c >= '0' && c <= '9' ? c - '0' : 0;
+    EXPECT_EQ(users::permissionLevel(std::string("1") + c, 2), level) << c;
+    rt.vars().declarePublic("CTRUSTEE") = Value::text(std::string(1, c));
+    EXPECT_EQ(users::AUTHCHK(rt, ui, 1, 6), level >= 6) << c;
+    EXPECT_EQ(users::AUTHCHK(rt, ui, 1, level + 1), false) << c;
+  }
+}
+
 TEST_F(UsersTest, EditingOnesOwnPermissionsTakesEffectAtOnce) {
   ASSERT_TRUE(login("ABC", "ABC1"));
   openEmployee("AB");  // AB is not the logged-in ABC

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "common/program_functions.h"
+#include "shell/error_handler.h"
+#include "support/defaulting_dialog.h"
 #include "storage/catalogue.h"
 #include "support/yard_fixture.h"
 #include "xbase/codepage.h"
@@ -26,13 +28,15 @@ class CalculationTest : public ::testing::Test, public testsupport::YardFixture 
     for (const auto& [name, value] : list) rt.vars().declarePublic(name) = value;
   }
   double var(const char* name) { return rt.vars().find(name)->asNumber(); }
-  // A merchant table with one merchant current, and the day records with one of today.
-  void merchant(double credit, const char* lock, double money) {
+  // A merchant table with one merchant current, and the day records with one of today (its money
+  // figures by field).
+  void merchant(double credit, const char* lock, std::vector<std::pair<const char*, double>> money) {
+    std::vector<std::pair<const char*, Value>> day = {
+        {"DATE", Value::date(julianFromYmd(2024, 3, 1))}, {"CODE", Value::text("M01")}, {"P_IN", Value::number(2000)}};
+    for (const auto& [field, amount] : money) day.emplace_back(field, Value::number(amount, -1, 2));
     const std::vector<std::pair<const char*, std::vector<std::pair<const char*, Value>>>> rows = {
         {"COMPANY", {{"CODE", Value::text("M01")}, {"CREDIT", Value::number(credit)}, {"LOCK", Value::text(lock)}}},
-        {"STATUS",
-         {{"DATE", Value::date(julianFromYmd(2024, 3, 1))}, {"CODE", Value::text("M01")}, {"M_IN", Value::number(money)},
-          {"P_IN", Value::number(2000)}}}};
+        {"STATUS", day}};
     for (const auto& [name, fields] : rows) {
       const std::string lower = platform::asciiLower(name);
       DbfTable::create(dir.file(lower + ".dbf"), storage::findTable(name)->fields);
@@ -88,7 +92,7 @@ TEST_F(CalculationTest, CreditLimit) {
   for (const Case& c : cases) {
     ws.closeAll();
     ui.said.clear();
-    merchant(c.credit, c.lock, 1000);
+    merchant(c.credit, c.lock, {{"M_IN", 1000}});
     weighing::SHOWSTAT(rt);
     EXPECT_DOUBLE_EQ(var("CMONEY"), 1000);
     vars({{"CAMOUNT", Value::number(1200)}});
@@ -102,6 +106,30 @@ TEST_F(CalculationTest, CreditLimit) {
   EXPECT_FALSE(none.found);
   EXPECT_EQ(var("CMONEY"), 0);
   EXPECT_EQ(cp874ToUtf8(none.line), "คุณยังคำนวณไม่ถึงวันที่ 01/03/2024");
+}
+
+// The limit holds to the satang: a new balance of exactly minus the credit is within it, one
+// satang more is not, whatever binary fractions the sum of the day's figures carries.
+TEST_F(CalculationTest, TheCreditLimitEdge) {
+  struct Case {
+    std::vector<std::pair<const char*, double>> day;
+    double amount;
+    bool saves;
+  } cases[] = {
+      {{{"M_IN", 1000}}, 1200.00, true},
+      {{{"M_IN", 1000}}, 1200.01, false},
+      {{{"M_BEG", 71070.12}, {"M_IN", 9351.09}, {"M_BUY", 9270.08}}, 71351.13, true},  // 71,151.13 on the day
+      {{{"M_BEG", 71070.12}, {"M_IN", 9351.09}, {"M_BUY", 9270.08}}, 71351.14, false},
+  };
+  for (const Case& c : cases) {
+    ws.closeAll();
+    ui.said.clear();
+    merchant(200, "Y", c.day);
+    weighing::SHOWSTAT(rt);
+    vars({{"CAMOUNT", Value::number(c.amount, -1, 2)}});
+    EXPECT_EQ(weighing::CRCHECK(rt, ui, false), c.saves) << c.amount;
+    EXPECT_EQ(ui.said.size(), c.saves ? 0u : 1u) << c.amount;
+  }
 }
 
 // The defaults apply to the fields after the one validated: a typed deduction survives its own
@@ -124,6 +152,38 @@ TEST_F(CalculationTest, DefaultExpressionsInFieldOrder) {
   EXPECT_EQ(var("CPRICE"), 4000);
   EXPECT_EQ(rt.vars().find("CREMARK3")->asText(), "wet");
   EXPECT_NE(std::find(shown.begin(), shown.end(), "CPRICE"), shown.end());
+}
+
+// A default expression that fails, or whose result is of the wrong type for its field, reaches
+// the error handler and leaves the field as it was; the CVARn take a result of any type.
+TEST_F(CalculationTest, ADefaultThatFailsKeepsTheField) {
+  testsupport::DefaultingDialog dialog;
+  shell::ErrorHandler handler{rt, dialog, clock, dir.file("Error.log"), [](int) {}};
+  handler.install();
+  vars({{"CREMARK2", Value::text("wet")}, {"CVAR1", Value::number(0)}});
+  struct Case {
+    const char* key;
+    const char* expression;
+    const char* target;
+    Value expected;
+    bool reported;
+  } cases[] = {
+      {"Move1", "\"fifty\"", "CMOVE", Value::number(50), true},  // a text into a fee
+      {"Move1", "20 +", "CMOVE", Value::number(50), true},         // does not compile
+      {"Remark12", "123", "CREMARK2", Value::text("wet"), true},   // a number into a remark
+      {"Move1", "70", "CMOVE", Value::number(70), false},
+      {"Var11", "\"grade A\"", "CVAR1", Value::text("grade A"), false},
+  };
+  for (const Case& c : cases) {
+    dialog.shown.clear();
+    vars({{"CMOVE", Value::number(50)}});
+    weighing::PROCSAY(rt, ui, 1, 1, {{c.key, c.expression}});
+    const Value* now = rt.vars().find(c.target);
+    ASSERT_EQ(now->type(), c.expected.type()) << c.expression;
+    if (now->type() == Value::Type::Number) EXPECT_EQ(now->asNumber(), c.expected.asNumber()) << c.expression;
+    else EXPECT_EQ(now->asText(), c.expected.asText()) << c.expression;
+    EXPECT_EQ(!dialog.shown.empty(), c.reported) << c.expression;
+  }
 }
 
 }  // namespace

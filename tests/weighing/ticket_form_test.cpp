@@ -75,6 +75,43 @@ TEST_F(TicketFormTest, LinesBecomeTextsRulesAndPictures) {
   EXPECT_EQ(drawn[4].text, dir.file("logo.bmp"));
 }
 
+// Every print sums from 0, and its variables go with it.
+TEST_F(TicketFormTest, EachPrintSumsAfresh) {
+  const std::string form =
+      "H SUM01 00000 00000 wdata->WIN\r\n"
+      "H SUM01 00000 00000 wdata->WIN\r\n"
+      "H SAYR1 00400 00100 tran(psum[1],\"99,999\")+\" kg\"\r\n";
+  for (int copy = 1; copy <= 2; ++copy) {
+    const auto drawn = print(form);
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].text, "30,000 kg") << "copy " << copy;
+    for (const char* name : {"PSUM", "NPAGE", "NVGRAPH", "NHGRAPH"}) EXPECT_EQ(rt.vars().find(name), nullptr) << name;
+  }
+}
+
+// A right-aligned or centred text that would start left of the page starts at its left edge,
+// whole; one that fits keeps its alignment. The recording surface makes a character of ticket
+// font 1 (width 8 of a 180 dpi printer) 13.3 dots wide.
+TEST_F(TicketFormTest, AlignedTextsStayOnThePage) {
+  const auto drawn = print(
+      "H SAYL1 00100 00010 wdata->TRUCK\r\n"           // 7 characters end 0.10 inch in
+      "H SAYC1 00200 00020 \"No. \"+wdata->ticket\r\n"  // 10 characters centred 0.20 inch in
+      "H SAYC1 00300 00100 \"No. \"+wdata->ticket\r\n"
+      "H SAYL1 00400 00040 wdata->TRUCK\r\n");
+  ASSERT_EQ(drawn.size(), 4u);
+  struct Expected {
+    double x;
+    common::TextAlign align;
+  } expected[] = {{0, common::TextAlign::Left},
+                  {0, common::TextAlign::Left},
+                  {300, common::TextAlign::Center},
+                  {120, common::TextAlign::Right}};
+  for (size_t i = 0; i < drawn.size(); ++i) {
+    EXPECT_EQ(drawn[i].x, expected[i].x) << i;
+    EXPECT_EQ(drawn[i].align, expected[i].align) << i;
+  }
+}
+
 TEST_F(TicketFormTest, RefusedPrints) {
   testsupport::RecordingSurface page;
   EXPECT_EQ(weighing::loadForm(rt, access, ui, paths, "Ticket42"), weighing::FormLoad::NoForm);

@@ -1,5 +1,6 @@
 #include "weighing/ticket_save.h"
 #include "platform/host_path.h"
+#include "weighing/calculation.h"
 #include "weighing/navigation.h"
 #include "platform/fault_hook.h"
 #include "shell/error_handler.h"
@@ -71,6 +72,47 @@ TEST_F(TicketSaveTest, FirstSecondAndCorrection) {
   ASSERT_EQ(save(3, *waiting), weighing::SaveResult::Saved);
   EXPECT_DOUBLE_EQ(status("M_BUY"), 43700.00);
   EXPECT_EQ(status("Q_W1"), 1);
+}
+
+// The credit test is of the merchant on the screen: going to the stored ticket moves the
+// merchants' relation to the merchant stored there, which the operator may have changed.
+TEST_F(TicketSaveTest, TheCreditTestIsOfTheMerchantOnTheScreen) {
+  // M02: locked, no credit, 5.43 million in debt on the business day; M01 without a limit.
+  WorkArea& company = *ws.find("COMPANY");
+  for (company.goTop(); !company.eof() && company.get("CODE").asText().rfind("M02", 0) != 0; company.skip(1)) {}
+  ws.select(company.number());
+  ASSERT_TRUE(access.REC_LOCK(0));
+  company.put("CREDIT", Value::number(0));
+  company.put("LOCK", Value::text("Y"));
+  ws.select(ws.find("STATUS")->number());
+  ASSERT_TRUE(access.ADD_REC(0));
+  ws.current().put("DATE", Value::date(julianFromYmd(2024, 3, 1)));
+  ws.current().put("CODE", Value::text("M02"));
+  ws.current().put("M_BEG", Value::number(-5430000));
+  access.commitAll();
+  ws.unlockAll();
+  struct Case {
+    const char* stored;  // the merchant of the first weighing
+    const char* onScreen;
+    weighing::SaveResult result;
+    const char* message;
+  } cases[] = {{"M01", "M02", weighing::SaveResult::Refused, "ยอดเงินคงค้างเกินวงเงิน"},
+               {"M02", "M01", weighing::SaveResult::Saved, ""}};
+  for (const Case& c : cases) {
+    ui.said.clear();
+    screen({{"CCOMPANY", Value::text(c.stored)}});
+    ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+    const uint32_t ticket = ws.find("WDATA")->recNo();
+    screen({{"CTICKET", Value::text(ws.find("WDATA")->get("TICKET").asText())}, {"CWOUT", Value::number(5200)},
+            {"CCOMPANY", Value::text(c.onScreen)}});
+    rt.vars().declarePublic("CSTEP") = Value::number(2);
+    weighing::SHOWSTAT(rt);  // as the merchant field's check does
+    weighing::WEIGHCALC(rt, 1);
+    EXPECT_EQ(save(2, ticket), c.result) << c.onScreen;
+    EXPECT_EQ(said(), c.message) << c.onScreen;
+    ws.find("WDATA")->goTo(ticket);
+    EXPECT_EQ(ws.find("WDATA")->get("STAT").asText(), c.result == weighing::SaveResult::Saved ? "2" : "1");
+  }
 }
 
 TEST_F(TicketSaveTest, RefusedSavesLeaveNoTrace) {

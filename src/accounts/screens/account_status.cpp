@@ -205,6 +205,7 @@ void StatusScreen::run() {
 }  // namespace
 
 void COMSTATUS(codes::screens::ScreenContext& c, int digit, ClosingLock* closing) {
+  xbase::CallScope entered(c.rt.calls(), "account_status", "COMSTATUS", {xbase::Value::number(digit)});
   xbase::Workspace& ws = c.rt.workspace();
   ws.closeAll();
   const std::string cdrv1 = common::globalText(c.rt, "CDRV1", ".\\"), cdrv2 = common::globalText(c.rt, "CDRV2", ".\\");

@@ -58,6 +58,7 @@ bool askPeriod(ClosingScreenContext& c, xbase::JulianDay& first, xbase::JulianDa
 }  // namespace
 
 bool CLOSECALC(ClosingScreenContext& c, bool ask) {
+  xbase::CallScope entered(c.screen.rt.calls(), "period_closing_dialog", "CLOSECALC", {xbase::Value::logical(ask)});
   xbase::Runtime& rt = c.screen.rt;
   const Value* active = rt.vars().find("CLASTAC");
   xbase::JulianDay first = active && active->type() == Value::Type::Date ? active->asDate() : xbase::kEmptyDate;

@@ -217,6 +217,7 @@ bool Browser::run() {
 }  // namespace
 
 bool POPCODE(ScreenContext& c, int mode, int number, const std::string& value, const LookupTarget& target) {
+  xbase::CallScope entered(c.rt.calls(), "code_browser", "POPCODE", {xbase::Value::number(mode), xbase::Value::number(number)});
   const CodeTable* table = codeTable(number);
   if (!table) {
     c.ui.alert(thai("ไม่มีตารางรหัสหมายเลข ") + std::to_string(number) + thai(" (มีเฉพาะ 1 ถึง 5)"),

@@ -34,6 +34,7 @@ bool codeIsFree(ScreenContext& c, const std::string& stored, const std::string& 
 }  // namespace
 
 void CEDIT(ScreenContext& c, int number, bool append, const std::function<void()>& placeNew) {
+  xbase::CallScope entered(c.rt.calls(), "code_editor", "CEDIT0" + std::to_string(number), {xbase::Value::logical(append)});
   const CodeTable* table = codeTable(number);
   if (!table) return;
   xbase::WorkArea& area = c.rt.workspace().current();

@@ -24,6 +24,7 @@ std::string imageFile(ScreenContext& c, const std::string& name) {
 }
 
 void SHOWIMAGE(ScreenContext& c, const std::string& name, const std::string& title) {
+  xbase::CallScope entered(c.rt.calls(), "image_viewer", "SHOWIMAGE", {xbase::Value::text(name), xbase::Value::text(title)});
   ui::Dialog dialog(c.parent, 300, 200, "  " + title, c.screenFont);
   QDialog* window = dialog.widget();
   dialog.picture(0, 0, 75, 50, imageFile(c, name), [window](int, int) { window->accept(); });

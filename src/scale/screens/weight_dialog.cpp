@@ -205,6 +205,7 @@ void Reading::run(WeighingScreen& screen) {
 }  // namespace
 
 void READW1(ReadingContext& context, int pass, WeighingScreen& screen) {
+  xbase::CallScope entered(context.rt.calls(), "weight_dialog", "READW1", {xbase::Value::number(pass)});
   Reading reading(context, pass);
   reading.run(screen);
 }

@@ -240,6 +240,7 @@ int MainWindow::run() {
 }
 
 bool FINISH(MainWindowContext& c, QWidget* parent) {
+  xbase::CallScope entered(c.rt.calls(), "main_window", "FINISH");
   ui::Dialog dialog(parent, 270, 230, thai("  ออกจากโปรแกรม"), c.screenFont);
   std::string folder = common::globalText(c.rt, "CDRV1");
   if (folder.empty()) folder = ".\\";

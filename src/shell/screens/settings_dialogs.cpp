@@ -48,6 +48,7 @@ bool yesOrNo(const Value& v) {
 }  // namespace
 
 void VARSET(SettingsContext& c) {
+  xbase::CallScope entered(c.rt.calls(), "settings_dialogs", "VARSET");
   if (!openConsec(c)) {
     c.ui.message("Variable dead lock !", "Access file error");
     return;
@@ -195,6 +196,7 @@ void VARSET(SettingsContext& c) {
 }
 
 void FONTSEL(SettingsContext& c, int n) {
+  xbase::CallScope entered(c.rt.calls(), "settings_dialogs", "FONTSEL", {xbase::Value::number(n)});
   if (n >= 1 && n <= 6) {
     const FontSpec stored = fontForChooser(c.rt, n);
     QFont initial(ui::toQt(stored.face));
@@ -210,6 +212,7 @@ void FONTSEL(SettingsContext& c, int n) {
 }
 
 void DTSET(SettingsContext& c, const SystemCommand& run) {
+  xbase::CallScope entered(c.rt.calls(), "settings_dialogs", "DTSET");
   const platform::LocalTime now = c.rt.clock().now();
   const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
   const xbase::JulianDay day = ui::pickDate(c.parent, today, thai("  กำหนดวันที่ของระบบ")).value_or(today);

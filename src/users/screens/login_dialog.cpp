@@ -53,6 +53,7 @@ bool WELMESS(LoginContext& c) {
 }
 
 bool PASSWC(LoginContext& c) {
+  xbase::CallScope entered(c.rt.calls(), "login_dialog", "PASSWC");
   if (c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(1)");
   std::string code(15, ' '), password(6, ' ');
   ui::Dialog dialog(c.parent, 370, 330, thai("  ส่วนการระบุชื่อผู้ใช้โปรแกรม"), c.screenFont);

@@ -13,6 +13,7 @@ using common::thai;
 using xbase::Value;
 
 PasswordChange PASSUSER(LoginContext& c) {
+  xbase::CallScope entered(c.rt.calls(), "password_dialog", "PASSUSER");
   xbase::WorkArea& employee = c.rt.workspace().current();
   const std::string title = employeeCaption(employee, " - ");
   std::string old(6, ' '), fresh(6, ' '), repeated(6, ' ');

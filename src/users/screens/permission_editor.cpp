@@ -29,6 +29,7 @@ bool TRUSCHK(LoginContext& c, const std::string& digit) {
 }
 
 bool TRUSTEE(LoginContext& c) {
+  xbase::CallScope entered(c.rt.calls(), "permission_editor", "TRUSTEE");
   xbase::WorkArea& employee = c.rt.workspace().current();
   std::string levels = editablePermissions(employee.get("TRUSTEE").asText());
   const std::string title = employeeCaption(employee, " : ");

@@ -19,6 +19,7 @@ std::string ticketPrinter() {
 }
 
 bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf) {
+  xbase::CallScope entered(c.screen.rt.calls(), "ticket_printer", "PROPRN", {xbase::Value::text(form)});
   xbase::Runtime& rt = c.screen.rt;
   if (loadForm(rt, c.screen.access, c.screen.ui, c.screen.paths, form) != FormLoad::Loaded) {
     if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());

@@ -563,6 +563,7 @@ void Screen::weighingSettings() {
 
 void transactionScreen(WeighingContext& c, int kind) {
   if (!family(kind)) return;
+  xbase::CallScope entered(c.screen.rt.calls(), "transaction_screen", screenRoutine(kind));
   Screen screen(c, kind);
   screen.run();
 }

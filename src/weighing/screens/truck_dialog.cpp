@@ -59,6 +59,7 @@ std::optional<std::string> waitingList(WeighingContext& c, QWidget* parent) {
 }  // namespace
 
 std::optional<std::string> askPlate(WeighingContext& c) {
+  xbase::CallScope entered(c.screen.rt.calls(), "truck_dialog", "GETTRUCK", {xbase::Value::logical(true)});
   std::string plate(20, ' ');
   ui::Dialog dialog(c.screen.parent, 360, 105, thai("  กรุณาระบุทะเบียนรถ"), c.screen.screenFont);
   dialog.label(10, 10, thai("ทะเบียนรถ"));

@@ -11,6 +11,7 @@
 #include "common/thai_text.h"
 #include "common/trim.h"
 #include "platform/clock.h"
+#include "xbase/picture.h"
 #include "xbase/value_text.h"
 
 namespace accounts {
@@ -170,6 +171,21 @@ std::string lastDayFault(xbase::Runtime& rt, JulianDay first, JulianDay last) {
   return {};
 }
 
+std::string closingSummary(const ClosingResult& r) {
+  const auto amount = [](double v) {
+    std::string out;
+    xbase::transformValue(Value::number(v, 15, 2), "999,999,999,999.99", out);
+    return trimmed(out);
+  };
+  std::string text = thai("คำนวณวันที่ ") + xbase::dateToText(r.first) + " - " + xbase::dateToText(r.last) + " (" +
+                     std::to_string(r.last - r.first + 1) + thai(" วัน) เรียบร้อย");
+  if (r.widened) text += thai(" รวมการคำนวณที่ค้างอยู่");
+  text += "\n" + thai("พ่อค้า ") + std::to_string(r.merchants) + thai(" ราย ค่าบริการ ") + amount(r.service) +
+          thai(" บาท ดอกเบี้ย ") + amount(r.interest) + thai(" บาท");
+  text += "\n" + thai("วันที่เริ่มคำนวณครั้งต่อไป ") + xbase::dateToText(r.last);
+  return text;
+}
+
 double dayInterest(double debit, const InterestTerms& t, int decimals, bool generous) {
   auto round = [&](double v) { return common::xround(v, decimals, generous); };
   double a = debit;
@@ -314,6 +330,8 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
       const double interest = interestBase < 0 ? dayInterest(-interestBase, terms.interest, s.decimals, s.generous) : 0;
       v["M_SER"] = service;
       v["M_INT"] = interest;
+      result.service += service;
+      result.interest += interest;
       begMoney = before - interest - service;
       begQty += v["P_IN"] + v["P_MOV"] + v["P_INC"] - v["P_OUT"] + v["P_ADJ"] + v["P_TRN"];
     }

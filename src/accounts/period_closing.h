@@ -50,7 +50,14 @@ struct ClosingResult {
   std::string problem;     // why it failed (UTF-8 free text for logs; the operator was told)
   size_t merchants = 0;    // walked
   size_t records = 0;      // day records written
+  double service = 0;      // the service charges of the period, all merchants together
+  double interest = 0;     // the interest of the period, all merchants together
 };
+
+// What a completed closing tells the operator (code page 874, lines ended by "\n"): the period
+// and its days, the merchants walked, the service and interest charged, and the day the next
+// closing starts from ("Date"/"Active").
+std::string closingSummary(const ClosingResult& r);
 
 // What is wrong with a period asked for in the closing dialog (code page 874, with the operator
 // not yet told), empty when nothing: the first day must lie less than 90 days back, not before

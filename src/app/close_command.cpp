@@ -103,13 +103,10 @@ int closeCommand(const std::vector<std::string>& args) {
                 << " failed: " << r.problem << "\n";
       return 1;
     }
-    std::cout << "closed " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
-              << (r.widened ? " (with an interrupted closing)" : "") << ": " << r.merchants << " merchants, "
-              << r.records << " day records\n";
+    std::cout << xbase::cp874ToUtf8(accounts::closingSummary(r)) << "\n";
     if (r.last >= last) break;
     first = r.last;
   }
-  std::cout << "Date/Active is now " << xbase::dateToText(last) << "\n";
   return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -108,6 +109,18 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
     put(company, "CREDIT", num(i % 3 == 0 ? -1 : 500000 * (1 + i % 3)));
     put(company, "LOCK", text("N"));
     put(company, "PASSWORD", text(users::hashPassword("PW" + std::to_string(1000 + i))));
+    // Interest terms: half the merchants on the yard's general terms, the others on terms of
+    // their own (stepped, percent a day); some pay a service rate of their own.
+    if (i % 2 == 0) {
+      put(company, "LEVELC", text("-"));
+    } else {
+      put(company, "LEVELC", text(i % 4 == 1 ? "S" : "F"));
+      const double levels[4] = {100000, 300000, 600000, 1000000};
+      for (int l = 0; l < 4; ++l) put(company, ("LEVEL" + std::to_string(l + 1)).c_str(), num(levels[l]));
+      for (int r = 0; r < 5; ++r) put(company, ("INT_R" + std::to_string(r + 1)).c_str(), num(0.02 + 0.01 * r));
+    }
+    put(company, "SERVAR", text(i % 3 == 1 ? "Y" : "N"));
+    if (i % 3 == 1) put(company, "SERVICE", num(0.2));
   }
   const struct {
     const char* code;
@@ -146,9 +159,14 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
   const xbase::JulianDay first = today - 20;
   int counters[10] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
   std::map<std::pair<xbase::JulianDay, std::string>, std::map<std::string, double>> status;
+  std::map<std::string, double> money;  // each merchant's balance so far
   auto book = [&](const accounts::Transaction& t) {
     accounts::Booking b = accounts::bookingOf(t, +1, "24:00", 2, true);
-    for (const auto& p : b.postings) status[{b.day, p.code}][p.field] += p.delta;
+    for (const auto& p : b.postings) {
+      status[{b.day, p.code}][p.field] += p.delta;
+      if (p.field == "M_IN" || p.field == "M_TRN") money[p.code] += p.delta;
+      else if (p.field[0] == 'M') money[p.code] -= p.delta;
+    }
   };
   auto ticket = [&](int kind) { return common::zeroPadded(counters[kind]++, 6); };
   // Thai plates as trucks carry them: two letters, a blank and up to four digits ("กข 1234").
@@ -206,16 +224,32 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
         put(w, "STAFF", text("CLERK"));
       }
     }
+    // Merchants keep money with the yard for what they buy: one that has bought into a debit
+    // brings a deposit that day; one with much left takes some out. Each keeps a
+    // balance of its own, some a little in debit (and so pay interest).
+    struct Document {
+      int kind;
+      std::string company;
+      double amount;
+    };
+    std::vector<Document> documents;
+    for (size_t m = 0; m < merchants.size(); ++m) {
+      const double balance = money[merchants[m]];
+      const double floor = -20000.0 * static_cast<double>(m % 4), keep = 50000.0 + 40000.0 * static_cast<double>(m % 5);
+      if (balance < floor) documents.push_back({7, merchants[m], std::ceil((keep - balance) / 10000) * 10000});
+      else if (balance > 300000) documents.push_back({8, merchants[m], std::floor((balance - keep) / 10000) * 10000});
+    }
+    for (int i = pick(2); i > 0; --i) documents.push_back({9, merchants[static_cast<size_t>(pick(8))], 0});
     for (int kind = 7; kind <= 9; ++kind) {
-      const int count = kind == 7 ? 1 + pick(2) : pick(2);
       xbase::WorkArea& d = tables.open(storage::transactionTable(kind));
-      for (int i = 0; i < count; ++i) {
+      for (const Document& doc : documents) {
+        if (doc.kind != kind) continue;
         accounts::Transaction t;
         t.kind = kind;
-        t.company = merchants[static_cast<size_t>(pick(8))];
+        t.company = doc.company;
         t.date = day;
         t.time = hhmm(8 * 60 + pick(9 * 60));
-        t.amount = kind == 9 ? (pick(2) ? 1 : -1) * (100 + pick(900)) : 10000 * (1 + pick(20));
+        t.amount = kind == 9 ? (pick(2) ? 1 : -1) * (100 + pick(900)) : doc.amount;
         d.append();
         put(d, "TICKET", text(ticket(kind)));
         put(d, "COMPANY", text(t.company));

@@ -1,5 +1,10 @@
 #include "app/scale_commands.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -43,17 +48,94 @@ std::string unescape(const std::string& text) {
 }
 
 const char* kUsage =
-    "usage: yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [--line SETTINGS]\n"
-    "           [--weights W[*N],...] [--rate FRAMES_PER_SECOND] [--trailer TEXT] [--status N]\n"
-    "           [--minus-in-field] [--fault none|noise|control|silent|no-start] [--frames N]\n"
+    "usage: yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [--config INI [--scale N]]\n"
+    "           [--line SETTINGS] [--sign-bit | --minus-in-field] [--status N] [--weights W[*N],...]\n"
+    "           [--rate FRAMES_PER_SECOND] [--trailer TEXT] [--fault none|noise|control|silent|no-start]\n"
+    "           [--frames N]\n"
+    "         (a weight typed on standard input and Enter puts it on the platform; auto and Enter\n"
+    "         goes back to the trucks or the script)\n"
     "       yardscale-tool scale read --config INI [--scale N] [--seconds S]\n";
 
+// Loads an installation's configuration; throws with the reason when it cannot.
+void loadConfig(const std::string& path, shell::Configuration& config) {
+  std::string why;
+  if (!config.load(path, why)) throw std::runtime_error(why);
+}
+
+// The scale to use: the one given, else the installation's default.
+int scaleOf(xbase::Runtime& rt, int given) {
+  const int n = given ? given : scale::defaultScale(rt);
+  if (n < 1 || n > 4) throw std::runtime_error("the scale number must be 1 to 4 (--scale N)");
+  return n;
+}
+
+// Whether a program holds the pseudo-terminal's line open: the master side hangs up while none
+// does.
+bool readerPresent(int master) {
+  pollfd p{master, POLLOUT, 0};
+  return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
+}
+
+// Waits until the moment, or less when the program reading the line lets it go (so that one
+// closing and the next opening it at once are seen as two). True when it was let go.
+bool letGoBefore(int master, std::chrono::steady_clock::time_point until) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+  pollfd p{master, 0, 0};
+  return ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count()))) > 0 && (p.revents & POLLHUP);
+}
+
+// Lines typed on standard input, without waiting: a weight, or "auto".
+class TypedWeights {
+ public:
+  TypedWeights() : open_(true) {
+    if (::isatty(STDIN_FILENO))
+      std::cerr << "type a weight in kg and Enter to put it on the platform, auto and Enter for the trucks\n";
+  }
+  void apply(scale::WeighbridgePlayer& player) {
+    while (open_) {
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP))) return;
+      char buffer[256];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n <= 0) {
+        open_ = false;  // no more input: the platform goes on as it is
+        return;
+      }
+      pending_.append(buffer, static_cast<size_t>(n));
+      for (size_t end; (end = pending_.find('\n')) != std::string::npos; pending_.erase(0, end + 1)) line(pending_.substr(0, end), player);
+    }
+  }
+
+ private:
+  static void line(std::string text, scale::WeighbridgePlayer& player) {
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+    text.erase(0, std::min(text.size(), text.find_first_not_of(" \t")));
+    if (text.empty()) return;
+    if (text == "auto") {
+      player.resume();
+      std::cerr << "the platform follows the trucks again\n";
+      return;
+    }
+    char* end = nullptr;
+    const long weight = std::strtol(text.c_str(), &end, 10);
+    if (!end || *end || text == "-" || text == "+") {
+      std::cerr << "\"" << text << "\" is not a weight in kg (a whole number, - for below zero) nor auto\n";
+      return;
+    }
+    player.type(weight);
+    std::cerr << "the platform moves to " << weight << " kg and holds it\n";
+  }
+  bool open_;
+  std::string pending_;
+};
+
 int simulate(const std::vector<std::string>& args) {
-  std::string device, link, lineText = "09600,E,7,1,002,005,005", weightsText, faultText = "none";
+  std::string device, link, lineText, weightsText, faultText = "none", configPath;
   bool pty = false;
   double rate = 10;
   long frames = -1;
-  scale::SimulatedFrameStyle style;
+  int scaleNumber = 0, status = 0, sign = -1;  // sign: -1 as configured, 0 minus in the field, 1 status bit
+  std::string trailer;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&]() -> std::string {
@@ -63,12 +145,15 @@ int simulate(const std::vector<std::string>& args) {
     if (a == "--pty") pty = true;
     else if (a == "--link") link = value();
     else if (a == "--device") device = value();
+    else if (a == "--config") configPath = value();
+    else if (a == "--scale") scaleNumber = std::stoi(value());
     else if (a == "--line") lineText = value();
     else if (a == "--weights") weightsText = value();
     else if (a == "--rate") rate = std::stod(value());
-    else if (a == "--trailer") style.trailer = unescape(value());
-    else if (a == "--status") style.statusPosition = std::stoi(value());
-    else if (a == "--minus-in-field") style.signBit = false;
+    else if (a == "--trailer") trailer = unescape(value());
+    else if (a == "--status") status = std::stoi(value());
+    else if (a == "--sign-bit") sign = 1;
+    else if (a == "--minus-in-field") sign = 0;
     else if (a == "--fault") faultText = value();
     else if (a == "--frames") frames = std::stol(value());
     else throw std::runtime_error("unexpected argument " + a + "\n" + kUsage);
@@ -76,9 +161,27 @@ int simulate(const std::vector<std::string>& args) {
   if (pty == !device.empty()) throw std::runtime_error(std::string("give either --pty or --device\n") + kUsage);
   if (rate <= 0 || rate > 1000) throw std::runtime_error("--rate must be between 0 and 1000 frames a second");
   std::string why;
-  if (!scale::parseScaleLine(lineText, style.line, why)) throw std::runtime_error(why);
-  std::vector<long> weights = scale::defaultWeightScript();
+  // The frames the installation's reading expects (its line and where it looks for the sign), or
+  // those of an installation's defaults; the options given change them.
+  scale::ReaderSettings settings;
+  if (!configPath.empty()) {
+    platform::SystemClock clock;
+    xbase::Workspace ws;
+    xbase::Runtime rt(ws, clock);
+    shell::Configuration config(rt, clock);
+    loadConfig(configPath, config);
+    if (!scale::readerSettings(rt, scaleOf(rt, scaleNumber), settings, why)) throw std::runtime_error(why);
+  }
+  if (!lineText.empty() && !scale::parseScaleLine(lineText, settings.line, why)) throw std::runtime_error(why);
+  if (configPath.empty() && lineText.empty() && !scale::parseScaleLine("09600,E,7,1,002,005,005", settings.line, why))
+    throw std::runtime_error(why);
+  if (sign >= 0) settings.signBit = sign == 1;
+  if (status > 0) settings.statusPosition = status;
+  scale::SimulatedFrameStyle style = scale::frameStyleFor(settings);
+  style.trailer = trailer;
+  std::vector<long> weights;
   if (!weightsText.empty() && !scale::parseWeightScript(weightsText, weights, why)) throw std::runtime_error(why);
+  scale::WeighbridgePlayer player(weights);
   const std::pair<const char*, scale::LineFault> faults[] = {{"none", scale::LineFault::None},
                                                              {"noise", scale::LineFault::Noise},
                                                              {"control", scale::LineFault::ControlInField},
@@ -95,6 +198,8 @@ int simulate(const std::vector<std::string>& args) {
   if (pty) {
     terminal = platform::PseudoTerminal::open(why);
     if (!terminal) throw std::runtime_error(why);
+    // Opened and closed once, the line tells from then on whether a program holds it open.
+    ::close(::open(terminal->devicePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!link.empty()) {
       std::error_code ec;
       std::filesystem::remove(link, ec);
@@ -110,16 +215,26 @@ int simulate(const std::vector<std::string>& args) {
   std::signal(SIGINT, onStop);
   std::signal(SIGTERM, onStop);
   std::signal(SIGPIPE, SIG_IGN);
+  TypedWeights typed;
   const auto period = std::chrono::microseconds(static_cast<long long>(1e6 / rate));
   auto next = std::chrono::steady_clock::now();
+  bool reading = false;
   for (long n = 0; !stopRequested && (frames < 0 || n < frames); ++n) {
-    const std::string bytes =
-        scale::lineBytes(style, weights[static_cast<size_t>(n) % weights.size()], fault, static_cast<unsigned>(n));
-    if (!bytes.empty()) {
-      if (terminal) terminal->write(bytes);
-      else port->write(bytes.data(), bytes.size());
+    typed.apply(player);
+    // On a pseudo-terminal each program that opens the line meets the next truck; on a device
+    // nobody can be seen coming, so a truck leaves after standing 20 seconds and the next comes.
+    const bool present = terminal ? readerPresent(terminal->masterFd()) : true;
+    if (present && (!reading || (!terminal && player.steadyFrames() > static_cast<long>(rate * 20)))) player.readerOpened();
+    reading = present;
+    if (present) {
+      const std::string bytes = scale::lineBytes(style, player.next(), fault, static_cast<unsigned>(n));
+      if (!bytes.empty()) {
+        if (terminal) terminal->write(bytes);
+        else port->write(bytes.data(), bytes.size());
+      }
     }
     next += period;
+    if (terminal && reading && letGoBefore(terminal->masterFd(), next)) reading = false;
     std::this_thread::sleep_until(next);
   }
   if (!link.empty()) {
@@ -146,10 +261,9 @@ int readScale(const std::vector<std::string>& args) {
   xbase::Workspace ws;
   xbase::Runtime rt(ws, clock);
   shell::Configuration config(rt, clock);
+  loadConfig(configPath, config);
+  scaleNumber = scaleOf(rt, scaleNumber);
   std::string why;
-  if (!config.load(configPath, why)) throw std::runtime_error(why);
-  if (scaleNumber == 0) scaleNumber = scale::defaultScale(rt);
-  if (scaleNumber < 1 || scaleNumber > 4) throw std::runtime_error("the scale number must be 1 to 4 (--scale N)");
   scale::ReaderSettings settings;
   if (!scale::readerSettings(rt, scaleNumber, settings, why)) throw std::runtime_error(why);
   const std::string com = "COM" + std::to_string(scaleNumber);
@@ -169,7 +283,10 @@ int readScale(const std::vector<std::string>& args) {
       return 1;
     }
     if (end == scale::TickEnd::Frame) {
-      std::printf("%10.0f kg  %s\n", reader.weight(), names[reader.state()]);
+      // The frame as it came beside what the settings made of it: a sign or a decimal point the
+      // settings do not look for shows here.
+      std::printf("%10.0f kg  %-16s frame %s\n", reader.weight(), names[reader.state()],
+                  scale::visibleFrame(gatherer.frame()).c_str());
       std::fflush(stdout);
       if (reader.state() == scale::kStable) {
         std::printf("stable weight: %.0f kg\n", reader.weight());

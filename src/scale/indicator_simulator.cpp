@@ -1,5 +1,7 @@
 #include "scale/indicator_simulator.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace scale {
@@ -52,11 +54,99 @@ bool parseWeightScript(const std::string& text, std::vector<long>& weights, std:
   return true;
 }
 
-std::vector<long> defaultWeightScript() {
-  std::vector<long> w;
-  std::string why;
-  parseWeightScript("2500*2,7800*2,11900*2,12310*2,12350*2,12340*40,12380,12330,12340*30,0*10,-50*10,0*30", w, why);
-  return w;
+SimulatedFrameStyle frameStyleFor(const ReaderSettings& settings) {
+  SimulatedFrameStyle style;
+  style.line = settings.line;
+  style.signBit = settings.signBit;
+  style.statusPosition = settings.statusPosition;
+  return style;
+}
+
+namespace {
+
+// Frames of a steady weight a reading must have been sent to have taken it: the first reading
+// and its "Stable" repeats (3 by default).
+constexpr long kTaken = 4;
+
+long toTens(double weight) { return std::lround(weight / 10) * 10; }
+
+}  // namespace
+
+WeighbridgePlayer::WeighbridgePlayer(std::vector<long> script) : script_(std::move(script)) {}
+
+std::pair<long, long> WeighbridgePlayer::truckWeights(unsigned n) {
+  const long loaded = 18000 + static_cast<long>((n * 7 + 3) % 14) * 1000 + static_cast<long>((n * 37) % 10) * 10;
+  const long empty = 7000 + static_cast<long>((n * 13 + 5) % 40) * 50;
+  return {loaded, empty};
+}
+
+void WeighbridgePlayer::arrive(long from, long weight) {
+  // Climbing as the axles roll on, past the weight and back, then settling on it.
+  static const double kPath[] = {0.12, 0.25, 0.38, 0.5, 0.61, 0.72, 0.81, 0.89, 0.95, 1.02, 1.05, 1.04,
+                                 1.01, 0.97, 0.96, 0.98, 1.012, 1.006, 0.994, 0.997, 1.003, 0.998, 1.001};
+  frames_.clear();
+  for (double f : kPath) frames_.push_back(toTens(static_cast<double>(from) + static_cast<double>(weight - from) * f));
+  frames_.push_back(weight);
+  at_ = 0;
+  sinceSteady_ = 0;
+}
+
+void WeighbridgePlayer::readerOpened() {
+  if (typed_ || !script_.empty()) return;
+  if (taken_) {
+    // The truck came in loaded and was weighed: it leaves empty; after that the next one comes.
+    if (loaded_) loaded_ = false;
+    else loaded_ = true, ++truck_;
+    taken_ = false;
+  }
+  const auto [in, out] = truckWeights(truck_);
+  arrive(0, loaded_ ? in : out);
+  moving_ = true;
+}
+
+void WeighbridgePlayer::type(long weight) {
+  typed_ = true;
+  arrive(current_, weight);
+  moving_ = true;
+}
+
+void WeighbridgePlayer::resume() {
+  typed_ = false;
+  frames_.clear();
+  moving_ = false;
+  current_ = 0;
+  scriptAt_ = 0;
+}
+
+long WeighbridgePlayer::next() {
+  if (!script_.empty() && !typed_) return current_ = script_[scriptAt_++ % script_.size()];
+  if (!moving_) return current_;
+  if (at_ < frames_.size()) {
+    current_ = frames_[at_++];
+    if (at_ < frames_.size()) return current_;
+  }
+  if (++sinceSteady_ >= kTaken && !typed_) taken_ = true;
+  return current_;
+}
+
+std::string visibleFrame(const std::string& frame) {
+  static const char* const kNames[32] = {"NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "BEL", "BS", "HT", "LF",
+                                         "VT",  "FF",  "CR",  "SO",  "SI",  "DLE", "DC1", "DC2", "DC3", "DC4", "NAK",
+                                         "SYN", "ETB", "CAN", "EM",  "SUB", "ESC", "FS",  "GS",  "RS",  "US"};
+  std::string out;
+  for (char ch : frame) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32) {
+      out += std::string("<") + kNames[c] + ">";
+    } else if (c >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<x%02X>", c);
+      out += hex;
+    } else {
+      out += ch;
+    }
+  }
+  return out;
 }
 
 std::string lineBytes(const SimulatedFrameStyle& style, long weight, LineFault fault, unsigned frameNumber) {

@@ -126,6 +126,12 @@ TEST_F(PeriodClosingTest, ADebitGrowsDayByDay) {
   EXPECT_EQ(texts.front(), "ยกเลิกค่าการคำนวณเดิม");
   EXPECT_EQ(texts[9], "ขั้นตอนการคำนวณที่ 9");
   EXPECT_EQ(texts.back(), "คำนวณรหัสพ่อค้า M01");
+  // What the operator is told at the end: the three days' interest together.
+  EXPECT_DOUBLE_EQ(r.interest, 60.06);
+  EXPECT_EQ(cp874ToUtf8(accounts::closingSummary(r)),
+            "คำนวณวันที่ 01/03/2024 - 03/03/2024 (3 วัน) เรียบร้อย\n"
+            "พ่อค้า 1 ราย ค่าบริการ 0.00 บาท ดอกเบี้ย 60.06 บาท\n"
+            "วันที่เริ่มคำนวณครั้งต่อไป 03/03/2024");
 }
 
 // A buy-in of 9,500 kg for 42,750.00 from a zero balance under the three interest and service
@@ -182,7 +188,8 @@ TEST_F(PeriodClosingTest, MerchantTerms) {
   buyIn("M01", march(1), "09:30", 11000, 1000, 1000);        // 10,000 kg bought for 10,000.00
   buyIn("M03", march(1), "10:00", 2000, 1000, 1000);         // 1,000 kg for 1,000.00
   buyIn("M09", march(1), "11:00", 2000, 1000, 1000);         // not in the merchant table
-  ASSERT_TRUE(close(march(1), march(1)).done);
+  const accounts::ClosingResult r = close(march(1), march(1));
+  ASSERT_TRUE(r.done);
   EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_SER"), 1.00);
   EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_INT"), 0);
   EXPECT_DOUBLE_EQ(*day("M03", march(1), "M_SER"), 1.00);  // its own rate, 1.00 per 1,000 kg
@@ -190,6 +197,10 @@ TEST_F(PeriodClosingTest, MerchantTerms) {
   EXPECT_DOUBLE_EQ(*day("M03", march(1), "M_INT"), 20.02);
   EXPECT_DOUBLE_EQ(*day("M09", march(1), "M_SER"), 0.10);
   EXPECT_DOUBLE_EQ(*day("M09", march(1), "M_INT"), 0);
+  // The run's figures are those of every merchant walked together.
+  EXPECT_EQ(r.merchants, 3u);
+  EXPECT_DOUBLE_EQ(r.service, 2.10);
+  EXPECT_DOUBLE_EQ(r.interest, 20.02);
 }
 
 // Marked transactions are not replayed; a marked day record is still cleared and walked; a

@@ -59,11 +59,13 @@ TEST(CloseCommand, ChecksThePeriodAndClosesInSpans) {
 
   const platform::ProcessResult done = close({});
   ASSERT_EQ(done.exitCode, 0) << done.output;
-  EXPECT_NE(done.output.find("closed " + dateToText(today() - 70) + " - " + dateToText(today() - 11)),
+  // Each closing's summary, as the program's dialog tells it.
+  EXPECT_NE(done.output.find("คำนวณวันที่ " + dateToText(today() - 70) + " - " + dateToText(today() - 11) + " (60 วัน)"),
             std::string::npos)
       << done.output;
-  EXPECT_NE(done.output.find("closed " + dateToText(today() - 11) + " - " + dateToText(today())), std::string::npos)
+  EXPECT_NE(done.output.find("คำนวณวันที่ " + dateToText(today() - 11) + " - " + dateToText(today())), std::string::npos)
       << done.output;
+  EXPECT_NE(done.output.find("วันที่เริ่มคำนวณครั้งต่อไป " + dateToText(today())), std::string::npos) << done.output;
   shell::IniFile ini;
   ASSERT_TRUE(ini.load(config));
   EXPECT_EQ(ini.get("Date", "Active").value_or(""), dateToText(today()));

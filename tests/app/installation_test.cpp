@@ -123,6 +123,27 @@ TEST_F(InstallationTest, DemoTransactionsAreBookedConsistently) {
     for (const auto& [field, value] : totals) EXPECT_NEAR(s.get(field).asNumber(), value, 0.005) << field;
   }
   EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), julianFromYmd(2024, 3, 1));
+  // The merchants end the three weeks as a yard's merchants do: their money with the yard
+  // between a small debit and some hundreds of thousands of baht, never millions in debit.
+  std::map<std::string, double> balance;
+  for (s.goTop(); !s.eof(); s.skip()) {
+    auto f = [&s](const char* name) { return s.get(name).asNumber(); };
+    balance[s.get("CODE").asText()] +=
+        f("M_IN") - f("M_OUT") + f("M_TRN") - f("M_BUY") - f("M_MOV") - f("M_SCL") - f("M_OTH");
+  }
+  EXPECT_EQ(balance.size(), 8u);
+  for (const auto& [code, money] : balance) {
+    EXPECT_GT(money, -300000) << code;
+    EXPECT_LT(money, 1000000) << code;
+  }
+  // Every merchant has interest terms: the general ones ("-") or its own.
+  s.close();
+  s.use(config.hostFolder("CDRV1") + "company.dbf", OpenMode::Shared);
+  for (s.goTop(); !s.eof(); s.skip()) {
+    const std::string levelc = s.get("LEVELC").asText();
+    EXPECT_TRUE(levelc[0] == '-' || ((levelc[0] == 'S' || levelc[0] == 'F') && s.get("INT_R1").asNumber() > 0))
+        << s.get("CODE").asText() << " " << levelc;
+  }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <termios.h>
 
 #include "platform/clock.h"
@@ -105,6 +107,76 @@ TEST(Simulator, FramesAndScripts) {
   ASSERT_TRUE(parseWeightScript("0*2,12340,-5*3", w, why));
   EXPECT_EQ(w, (std::vector<long>{0, 0, 12340, -5, -5, -5}));
   for (const char* bad : {"", "12x", "5*0", "5*"}) EXPECT_FALSE(parseWeightScript(bad, w, why)) << bad;
+}
+
+// The simulator sends the sign where the installation's reading looks for it: what the reading
+// makes of the frame is the weight sent, below zero too, whatever "Minus" and "StatBit" say.
+TEST(Simulator, TheSignWhereTheReadingLooksForIt) {
+  const struct {
+    bool signBit;
+    int statusPosition;
+    const char* frame;
+  } cases[] = {{false, 3, "\x02" "2@45-0050"}, {true, 3, "\x02" "2B4500050"}, {true, 4, "\x02" "23B500050"}};
+  std::string why;
+  for (const auto& c : cases) {
+    ReaderSettings settings;
+    ASSERT_TRUE(parseScaleLine("09600,E,7,1,002,005,005", settings.line, why));
+    settings.signBit = c.signBit;
+    settings.statusPosition = c.statusPosition;
+    const std::string sent = indicatorFrame(frameStyleFor(settings), -50);
+    EXPECT_EQ(sent, c.frame) << c.signBit << c.statusPosition;
+    WeightReader reader(settings);
+    reader.frame(sent);
+    EXPECT_EQ(reader.weight(), -50) << c.signBit << c.statusPosition;
+  }
+}
+
+// Each reading meets a truck driving on: moving weights, then its weight held. Readings go loaded
+// in, the same truck empty out, then the next truck; a reading that ended while the truck was
+// still moving meets it again. A typed weight is moved to and held until resume().
+TEST(Simulator, TheYardsTrucks) {
+  WeighbridgePlayer yard;
+  EXPECT_EQ(yard.next(), 0);  // nobody reads: the platform is empty
+  // Plays a reading of `frames` frames; the weights seen.
+  auto reading = [&yard](int frames) {
+    yard.readerOpened();
+    std::vector<long> seen;
+    for (int i = 0; i < frames; ++i) seen.push_back(yard.next());
+    return seen;
+  };
+  const auto [in0, out0] = WeighbridgePlayer::truckWeights(0);
+  const auto [in1, out1] = WeighbridgePlayer::truckWeights(1);
+  for (auto [loaded, empty] : {std::pair{in0, out0}, std::pair{in1, out1}}) {
+    EXPECT_GE(loaded, 15000);
+    EXPECT_LE(loaded, 40000);
+    EXPECT_GE(empty, 5000);
+    EXPECT_LE(empty, 10000);
+  }
+  EXPECT_NE(in0, in1);
+  const std::vector<long> first = reading(5);  // cancelled while the truck drives on
+  EXPECT_LT(first.front(), in0);
+  EXPECT_GT(std::set<long>(first.begin(), first.end()).size(), 1u);
+  const std::vector<long> again = reading(60);
+  EXPECT_EQ(again.front(), first.front());  // the same truck, from the start
+  EXPECT_GT(std::set<long>(again.begin(), again.begin() + 10).size(), 5u);  // moving
+  EXPECT_EQ(std::vector<long>(again.end() - 10, again.end()), std::vector<long>(10, in0));  // then steady
+  EXPECT_EQ(reading(60).back(), out0);
+  EXPECT_EQ(reading(60).back(), in1);
+  yard.type(-50);
+  std::vector<long> typed;
+  for (int i = 0; i < 60; ++i) typed.push_back(yard.next());
+  EXPECT_NE(typed.front(), -50);
+  EXPECT_EQ(typed.back(), -50);
+  yard.readerOpened();  // a typed weight stays for every reading
+  EXPECT_EQ(yard.next(), -50);
+  yard.resume();
+  EXPECT_EQ(reading(60).back(), out1);
+}
+
+// What an installer sees of a frame.
+TEST(Simulator, VisibleFrame) {
+  EXPECT_EQ(visibleFrame("\x02" "2@45-0050\r"), "<STX>2@45-0050<CR>");
+  EXPECT_EQ(visibleFrame("\x7f" "1\x11"), "<x7F>1<DC1>");
 }
 
 }  // namespace

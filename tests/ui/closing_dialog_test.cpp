@@ -4,8 +4,11 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <algorithm>
 
 #include "accounts/period_closing.h"
+#include "common/thai_text.h"
 #include "shell/ini_file.h"
 #include "ui/yard_screen_fixture.h"
 #include "xbase/value_text.h"
@@ -29,11 +32,20 @@ TEST_F(ClosingDialogTest, ThePeriodAskedAndRun) {
   uitest::whenModal([&](QWidget* w) {
     shownFirst = w->findChild<QLineEdit*>("first")->text();
     shownLast = w->findChild<QLineEdit*>("last")->text();
-    type(w, "first", dateToText(today - 95).c_str());
-    w->findChild<QPushButton*>("ok")->click();
+    // The operator types the first day over the one shown (the digits: the mask has the
+    // slashes) and clicks OK.
+    auto typeFirst = [w](JulianDay day) {
+      auto* first = w->findChild<QLineEdit*>("first");
+      QTest::mouseClick(first, Qt::LeftButton);
+      QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+      std::string digits = dateToText(day);
+      digits.erase(std::remove(digits.begin(), digits.end(), '/'), digits.end());
+      QTest::keyClicks(first, QString::fromStdString(digits));
+      QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    };
+    typeFirst(today - 95);
     stayed = w->isVisible();
-    type(w, "first", dateToText(today - 5).c_str());
-    w->findChild<QPushButton*>("ok")->click();
+    typeFirst(today - 5);
   });
   EXPECT_TRUE(accounts::screens::CLOSECALC(closing, true));
   EXPECT_EQ(shownFirst.toStdString(), dateToText(today - 5));
@@ -42,6 +54,14 @@ TEST_F(ClosingDialogTest, ThePeriodAskedAndRun) {
   ASSERT_FALSE(ui.said.empty());
   EXPECT_EQ(cp874ToUtf8(ui.said.front().text), "วันที่เริ่มคำนวณต้องไม่ย้อนหลังเกิน 90 วัน");
   EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), today);
+  // The closing ends by telling its result.
+  EXPECT_EQ(ui.said.back().title, common::thai("  ส่วนทำการคำนวณข้อมูล"));
+  EXPECT_EQ(cp874ToUtf8(ui.said.back().text).rfind("คำนวณวันที่ " + dateToText(today - 5) + " - " + dateToText(today) +
+                                                     " (6 วัน) เรียบร้อย\n",
+                                                 0),
+            0u)
+      << cp874ToUtf8(ui.said.back().text);
+  EXPECT_NE(cp874ToUtf8(ui.said.back().text).find("วันที่เริ่มคำนวณครั้งต่อไป " + dateToText(today)), std::string::npos);
   shell::IniFile ini;
   ASSERT_TRUE(ini.load(config.hostPath()));
   EXPECT_EQ(ini.get("Date", "Active").value_or(""), dateToText(today));

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -30,12 +31,30 @@ QMainWindow* shownMainWindow() {
   return nullptr;
 }
 
-// Runs the program on the configuration: the administrator logs in, then inMain works in the
-// main window, which it leaves through the exit confirmation. The program's exit code.
-int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*)>& inMain) {
-  uitest::whenModal([](QWidget* login) {
+// Once a message box is up (past any other window, such as a wait window), keeps its text and
+// presses Enter on it.
+void whenMessage(QString& text) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, &text] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    timer->stop();
+    timer->deleteLater();
+    text = box->text();
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  timer->start(5);
+}
+
+// Runs the program on the configuration: the administrator logs in (then afterLogin, when
+// given, sets up what answers the windows that follow), then inMain works in the main window,
+// which it leaves through the exit confirmation. The program's exit code.
+int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*)>& inMain,
+                const std::function<void()>& afterLogin = {}) {
+  uitest::whenModal([afterLogin](QWidget* login) {
     login->findChild<QLineEdit*>("code")->setText("admin");
     login->findChild<QLineEdit*>("password")->setText("secret");
+    if (afterLogin) afterLogin();
     login->findChild<QPushButton*>("ok")->click();
   });
   auto* poll = new QTimer(qApp);
@@ -147,20 +166,31 @@ TEST(ProgramTest, ClosingAtStartUpAndFromTheMenu) {
   std::filesystem::current_path(dir.path());
   std::string activeAfterStart;
   bool dialogShown = false;
-  const int code = runLoggedIn(config, [&](QMainWindow* main) {
-    shell::IniFile ini;
-    ini.load(config);
-    activeAfterStart = ini.get("Date", "Active").value_or("");
-    uitest::whenModal([&](QWidget* dialog) {
-      dialogShown = dialog->findChild<QLineEdit*>("first") != nullptr;
-      dialog->findChild<QPushButton*>("ok")->click();
-    });
-    main->findChild<QAction*>("CLOSECALC")->trigger();
-  });
+  QString atStartUp, fromTheMenu;
+  const int code = runLoggedIn(
+      config,
+      [&](QMainWindow* main) {
+        shell::IniFile ini;
+        ini.load(config);
+        activeAfterStart = ini.get("Date", "Active").value_or("");
+        uitest::whenModal([&](QWidget* dialog) {
+          dialogShown = dialog->findChild<QLineEdit*>("first") != nullptr;
+          whenMessage(fromTheMenu);
+          QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
+        });
+        main->findChild<QAction*>("CLOSECALC")->trigger();
+      },
+      [&] { whenMessage(atStartUp); });
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(activeAfterStart, xbase::dateToText(today));
   EXPECT_TRUE(dialogShown);
+  // Both closings told their result: the start-up one over the four days not closed.
+  EXPECT_TRUE(atStartUp.startsWith(QString::fromStdString("คำนวณวันที่ " + xbase::dateToText(today - 3) + " - " +
+                                                          xbase::dateToText(today) + " (4 วัน)")))
+      << atStartUp.toStdString();
+  EXPECT_TRUE(fromTheMenu.contains(QString::fromStdString("วันที่เริ่มคำนวณครั้งต่อไป " + xbase::dateToText(today))))
+      << fromTheMenu.toStdString();
   const std::string record = testsupport::readFile(dir.file("yard/data/closing.lck"));
   EXPECT_EQ(record.rfind("completed " + xbase::dtos(today) + " " + xbase::dtos(today), 0), 0u) << record;
 }

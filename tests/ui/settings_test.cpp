@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "shell/config.h"
 #include "storage/catalogue.h"
@@ -79,6 +80,39 @@ TEST_F(SettingsTest, TheCloseBoxSavesAsOkDoes) {
   EXPECT_EQ(counter(1), "000125");
   EXPECT_EQ(counter(2), "000011");
   EXPECT_EQ(counter(3), "000010");
+}
+
+// The operator clicks into the tables folder, replaces it by typing and clicks OK: a folder of
+// this host is kept as typed (a case-sensitive disk would not find it upper-cased), a
+// drive-letter folder is upper-cased, and a host folder closed by "/" is accepted.
+TEST_F(SettingsTest, OkKeepsAHostFolderAsTyped) {
+  const struct {
+    const char* typed;
+    const char* kept;
+  } cases[] = {{"/srv/yard/tables/", "/srv/yard/tables/"}, {"d:\\data\\", "D:\\DATA\\"}, {".\\work\\", ".\\work\\"}};
+  for (const auto& c : cases) {
+    bool closed = false;
+    uitest::whenModal([&](QWidget* w) {
+      auto* folder = w->findChild<QLineEdit*>("CDRV1");
+      QTest::mouseClick(folder, Qt::LeftButton);
+      QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClicks(folder, c.typed);
+      QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+      closed = !w->isVisible();
+      if (!closed) {  // refused: a folder every version takes lets the dialog go
+        w->findChild<QLineEdit*>("CDRV1")->setText(".\\");
+        w->close();
+      }
+    });
+    shell::screens::VARSET(context);
+    EXPECT_TRUE(closed) << c.typed;
+    EXPECT_EQ(rt.vars().find("CDRV1")->asText(), c.kept);
+    EXPECT_NE(testsupport::readFile(dir.file("kesto.ini")).find(std::string("Table=") + c.kept + "\r\n"),
+              std::string::npos)
+        << c.typed;
+    // The tables folder is back where the running numbers are for the next round.
+    *rt.vars().find("CDRV1") = Value::text(".\\");
+  }
 }
 
 TEST_F(SettingsTest, FieldsRefuseWhatTheyCannotHold) {

@@ -81,6 +81,7 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask) {
                    result = CALCLOOP(run, first, last);
                  });
   rt.workspace().closeAll();
+  if (result.done) c.screen.ui.message(closingSummary(result), thai("  ส่วนทำการคำนวณข้อมูล"));
   return result.done;
 }
 

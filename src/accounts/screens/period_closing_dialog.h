@@ -18,7 +18,8 @@ struct ClosingScreenContext {
   std::string host;
 };
 
-// ask: show the period dialog. Returns whether a closing ran to its end.
+// ask: show the period dialog. A closing that ran to its end tells its summary (the period,
+// merchants, service and interest charged, the next first day). Returns whether it did.
 bool CLOSECALC(ClosingScreenContext& c, bool ask);
 
 // What a save that meets a closing under way shows: a wait naming who closes what, which the

@@ -9,7 +9,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -165,12 +164,6 @@ MainWindow::MainWindow(MainWindowContext& context) : c_(context), window_(new Wi
     main.fill(QColor(192, 192, 192));
   }
   main = main.scaled(kMainPictureWidth, kMainPictureHeight);
-  {
-    QPainter painter(&main);
-    painter.setPen(QColor(255, 255, 0));  // 65535: yellow
-    painter.setFont(c_.screenFont);
-    painter.drawText(QPoint(440, 100 + painter.fontMetrics().ascent()), QStringLiteral("UPDATE 11/04/2008"));
-  }
   picture->setPixmap(main);
   QSize screen(1024, 768);
   if (QScreen* s = QApplication::primaryScreen()) screen = s->size();

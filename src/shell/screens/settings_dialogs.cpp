@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "common/thai_text.h"
+#include "shell/folder_setting.h"
 #include "shell/font_settings.h"
 #include "ui/dialog.h"
 #include "ui/qt_text.h"
@@ -88,10 +89,18 @@ void VARSET(SettingsContext& c) {
   const char* pathLabels[] = {"&ตารางรหัส", "โ&ปรแกรม", "&สำเนา", "&ทำงาน"};
   for (int i = 0; i < 4; ++i) {
     dialog.label(10 + 15 * i, 30, thai(pathLabels[i]));
-    bind("CDRV" + std::to_string(i + 1), 10 + 15 * i, 70, 130, "@!S30", [](const Value& v) {
-      const std::string t = rtrim(v.asText());
-      return !t.empty() && t.back() == '\\';
-    });
+    // Typed as they come: a host folder keeps its case, a drive-letter one is upper-cased.
+    const std::string name = "CDRV" + std::to_string(i + 1);
+    ui::EditField& f = dialog.edit(
+        10 + 15 * i, 70, 130, 12, [&c, name] { return global(c, name); },
+        [&c, name](const Value& v) {
+          std::string kept = folderAsKept(v.asText());
+          kept.resize(std::max(kept.size(), v.asText().size()), ' ');
+          global(c, name) = Value::text(kept);
+        },
+        "@S30");
+    f.widget()->setObjectName(QString::fromStdString(name));
+    f.setValid([&c, name] { return folderComplete(global(c, name).asText()); });
   }
 
   dialog.into(pages[1]);
@@ -169,7 +178,7 @@ void VARSET(SettingsContext& c) {
 
   for (int i = 1; i <= 4; ++i) {
     Value& drv = global(c, "CDRV" + std::to_string(i));
-    drv = Value::text(rtrim(drv.asText()));
+    drv = Value::text(folderAsKept(drv.asText()));
   }
   if (!c.config.saveIni()) c.ui.alert(thai("บันทึกแฟ้มค่าระบบไม่ได้"), "  Access file error");
 

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "common/thai_text.h"
 #include "ui/qt_text.h"
 
 namespace ui {
@@ -28,6 +29,7 @@ std::function<bool(const std::string&)> cancellableWait(QWidget* parent, const s
       state->dialog->setMinimumDuration(0);
       state->dialog->setWindowModality(Qt::ApplicationModal);
       state->dialog->setObjectName("closingWait");
+      state->dialog->setCancelButtonText(toQt(common::thai("&ยกเลิก")));
       QObject::connect(state->dialog, &QProgressDialog::canceled, [state] { state->cancelled = true; });
       state->hide = new QTimer(state->dialog);
       state->hide->setSingleShot(true);

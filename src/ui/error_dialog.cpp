@@ -11,6 +11,7 @@
 
 #include "ui/dialog_geometry.h"
 #include "ui/text_fit.h"
+#include "ui/standard_dialogs.h"
 
 namespace ui {
 
@@ -73,7 +74,10 @@ shell::ErrorChoice QtErrorDialog::choose(const std::string& description, const s
 }
 
 void QtErrorDialog::fatal(const std::string& text) {
-  QMessageBox::critical(parent_ ? parent_ : QApplication::activeWindow(), kTitle, QString::fromStdString(text));
+  QMessageBox box(QMessageBox::Critical, kTitle, QString::fromStdString(text), QMessageBox::Ok,
+                  parent_ ? parent_ : QApplication::activeWindow());
+  setThaiButtons(box);
+  box.exec();
 }
 
 }  // namespace ui

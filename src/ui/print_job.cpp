@@ -8,12 +8,12 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 
 #include "platform/file.h"
 #include "ui/font_map.h"
+#include "ui/print_preview.h"
 #include "ui/qt_text.h"
 
 namespace ui {
@@ -52,10 +52,17 @@ QImage measuringDevice(int dpi) {
   return image;
 }
 
+PrintTarget targetOf(PrintJob::Destination destination, std::string name) {
+  return {destination == PrintJob::Destination::Pdf ? PrintTarget::Kind::Pdf : PrintTarget::Kind::Printer,
+          std::move(name)};
+}
 }  // namespace
 
 PrintJob::PrintJob(std::string title, Destination destination, std::string target, int dpi)
-    : title_(std::move(title)), destination_(destination), target_(std::move(target)), dpi_(dpi) {
+    : PrintJob(std::move(title), targetOf(destination, std::move(target)), destination == Destination::Preview, dpi) {}
+
+PrintJob::PrintJob(std::string title, PrintTarget target, bool preview, int dpi)
+    : title_(std::move(title)), target_(std::move(target)), preview_(preview), dpi_(dpi) {
   QPrinter printer(QPrinter::HighResolution);
   configure(printer);
   const QRect page = printer.pageLayout().paintRectPixels(dpi_);
@@ -69,11 +76,11 @@ PrintJob::~PrintJob() = default;
 void PrintJob::configure(QPrinter& printer) const {
   printer.setResolution(dpi_);
   printer.setDocName(toQt(title_));
-  if (destination_ == Destination::Pdf) {
+  if (target_.kind == PrintTarget::Kind::Pdf) {
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(target_));
-  } else if (!target_.empty()) {
-    const QPrinterInfo named = QPrinterInfo::printerInfo(toQt(target_));
+    printer.setOutputFileName(QString::fromStdString(target_.name));
+  } else if (!target_.name.empty()) {
+    const QPrinterInfo named = QPrinterInfo::printerInfo(QString::fromStdString(target_.name));
     if (!named.isNull()) printer.setPrinterName(named.printerName());
   }
 }
@@ -103,7 +110,7 @@ void PrintJob::newPage() { pages_.emplace_back(); }
 void PrintJob::render(QPrinter& printer) {
   QPainter painter;
   if (!painter.begin(&printer)) {
-    error_ = "cannot print to " + (target_.empty() ? std::string("the printer") : target_);
+    error_ = "cannot print to " + (target_.name.empty() ? std::string("the printer") : target_.name);
     return;
   }
   // Our dots are the printer's pixels at dpi_; a preview printer may have another resolution.
@@ -155,16 +162,16 @@ bool PrintJob::finish() {
   error_.clear();
   QPrinter printer(QPrinter::HighResolution);
   configure(printer);
-  if (destination_ == Destination::Preview) {
-    QPrintPreviewDialog preview(&printer);
-    preview.setWindowTitle(toQt(title_));
-    QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, [this](QPrinter* p) { render(*p); });
-    preview.exec();
+  if (preview_) {
+    printed_ = showPrintPreview(nullptr, printer, title_, [this](QPrinter& p) { render(p); });
   } else {
     render(printer);
+    printed_ = true;
   }
-  if (error_.empty() && destination_ == Destination::Pdf && !QFile::exists(QString::fromStdString(target_)))
-    error_ = "cannot write " + target_;
+  if (error_.empty() && printed_ && target_.kind == PrintTarget::Kind::Pdf &&
+      !QFile::exists(QString::fromStdString(target_.name)))
+    error_ = "cannot write " + target_.name;
+  if (!error_.empty()) printed_ = false;
   return error_.empty();
 }
 

@@ -1,7 +1,7 @@
-// A print job: the pages drawn on it (a common::PageSurface) go to a PDF file, to a printer
-// named by the configuration (the system's default when the name is empty or unknown), or to a
-// preview window from which the operator prints. Pages are kept as drawn and rendered when the
-// job finishes, so the same drawing serves every destination.
+// A print job: the pages drawn on it (a common::PageSurface) go to a PDF file or to a printer
+// named by the configuration (the system's default when the name is empty or unknown), either
+// straight or through a preview window from which the operator prints. Pages are kept as drawn
+// and rendered when the job finishes, so the same drawing serves every destination.
 #pragma once
 
 #include <memory>
@@ -15,11 +15,20 @@ class QPainter;
 
 namespace ui {
 
+// Where a job's pages go: an installed printer by its name, or a PDF file (host path).
+struct PrintTarget {
+  enum class Kind { Printer, Pdf };
+  Kind kind = Kind::Printer;
+  std::string name;
+};
+
 class PrintJob : public common::PageSurface {
  public:
   enum class Destination { Pdf, Printer, Preview };
   // target: the PDF file for Pdf, the printer's name for Printer and Preview.
   PrintJob(std::string title, Destination destination, std::string target, int dpi = 300);
+  // preview: the pages are shown first and go to the target when the operator prints them.
+  PrintJob(std::string title, PrintTarget target, bool preview, int dpi = 300);
   ~PrintJob() override;
 
   int dpi() const override { return dpi_; }
@@ -33,10 +42,12 @@ class PrintJob : public common::PageSurface {
   void newPage() override;
 
   int pages() const { return static_cast<int>(pages_.size()); }
-  // Renders the pages to the destination (for Preview: shows the preview until it is closed).
-  // False with errorText() when the destination cannot be written.
+  // Renders the pages to the target (with a preview: shows it until it is closed, printing if
+  // the operator prints). False with errorText() when the target cannot be written.
   bool finish();
   const std::string& errorText() const { return error_; }
+  // Whether the last finish() put the pages on the target (not so for a preview closed unprinted).
+  bool printed() const { return printed_; }
 
  private:
   struct Op;
@@ -44,13 +55,14 @@ class PrintJob : public common::PageSurface {
   void configure(QPrinter& printer) const;
 
   std::string title_;
-  Destination destination_;
-  std::string target_;
+  PrintTarget target_;
+  bool preview_;
   int dpi_;
   double pageWidth_ = 0;
   double pageHeight_ = 0;
   std::vector<std::vector<std::shared_ptr<Op>>> pages_;
   std::string error_;
+  bool printed_ = false;
 };
 
 }  // namespace ui

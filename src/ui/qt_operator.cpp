@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 
 #include "ui/qt_text.h"
+#include "ui/standard_dialogs.h"
 
 namespace ui {
 
@@ -19,6 +20,7 @@ QtOperator::~QtOperator() = default;
 namespace {
 void box(QWidget* parent, QMessageBox::Icon icon, const std::string& text, const std::string& title) {
   QMessageBox b(icon, toQt(title), toQt(text), QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
+  setThaiButtons(b);
   b.exec();
 }
 }  // namespace
@@ -36,6 +38,7 @@ bool QtOperator::askYesNo(const std::string& text, const std::string& title, boo
                 parent_ ? parent_ : QApplication::activeWindow());
   b.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
   b.setEscapeButton(QMessageBox::No);
+  setThaiButtons(b);
   return b.exec() == QMessageBox::Yes;
 }
 

@@ -5,14 +5,20 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QIdentityProxyModel>
+#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "common/thai_text.h"
 #include "ui/qt_text.h"
 
 namespace ui {
+
+using common::thai;
 
 std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const std::string& title) {
   QFontDialog dialog(initial, parent);
@@ -22,17 +28,72 @@ std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const std
   return dialog.selectedFont();
 }
 
+namespace {
+
+// The file list's column headings in Thai (the file system model gives them in English).
+class ThaiHeadings : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    static const char* const kHeadings[] = {"ชื่อ", "ขนาด", "ชนิด", "วันที่แก้ไข"};
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 4)
+      return toQt(thai(kHeadings[section]));
+    return QIdentityProxyModel::headerData(section, orientation, role);
+  }
+};
+
+// Texts and titles are code page 874; filters and paths are Qt's and the host's.
+std::string runFileDialog(QWidget* parent, const std::string& title, const std::string& start,
+                          const std::string& filter, QFileDialog::AcceptMode mode, const std::string& suffix) {
+  QFileDialog dialog(parent, toQt(title), QString::fromStdString(start), toQt(filter));
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!suffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(suffix));
+  if (mode == QFileDialog::AcceptSave) dialog.selectFile(QString::fromStdString(start));
+  dialog.setProxyModel(new ThaiHeadings(&dialog));
+  dialog.setLabelText(QFileDialog::LookIn, toQt(thai("ค้นใน:")));
+  dialog.setLabelText(QFileDialog::FileName, toQt(thai("ชื่อแฟ้ม:")));
+  dialog.setLabelText(QFileDialog::FileType, toQt(thai("ชนิดแฟ้ม:")));
+  dialog.setLabelText(QFileDialog::Accept, toQt(thai(mode == QFileDialog::AcceptSave ? "&บันทึก" : "&เปิด")));
+  dialog.setLabelText(QFileDialog::Reject, toQt(thai("&ยกเลิก")));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+namespace {
+// Qt numbers the standard buttons of message boxes and button boxes alike.
+const std::pair<QDialogButtonBox::StandardButton, const char*> kThaiButtons[] = {
+    {QDialogButtonBox::Ok, "&ตกลง"}, {QDialogButtonBox::Cancel, "&ยกเลิก"}, {QDialogButtonBox::Yes, "ใช่"},
+    {QDialogButtonBox::No, "ไม่ใช่"}, {QDialogButtonBox::Close, "&ปิด"},
+};
+}  // namespace
+
+void setThaiButtons(QDialogButtonBox& buttons) {
+  for (const auto& [which, text] : kThaiButtons)
+    if (QPushButton* b = buttons.button(which)) b->setText(toQt(thai(text)));
+}
+
+void setThaiButtons(QMessageBox& box) {
+  for (const auto& [which, text] : kThaiButtons)
+    if (QAbstractButton* b = box.button(static_cast<QMessageBox::StandardButton>(which))) b->setText(toQt(thai(text)));
+}
+
 std::optional<xbase::JulianDay> pickDate(QWidget* parent, xbase::JulianDay start, const std::string& title) {
   QDialog dialog(parent);
   dialog.setWindowTitle(toQt(title));
   auto* layout = new QVBoxLayout(&dialog);
   auto* calendar = new QCalendarWidget(&dialog);
   calendar->setObjectName("calendar");
+  calendar->setLocale(QLocale(QLocale::Thai, QLocale::Thailand));
   int y = 0, m = 0, d = 0;
   xbase::ymdFromJulian(start, y, m, d);
   calendar->setSelectedDate(QDate(y, m, d));
   layout->addWidget(calendar);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  setThaiButtons(*buttons);
   layout->addWidget(buttons);
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -48,18 +109,13 @@ void printerSetup(QWidget* parent) {
   dialog.exec();
 }
 
-std::optional<std::string> choosePrinter(QWidget* parent) {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, parent);
-  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-  return printer.printerName().toStdString();
+std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter) {
+  return runFileDialog(parent, title, folder, filter, QFileDialog::AcceptOpen, {});
 }
 
-std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter) {
-  const QString file = QFileDialog::getOpenFileName(parent, toQt(title), QString::fromStdString(folder),
-                                                    QString::fromStdString(filter), nullptr,
-                                                    QFileDialog::DontUseNativeDialog);
-  return file.toStdString();
+std::string chooseSaveFile(QWidget* parent, const std::string& title, const std::string& suggested,
+                           const std::string& filter, const std::string& suffix) {
+  return runFileDialog(parent, title, suggested, filter, QFileDialog::AcceptSave, suffix);
 }
 
 }  // namespace ui

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QCalendarWidget>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QTableView>
+#include <QTest>
+#include <QToolButton>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -23,6 +28,7 @@
 #include "ui/list_search.h"
 #include "ui/qt_operator.h"
 #include "ui/qt_text.h"
+#include "ui/standard_dialogs.h"
 #include "ui/timer.h"
 #include "ui/wait_window.h"
 #include "xbase/runtime.h"
@@ -120,6 +126,63 @@ TEST(QtOperator, QuestionsTakeTheirDefaultAndBoxesShowThaiText) {
   });
   op.message(xbase::utf8ToCp874("ไม่พบแฟ้ม Farmer"), xbase::utf8ToCp874("ส่วนการเปิดแฟ้ม"));
   EXPECT_EQ(text, QString::fromUtf8("ไม่พบแฟ้ม Farmer"));
+}
+
+// The boxes' buttons are Thai; a click on one answers the question.
+TEST(QtOperator, TheButtonsOfTheBoxesAreThai) {
+  ui::QtOperator op;
+  auto buttonsOf = [](QWidget* w) {
+    QStringList texts;
+    for (QAbstractButton* b : static_cast<QMessageBox*>(w)->buttons()) texts << b->text();
+    texts.sort();
+    return texts;
+  };
+  auto click = [](QWidget* w, const char* text) {
+    for (QAbstractButton* b : static_cast<QMessageBox*>(w)->buttons())
+      if (b->text() == QString::fromUtf8(text)) return QTest::mouseClick(b, Qt::LeftButton);
+    w->close();  // no such button: the box must still go
+  };
+  QStringList shown;
+  for (bool alert : {false, true}) {
+    uitest::whenModal([&](QWidget* w) {
+      shown = buttonsOf(w);
+      click(w, "&ตกลง");
+    });
+    if (alert) op.alert("x", "  x");
+    else op.message("x", "  x");
+    EXPECT_EQ(shown, QStringList{QString::fromUtf8("&ตกลง")}) << alert;
+  }
+  for (const char* answer : {"ใช่", "ไม่ใช่"}) {
+    uitest::whenModal([&](QWidget* w) {
+      shown = buttonsOf(w);
+      click(w, answer);
+    });
+    EXPECT_EQ(op.askYesNo("x", "  x", false), std::string(answer) == "ใช่") << answer;
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("ใช่"), QString::fromUtf8("ไม่ใช่")}));
+  }
+}
+
+// The date picker: Qt's calendar in Thai; the arrow key moves the day, OK (a click) takes it.
+TEST(StandardDialogs, TheDatePickerIsThai) {
+  QString month, ok, cancel;
+  QLocale::Language language = QLocale::AnyLanguage;
+  uitest::whenModal([&](QWidget* w) {
+    auto* calendar = w->findChild<QCalendarWidget*>("calendar");
+    language = calendar->locale().language();
+    month = w->findChild<QToolButton*>("qt_calendar_monthbutton")->text();
+    auto* buttons = w->findChild<QDialogButtonBox*>();
+    ok = buttons->button(QDialogButtonBox::Ok)->text();
+    cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+    QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Right);
+    QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+  });
+  const auto day = ui::pickDate(nullptr, xbase::julianFromYmd(2024, 3, 15), "  date");
+  EXPECT_EQ(language, QLocale::Thai);
+  EXPECT_EQ(month, QString::fromUtf8("มีนาคม"));
+  EXPECT_EQ(ok, QString::fromUtf8("&ตกลง"));
+  EXPECT_EQ(cancel, QString::fromUtf8("&ยกเลิก"));
+  ASSERT_TRUE(day);
+  EXPECT_EQ(*day, xbase::julianFromYmd(2024, 3, 16));
 }
 
 // Two pages of Thai text, lines and a missing picture to a PDF file.

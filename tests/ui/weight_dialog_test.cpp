@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -140,6 +141,64 @@ TEST_F(WeightDialogTest, NoWeightWithoutASignal) {
   EXPECT_TRUE(problem.contains("no such serial device")) << problem.toStdString();
   EXPECT_TRUE(screen.taken.empty());
   EXPECT_EQ(ui.said.size(), 2u);
+}
+
+// Whatever the reason a port cannot be had (short, long, a device path wider than the dialog),
+// it stands clear of the digits and the other controls, inside the dialog, and whole in the font
+// it is drawn with; the digits keep their place and size.
+TEST_F(WeightDialogTest, TheProblemStandsClearOfTheDigitsAndWhole) {
+  const std::string longPath =
+      "serial/by-id/usb-FTDI_FT232R_USB_UART_A9XYZ1234_with_a_very_long_serial_number_0123456789-if00-port0";
+  for (const std::string& device : {dir.file("no-such-tty"), dir.file("a folder/that is not there/tty S0"),
+                                    dir.file(longPath)}) {
+    context.deviceOf = [&](int) { return device; };
+    QRect problemAt, dialogAt, digitsAt;
+    std::vector<QRect> others;
+    QString text;
+    QFont font;
+    bool shown = false;
+    uitest::whenModal([&](QWidget* w) {
+      auto* problem = w->findChild<QLabel*>("problem");
+      shown = problem->isVisible();
+      problemAt = problem->geometry();
+      text = problem->text();
+      font = problem->font();
+      dialogAt = w->rect();
+      digitsAt = w->findChild<QLabel*>("weight")->geometry();
+      for (QWidget* c : w->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (c != problem && c->isVisible()) others.push_back(c->geometry());
+      w->close();
+    });
+    scale::screens::READW1(context, 1, screen);
+    ASSERT_TRUE(shown) << device;
+    EXPECT_TRUE(text.contains(QString::fromStdString(device).section('/', -1))) << text.toStdString();
+    EXPECT_TRUE(dialogAt.contains(problemAt)) << device;
+    EXPECT_EQ(digitsAt, QRect(24, 24, 348, 80));
+    for (const QRect& r : others) EXPECT_FALSE(problemAt.intersects(r)) << device;
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, problemAt.width(), 100000), Qt::TextWordWrap, text);
+    EXPECT_LE(needed.width(), problemAt.width()) << device;
+    EXPECT_LE(needed.height(), problemAt.height()) << device;
+  }
+  EXPECT_TRUE(screen.taken.empty());
+}
+
+// The digits in a character cell 80 pixels high, the widest weight whole in the display.
+TEST_F(WeightDialogTest, TheDigitsStandTheirHeightAndFit) {
+  context.deviceOf = [this](int) { return dir.file("no-such-tty"); };
+  QFont font;
+  QRect display;
+  uitest::whenModal([&](QWidget* w) {
+    auto* weight = w->findChild<QLabel*>("weight");
+    font = weight->font();
+    display = weight->contentsRect();
+    w->close();
+  });
+  scale::screens::READW1(context, 1, screen);
+  const QFontMetrics digits(font);
+  EXPECT_NEAR(digits.height(), 80, 1);
+  EXPECT_TRUE(font.bold());
+  EXPECT_LE(digits.height(), display.height());
+  EXPECT_LE(digits.horizontalAdvance("999,999 Kg."), display.width());
 }
 
 }  // namespace

@@ -2,14 +2,19 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "common/thai_text.h"
 #include "scale/scale_config.h"
 #include "ui/dialog.h"
+#include "ui/dialog_geometry.h"
 #include "ui/font_map.h"
 #include "ui/qt_text.h"
 #include "ui/timer.h"
@@ -35,6 +40,24 @@ const char* styleOf(int state) {
   }
 }
 
+// The indicator's digits: "LilyUPC" (or the face that stands for it here), bold, in a character
+// cell 80 pixels high with characters 24 pixels wide on average, as a font of that height and
+// width is made on the screen the layout was drawn for. Faces differ in how much of the em the
+// cell takes, so the pixel size comes from this face's own ascent and descent.
+QFont digitFont() {
+  constexpr double kCellHeight = 80, kAverageWidth = 24;
+  QFont font(QString::fromStdString(ui::hostFontFace("LilyUPC")));
+  font.setBold(true);
+  font.setPixelSize(static_cast<int>(kCellHeight));
+  font.setPixelSize(static_cast<int>(kCellHeight * kCellHeight / QFontMetricsF(font).height()));
+  const double average = QFontMetricsF(font).averageCharWidth();
+  if (average > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100 * kAverageWidth / average)), 1, 4000));
+  return font;
+}
+
+// The row of the problem line: under the button row, where the dialog grows to take it.
+constexpr int kProblemRow = 78;
+
 // One reading: the dialog's state between its controls and the timer.
 class Reading {
  public:
@@ -48,6 +71,7 @@ class Reading {
   void show();
   bool closable() const;
   void fail(const std::string& why);
+  void showProblem(const QString& text);
 
   ReadingContext& c_;
   int pass_;
@@ -78,7 +102,28 @@ bool Reading::closable() const {
 void Reading::fail(const std::string& why) {
   failed_ = true;
   port_.reset();
-  problem_->setText(ui::toQt(thai("รับสัญญาณจากเครื่องชั่งไม่ได้: ")) + QString::fromUtf8(why.c_str()));
+  showProblem(ui::toQt(thai("รับสัญญาณจากเครื่องชั่งไม่ได้: ")) + QString::fromUtf8(why.c_str()));
+}
+
+// The problem goes under the button row, across the dialog, and the dialog grows to hold all of
+// it: the digits stay in view and the reason is never cut. A word wider than the line (a long
+// device path) makes the letters smaller rather than run out of the dialog.
+void Reading::showProblem(const QString& text) {
+  QDialog* dialog = dialog_->widget();
+  const QRect line = ui::controlRect(kProblemRow, 8, 182, 1);
+  QFont font = dialog->font();
+  QRect needed;
+  for (;;) {
+    needed = QFontMetrics(font).boundingRect(QRect(0, 0, line.width(), 100000), Qt::TextWordWrap, text);
+    const int size = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
+    if (needed.width() <= line.width() || size <= 8) break;
+    font.setPixelSize(size - 1);
+  }
+  problem_->setFont(font);
+  problem_->setText(text);
+  problem_->setGeometry(line.left(), line.top(), line.width(), needed.height());
+  problem_->show();
+  dialog->setFixedSize(dialog->width(), std::max(dialog->height(), problem_->geometry().bottom() + 1 + 2 * 4));
 }
 
 bool Reading::MULTISCL() {
@@ -146,9 +191,11 @@ void Reading::run(WeighingScreen& screen) {
   scale_ = defaultScale(c_.rt);
 
   dialog_ = std::make_unique<ui::Dialog>(c_.parent, 395, 160, thai("  ค่าน้ำหนักจากเครื่องชั่ง"), c_.screenFont);
-  dialog_->widget()->setStyleSheet("QDialog { background-color: rgb(0,0,255); } QLabel#scaleLabel { color: white; }");
+  dialog_->widget()->setStyleSheet("QDialog { background-color: rgb(0,0,255); }");
   if (scale_ == 0) {
-    dialog_->label(63, 8, "Scale")->setObjectName("scaleLabel");
+    QLabel* scaleLabel = dialog_->label(63, 8, "Scale");
+    scaleLabel->setObjectName("scaleLabel");
+    scaleLabel->setStyleSheet("color: white;");
     scaleField_ = &dialog_->edit(
         62, 29, 10, 12, [this] { return Value::text(scaleEntry_); }, [this](const Value& v) { scaleEntry_ = v.asText(); },
         "!", 1);
@@ -166,15 +213,13 @@ void Reading::run(WeighingScreen& screen) {
   display_ = dialog_->label(12, 12, "0 Kg.", 174, 40);
   display_->setObjectName("weight");
   display_->setAlignment(Qt::AlignCenter);
-  QFont big(QString::fromStdString(ui::hostFontFace("LilyUPC")));
-  big.setPixelSize(60);
-  big.setBold(true);
-  display_->setFont(big);
+  display_->setFont(digitFont());
   display_->setStyleSheet(styleOf(0));
-  problem_ = dialog_->label(44, 8, "", 182, 14);
+  problem_ = dialog_->label(kProblemRow, 8, "", 182, 1);
   problem_->setObjectName("problem");
   problem_->setStyleSheet("color: white;");
   problem_->setWordWrap(true);
+  problem_->hide();  // until there is a problem to tell
   dialog_->setClosingTest([this] {
     if (!closable()) return false;
     closing_ = true;

@@ -1,22 +1,12 @@
 #include "weighing/screens/ticket_printer.h"
 
 #include <QApplication>
-#include <QPrinterInfo>
 
 #include "ui/print_job.h"
-#include "ui/standard_dialogs.h"
+#include "ui/printer_choice.h"
 #include "weighing/ticket_form.h"
 
 namespace weighing::screens {
-
-std::string ticketPrinter() {
-  const QStringList names = QPrinterInfo::availablePrinterNames();
-  for (const QString& n : names)
-    if (n.compare("Ticket", Qt::CaseInsensitive) == 0) return n.toStdString();
-  for (const QString& n : names)
-    if (n.contains("TICKET", Qt::CaseInsensitive)) return n.toStdString();
-  return {};
-}
 
 bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf) {
   xbase::CallScope entered(c.screen.rt.calls(), "ticket_printer", "PROPRN", {xbase::Value::text(form)});
@@ -29,24 +19,15 @@ bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf)
   const xbase::Value* preview = rt.vars().find("CPRINTER");
   const bool straight = preview && preview->type() == xbase::Value::Type::Text && !preview->asText().empty() &&
                         (preview->asText()[0] == 'N' || preview->asText()[0] == 'n');
-  ui::PrintJob::Destination destination = ui::PrintJob::Destination::Pdf;
-  std::string target = pdf;
-  if (pdf.empty()) {
-    target = ticketPrinter();
-    if (target.empty()) {
-      // No ticket printer: the operator chooses one.
-      c.screen.ui.beep();
-      const std::optional<std::string> chosen = ui::choosePrinter(c.screen.parent);
-      if (!chosen) {
-        rt.workspace().find("DOCPRN")->close();
-        if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());
-        return false;
-      }
-      target = *chosen;
-    }
-    destination = straight ? ui::PrintJob::Destination::Printer : ui::PrintJob::Destination::Preview;
+  const std::optional<ui::PrintTarget> target =
+      pdf.empty() ? ui::printTargetFor("Ticket", c.screen.parent, c.screen.ui)
+                  : std::optional<ui::PrintTarget>({ui::PrintTarget::Kind::Pdf, pdf});
+  if (!target) {  // the operator chose no printer
+    rt.workspace().find("DOCPRN")->close();
+    if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());
+    return false;
   }
-  ui::PrintJob job("  Ticket Printing", destination, target);
+  ui::PrintJob job("  Ticket Printing", *target, pdf.empty() && !straight);
   rt.vars().assign("NPAGE", xbase::Value::number(1));
   const xbase::Value* drv = rt.vars().find("CDRV1");
   const std::string cdrv1 = drv && drv->type() == xbase::Value::Type::Text ? drv->asText() : std::string(".\\");
@@ -59,7 +40,7 @@ bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf)
   if (!ok) c.screen.ui.alert(job.errorText(), "  Ticket Printing");
   if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());
   QApplication::processEvents();
-  return ok;
+  return ok && job.printed();
 }
 
 }  // namespace weighing::screens

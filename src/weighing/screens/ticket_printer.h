@@ -1,5 +1,6 @@
 // PROPRN on the GUI kit: the form of the current WDATA record printed on the ticket printer
-// (preview first unless "Misc"/"Printer" begins with N), or to a PDF file when one is given.
+// (the printer named "Ticket", else the one the operator chooses, a PDF file among them; preview
+// first unless "Misc"/"Printer" begins with N), or to a PDF file when one is given.
 #pragma once
 
 #include <string>
@@ -8,11 +9,8 @@
 
 namespace weighing::screens {
 
-// pdf: a file to write instead of printing (tests, automation). True when something printed.
+// pdf: a file to write instead of printing (tests, automation). True when something printed
+// (not so when the operator chose no printer, or closed the preview without printing).
 bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf = {});
-
-// The installed printer named "Ticket" (regardless of case), else the first whose name contains
-// TICKET; empty when none.
-std::string ticketPrinter();
 
 }  // namespace weighing::screens

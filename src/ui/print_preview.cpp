@@ -1,0 +1,88 @@
+#include "ui/print_preview.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "common/thai_text.h"
+#include "ui/qt_text.h"
+
+namespace ui {
+
+using common::thai;
+
+bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& title,
+                      const std::function<void(QPrinter&)>& paint) {
+  QDialog window(parent ? parent : QApplication::activeWindow());
+  window.setWindowTitle(toQt(title));
+  window.setObjectName("printPreview");
+  auto* layout = new QVBoxLayout(&window);
+  auto* bar = new QHBoxLayout;
+  layout->addLayout(bar);
+  auto* preview = new QPrintPreviewWidget(&printer, &window);
+  preview->setObjectName("pages");
+  layout->addWidget(preview, 1);
+  QObject::connect(preview, &QPrintPreviewWidget::paintRequested, [&paint](QPrinter* p) { paint(*p); });
+
+  auto* page = new QLabel(&window);
+  page->setObjectName("page");
+  auto showPage = [preview, page] {
+    page->setText(toQt(thai("หน้า ")) + QString("%1/%2").arg(preview->currentPage()).arg(preview->pageCount()));
+  };
+  QObject::connect(preview, &QPrintPreviewWidget::previewChanged, showPage);
+
+  bool printed = false;
+  struct Control {
+    const char* name;
+    const char* caption;  // UTF-8
+    QKeySequence key;
+    std::function<void()> action;
+  };
+  const Control controls[] = {
+      {"print", "พิมพ์", QKeySequence(Qt::CTRL | Qt::Key_P),
+       [&] {
+         preview->print();
+         printed = true;
+         window.accept();
+       }},
+      {"fitWidth", "เต็มความกว้าง", QKeySequence(Qt::CTRL | Qt::Key_W), [preview] { preview->fitToWidth(); }},
+      {"fitPage", "เต็มหน้า", QKeySequence(Qt::CTRL | Qt::Key_F), [preview] { preview->fitInView(); }},
+      {"zoomIn", "ขยาย", QKeySequence(Qt::CTRL | Qt::Key_Plus), [preview] { preview->zoomIn(); }},
+      {"zoomOut", "ย่อ", QKeySequence(Qt::CTRL | Qt::Key_Minus), [preview] { preview->zoomOut(); }},
+      {"first", "หน้าแรก", QKeySequence(Qt::Key_Home), [preview] { preview->setCurrentPage(1); }},
+      {"previous", "หน้าก่อน", QKeySequence(Qt::Key_PageUp),
+       [preview] { preview->setCurrentPage(preview->currentPage() - 1); }},
+      {"next", "หน้าถัดไป", QKeySequence(Qt::Key_PageDown),
+       [preview] { preview->setCurrentPage(preview->currentPage() + 1); }},
+      {"last", "หน้าสุดท้าย", QKeySequence(Qt::Key_End), [preview] { preview->setCurrentPage(preview->pageCount()); }},
+      {"close", "ปิด", QKeySequence(Qt::Key_Escape), [&window] { window.reject(); }},
+  };
+  for (const Control& c : controls) {
+    auto* button = new QPushButton(toQt(thai(c.caption)), &window);
+    button->setObjectName(c.name);
+    button->setAutoDefault(false);
+    button->setShortcut(c.key);
+    button->setToolTip(toQt(thai(c.caption)) + " (" + c.key.toString(QKeySequence::NativeText) + ")");
+    QObject::connect(button, &QPushButton::clicked, c.action);
+    bar->addWidget(button);
+    if (std::string(c.name) == "last") bar->addWidget(page);
+  }
+  bar->addStretch(1);
+  window.findChild<QPushButton*>("print")->setDefault(true);
+
+  // Most of the screen, the page across the window.
+  const QRect screen = (window.screen() ? window.screen() : QApplication::primaryScreen())->availableGeometry();
+  window.resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
+  preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+  window.exec();
+  return printed;
+}
+
+}  // namespace ui

@@ -1,0 +1,201 @@
+// Printing a form where no printer bears its name: the operator's choice in our Thai dialog
+// (printers and a PDF file), the preview at page width, and the print from the preview.
+#include <gtest/gtest.h>
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+
+#include "platform/process.h"
+#include "ui/printer_choice.h"
+#include "ui/yard_screen_fixture.h"
+#include "weighing/record_display.h"
+#include "weighing/screens/ticket_printer.h"
+#include "weighing/transaction_tables.h"
+
+namespace {
+
+using namespace xbase;
+
+// Once the modal window on top is a Window (named name, unless that is null), hands it to act.
+template <typename Window>
+void whenModalIs(const char* name, std::function<void(Window*)> act) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+    auto* w = qobject_cast<Window*>(QApplication::activeModalWidget());
+    if (w && w->isVisible() && (!name || w->objectName() == name)) {
+      timer->stop();
+      timer->deleteLater();
+      w->activateWindow();
+      QApplication::processEvents();
+      uitest::saveShot(w);
+      act(w);
+    }
+  });
+  timer->start(5);
+}
+
+void clickButton(QWidget* w, const char* name) {
+  auto* button = w->findChild<QPushButton*>(name);
+  ASSERT_NE(button, nullptr) << name;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void clickRow(QListWidget* list, int row) {
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+}
+
+QStringList rowsOf(QListWidget* list) {
+  QStringList rows;
+  for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+  return rows;
+}
+
+TEST(PrinterChoice, TheFormsPrinterByItsName) {
+  struct Case {
+    const char* wanted;
+    std::vector<std::string> installed;
+    const char* found;
+  } cases[] = {
+      {"Ticket", {"Office", "ticket"}, "ticket"},
+      {"Ticket", {"EPSON-TICKET-58", "TICKET"}, "TICKET"},  // the same name first, then a part
+      {"Ticket", {"Office", "epson-ticket-58", "ticket2"}, "epson-ticket-58"},
+      {"Report", {"Laser REPORTS"}, "Laser REPORTS"},
+      {"Report", {"Office", "Ticket"}, ""},
+      {"Ticket", {}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::namedPrinter(c.wanted, c.installed), c.found) << c.wanted;
+}
+
+// The dialog lists this machine's printers and the PDF file; a click and OK choose a printer.
+TEST(PrinterChoice, ThePrintersAndAPdfFileAreOffered) {
+  QStringList rows;
+  QString told, ok, cancel;
+  whenModalIs<QDialog>("printerChoice", [&](QDialog* w) {
+    auto* list = w->findChild<QListWidget*>("printers");
+    rows = rowsOf(list);
+    told = w->findChild<QLabel*>("told")->text();
+    ok = w->findChild<QPushButton*>("ok")->text();
+    cancel = w->findChild<QPushButton*>("cancel")->text();
+    clickRow(list, 1);
+    clickButton(w, "ok");
+  });
+  const auto chosen = ui::choosePrintTarget(nullptr, "Report", {"Office Laser", "Label 58"});
+  EXPECT_EQ(rows, (QStringList{"Office Laser", "Label 58", QString::fromUtf8("แฟ้ม PDF…")}));
+  EXPECT_TRUE(told.contains("Report")) << told.toStdString();
+  EXPECT_EQ(ok, QString::fromUtf8("&ตกลง"));
+  EXPECT_EQ(cancel, QString::fromUtf8("&ยกเลิก"));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->kind, ui::PrintTarget::Kind::Printer);
+  EXPECT_EQ(chosen->name, "Label 58");
+}
+
+// A completed ticket on the buy-in screen's table, shown as the screen shows it.
+class PrintingTest : public uitest::YardScreenFixture {
+ protected:
+  void SetUp() override {
+    if (!ui::namedPrinter("Ticket", ui::installedPrinters()).empty())
+      GTEST_SKIP() << "this machine has a printer named Ticket";
+    {
+      Workspace other;
+      Runtime keys(other, clock);
+      WorkArea& w = dataTable(other, 1, "wdata1", OpenMode::Exclusive);
+      for (const char* index : {"wdata12.ntx", "wdata13.ntx"}) w.openIndex(dir.file(std::string("yard/data/") + index));
+      w.append();
+      for (const auto& [field, value] : std::vector<std::pair<const char*, Value>>{
+               {"STAT", Value::text("2")}, {"TICKET", Value::text("000001")}, {"TRUCK", Value::text("KB 1234")},
+               {"COMPANY", Value::text("M01")}, {"PRODUCT", Value::text("P01")}, {"WIN", Value::number(15000)},
+               {"WOUT", Value::number(5200)}, {"PRICE", Value::number(4500)}})
+        w.put(field, value);
+    }
+    ASSERT_TRUE(weighing::openTransactionTables(rt, access, 1));
+    ws.current().goTop();
+    weighing::showRecord(rt, 1);
+  }
+  std::string pdfText(const std::string& pdf) { return platform::runProcess("pdftotext", {"-layout", pdf, "-"}).output; }
+};
+
+// After the beep, "PDF file" and a name typed into the file chooser; the preview opens at the
+// page's width, and its print writes the ticket to that file.
+TEST_F(PrintingTest, APdfFileChosenIsWrittenWhenThePreviewPrints) {
+  const std::string pdf = dir.file("tickets/today");  // no extension: ".pdf" is added
+  std::filesystem::create_directories(dir.file("tickets"));
+  QString saveCaption;
+  QPrintPreviewWidget::ZoomMode zoom = QPrintPreviewWidget::CustomZoom;
+  QString printCaption;
+  whenModalIs<QDialog>("printerChoice", [&](QDialog* chooser) {
+    whenModalIs<QFileDialog>(nullptr, [&](QFileDialog* files) {
+      saveCaption = files->labelText(QFileDialog::Accept);
+      auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+      name->selectAll();
+      QTest::keyClicks(name, QString::fromStdString(pdf));
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    whenModalIs<QDialog>("printPreview", [&](QDialog* preview) {
+      zoom = preview->findChild<QPrintPreviewWidget*>("pages")->zoomMode();
+      printCaption = preview->findChild<QPushButton*>("print")->text();
+      clickButton(preview, "print");
+    });
+    auto* list = chooser->findChild<QListWidget*>("printers");
+    clickRow(list, list->count() - 1);
+    clickButton(chooser, "ok");
+  });
+  EXPECT_TRUE(weighing::screens::PROPRN(context, "Ticket12"));
+  ASSERT_FALSE(ui.said.empty());
+  EXPECT_EQ(ui.said.front().kind, "beep");
+  EXPECT_EQ(saveCaption, QString::fromUtf8("&บันทึก"));
+  EXPECT_EQ(zoom, QPrintPreviewWidget::FitToWidth);
+  EXPECT_EQ(printCaption, QString::fromUtf8("พิมพ์"));
+  ASSERT_TRUE(std::filesystem::exists(pdf + ".pdf"));
+  const std::string text = pdfText(pdf + ".pdf");
+  for (const char* expected : {"KB 1234", "15,000", "5,200"})
+    EXPECT_NE(text.find(expected), std::string::npos) << expected << "\n" << text;
+}
+
+// Escape or Cancel in the chooser, a file chooser cancelled and then the chooser, or the preview
+// closed: nothing is printed and no file is written.
+TEST_F(PrintingTest, NothingPrintsWithoutAChoice) {
+  const std::string pdf = dir.file("never.pdf");
+  const std::function<void(QDialog*)> ways[] = {
+      [](QDialog* chooser) { QTest::keyClick(chooser->focusWidget(), Qt::Key_Escape); },
+      [](QDialog* chooser) { clickButton(chooser, "cancel"); },
+      [pdf](QDialog* chooser) {
+        whenModalIs<QFileDialog>(nullptr, [pdf](QFileDialog* files) {
+          QTest::keyClicks(files->findChild<QLineEdit*>("fileNameEdit"), QString::fromStdString(pdf));
+          QTest::keyClick(files->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Escape);
+          // Back in the choice, which is cancelled in turn.
+          whenModalIs<QDialog>("printerChoice", [](QDialog* again) { clickButton(again, "cancel"); });
+        });
+        auto* list = chooser->findChild<QListWidget*>("printers");
+        clickRow(list, list->count() - 1);
+        clickButton(chooser, "ok");
+      },
+      [pdf](QDialog* chooser) {
+        whenModalIs<QFileDialog>(nullptr, [pdf](QFileDialog* files) {
+          auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+          name->selectAll();
+          QTest::keyClicks(name, QString::fromStdString(pdf));
+          QTest::keyClick(name, Qt::Key_Return);
+        });
+        whenModalIs<QDialog>("printPreview", [](QDialog* preview) { clickButton(preview, "close"); });
+        auto* list = chooser->findChild<QListWidget*>("printers");
+        clickRow(list, list->count() - 1);
+        clickButton(chooser, "ok");
+      },
+  };
+  int way = 0;
+  for (const auto& act : ways) {
+    whenModalIs<QDialog>("printerChoice", act);
+    EXPECT_FALSE(weighing::screens::PROPRN(context, "Ticket12")) << way;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << way;
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << way;
+    ++way;
+  }
+}
+
+}  // namespace

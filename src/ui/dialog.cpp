@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
 #include <QTabWidget>
 
@@ -139,6 +140,7 @@ QPushButton* Dialog::button(int row, int column, int width, int height, const st
   b->setGeometry(controlRect(row, column, width, height));
   b->setAutoDefault(false);
   const bool checks = role == ButtonRole::Action || role == ButtonRole::Default;
+  b->setProperty(kChecksFieldLeft, checks);
   QObject::connect(b, &QPushButton::clicked, [this, checks, action = std::move(action)] {
     if (checks) {
       if (!leftFieldAccepted()) return;
@@ -280,6 +282,13 @@ std::vector<QWidget*> Dialog::folder(int row, int column, int width, int height,
     pages.push_back(page);
   }
   return pages;
+}
+
+void Dialog::shortcut(QPushButton* button, const QKeySequence& key) {
+  auto* s = new QShortcut(key, window_);
+  QObject::connect(s, &QShortcut::activated, button, [button] {
+    if (button->isEnabled() && button->isVisible()) button->click();
+  });
 }
 
 void Dialog::into(QWidget* page) { container_ = page ? page : window_; }

@@ -21,6 +21,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QProgressBar;
 class QDialog;
+class QKeySequence;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -67,6 +68,8 @@ class Dialog {
   std::vector<QWidget*> folder(int row, int column, int width, int height, const std::vector<std::string>& tabs);
   void into(QWidget* page);  // nullptr: the dialog itself
 
+  // A key of the dialog that clicks the button at once (while it is enabled), as the mouse does.
+  void shortcut(QPushButton* button, const QKeySequence& key);
   // The Enter key anywhere in the dialog runs action instead of pressing a default button;
   // an empty action gives Enter back. Without one, Enter runs the Default button, clicks the
   // button that has the focus, or moves on from a field as Tab does.

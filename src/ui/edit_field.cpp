@@ -79,10 +79,18 @@ class EditField::Filter : public QObject {
     if (returningTo && returningTo != field_.edit_ && to == returningTo) return QObject::eventFilter(watched, event);
     checking_ = true;
     field_.commit();
-    if (to && isButton(to) && to->window() == field_.edit_->window()) {
-      field_.leftForButton_ = true;
-    } else if (to && to->window() == field_.edit_->window()) {
-      if (!field_.validate()) field_.takeFocusBack();
+    if (to && to->window() == field_.edit_->window()) {
+      if (!isButton(to)) {
+        if (!field_.validate()) field_.takeFocusBack();
+      } else if (to->property(kChecksFieldLeft).isValid() && !to->property(kChecksFieldLeft).toBool()) {
+        // a button that abandons the entry: nothing is checked
+      } else if (reason == Qt::MouseFocusReason) {
+        // Pressed with the mouse: its click runs the check, then its action, so the click is not
+        // lost to a message of the check.
+        field_.leftForButton_ = true;
+      } else if (!field_.validate()) {
+        field_.takeFocusBack();  // Tab onto a button leaves the field as for any control
+      }
     }
     checking_ = false;
     return QObject::eventFilter(watched, event);

@@ -2,8 +2,9 @@
 // a picture, lets the operator type only what the picture takes (upper-casing for "!" and "@!"),
 // hands the edited value to the setter when it is left, and runs VALID as an operator expects:
 // - leaving it for another input control runs VALID once; false gives the focus back;
-// - leaving it for a button runs nothing here: the button decides (ui::Dialog::button checks a
-//   field left for an accepting action and skips it for one that abandons the entry);
+// - leaving it for a button that abandons the entry (cancel, exit, navigation) runs nothing;
+//   for another button Tab runs VALID at once, a mouse press leaves it to the button's click
+//   (ui::Dialog::button runs VALID, then its action only when VALID accepts);
 // - a field that cannot be edited (WHEN false, read-only, disabled) takes no focus and its VALID
 //   never runs.
 // Password mode shows no characters.
@@ -20,6 +21,10 @@
 class QWidget;
 
 namespace ui {
+
+// The property of a button that says whether leaving a field for it checks the field (absent:
+// it does); ui::Dialog::button sets it from the button's role.
+inline constexpr const char* kChecksFieldLeft = "yardscaleChecksFieldLeft";
 
 class EditField {
  public:

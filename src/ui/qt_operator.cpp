@@ -10,6 +10,7 @@
 
 #include "ui/qt_text.h"
 #include "ui/standard_dialogs.h"
+#include "ui/text_fit.h"
 
 namespace ui {
 
@@ -21,6 +22,7 @@ namespace {
 void box(QWidget* parent, QMessageBox::Icon icon, const std::string& text, const std::string& title) {
   QMessageBox b(icon, toQt(title), toQt(text), QMessageBox::Ok, parent ? parent : QApplication::activeWindow());
   setThaiButtons(b);
+  fitTitle(b);
   b.exec();
 }
 }  // namespace
@@ -39,6 +41,7 @@ bool QtOperator::askYesNo(const std::string& text, const std::string& title, boo
   b.setDefaultButton(defaultYes ? QMessageBox::Yes : QMessageBox::No);
   b.setEscapeButton(QMessageBox::No);
   setThaiButtons(b);
+  fitTitle(b);
   return b.exec() == QMessageBox::Yes;
 }
 

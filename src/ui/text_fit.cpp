@@ -1,6 +1,10 @@
 #include "ui/text_fit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QGridLayout>
+#include <QMessageBox>
+#include <QSpacerItem>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -154,8 +158,16 @@ void visit(const QWidget* container, std::vector<std::string>& faults) {
     }
     if (isControl(w)) controls.push_back(w);
   }
+  // A panel (a label of no text drawn behind controls, as a frame around a display) holds what it
+  // contains; it covers nothing.
+  auto panelAround = [](const QWidget* panel, const QWidget* inside) {
+    const auto* label = qobject_cast<const QLabel*>(panel);
+    return label && label->text().isEmpty() && label->pixmap().isNull() &&
+           panel->geometry().contains(inside->geometry());
+  };
   for (size_t i = 0; i < controls.size(); ++i)
     for (size_t j = i + 1; j < controls.size(); ++j) {
+      if (panelAround(controls[i], controls[j]) || panelAround(controls[j], controls[i])) continue;
       const QRect both = extent(controls[i]).intersected(extent(controls[j]));
       if (both.width() > 0 && both.height() > 0)
         faults.push_back("overlap: " + describe(controls[i]) + " and " + describe(controls[j]));
@@ -248,8 +260,25 @@ void fitTexts(QWidget* window) {
     if (qobject_cast<QLabel*>(w) || qobject_cast<QAbstractButton*>(w)) fitText(w);
 }
 
+namespace {
+int titleWidth(const QWidget* window) {
+  return QFontMetrics(QApplication::font()).horizontalAdvance(window->windowTitle()) + kTitleBarExtras;
+}
+}  // namespace
+
+void fitTitle(QMessageBox& box) {
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  // The box lays itself out anew when shown: a spacer as wide as the caption needs keeps it so.
+  grid->addItem(new QSpacerItem(titleWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+                0, 1, grid->columnCount());
+}
+
 std::vector<std::string> layoutFaults(const QWidget* window) {
   std::vector<std::string> faults;
+  if (window->isWindow() && titleWidth(window) > window->width())
+    faults.push_back("title cut: \"" + window->windowTitle().toStdString() + "\" needs " +
+                     std::to_string(titleWidth(window)) + ", window " + std::to_string(window->width()));
   visit(window, faults);
   return faults;
 }

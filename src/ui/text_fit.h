@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -24,8 +25,14 @@ void fitText(QWidget* control, bool widen = true);
 // fitText for every label and button of a window.
 void fitTexts(QWidget* window);
 
-// What an operator would see wrong in a window: a text that does not fit its control, two
-// controls (siblings, both shown) over each other. One line each, naming the controls.
+// What the title bar of a window needs beside its caption: the icon and the window's buttons.
+constexpr int kTitleBarExtras = 128;
+// Widens a message box that is narrower than its caption needs (its size follows its text only).
+void fitTitle(QMessageBox& box);
+
+// What an operator would see wrong in a window: a caption the window is too narrow for, a text
+// that does not fit its control, two controls (siblings, both shown) over each other. One line
+// each, naming the controls.
 std::vector<std::string> layoutFaults(const QWidget* window);
 
 // A label whose text is fitted whenever it is drawn, for texts set while the window is open

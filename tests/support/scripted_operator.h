@@ -30,13 +30,14 @@ class ScriptedOperator : public common::OperatorInterface {
   void waitText(const std::string& text) override { said.push_back({"wait", text, ""}); }
   void progress(long, long) override {}
   void beep() override { said.push_back({"beep", "", ""}); }
-  void notice(const std::string& text) override { said.push_back({"notice", text, ""}); }
+  void notice(const std::string& text) override { notices.push_back(text); }
   void refresh() override {
     ++refreshes;
     if (onRefresh) onRefresh(refreshes);
   }
 
   std::vector<Said> said;
+  std::vector<std::string> notices;  // apart: they ask nothing of the operator
   std::deque<bool> answers;
   int refreshes = 0;
   std::function<void(int)> onRefresh;

@@ -142,9 +142,9 @@ TEST(FieldChecks, VALIDRunsOncePerLeaveAndOnlyForWhatAccepts) {
   }
 }
 
-// Tab onto a button and on to the next field: the button was passed, the field is checked when
-// the next input is reached or the button pressed, once.
-TEST(FieldChecks, AFieldLeftForAButtonIsCheckedByTheButtonOnce) {
+// Tab onto an accepting button leaves the field as for any control: checked once, and not again
+// when the button is pressed; Tab onto a cancelling button checks nothing.
+TEST(FieldChecks, TabOntoAButtonChecksTheFieldOnce) {
   Bench t;
   t.operate([&] {
     QTest::mouseClick(t.fieldB->widget(), Qt::LeftButton);
@@ -156,6 +156,15 @@ TEST(FieldChecks, AFieldLeftForAButtonIsCheckedByTheButtonOnce) {
   });
   EXPECT_EQ(t.validB, 1);
   EXPECT_EQ(t.actions, (std::vector<std::string>{"act", "act"}));
+
+  Bench u;
+  u.acceptA = false;
+  u.operate([&] {
+    QTest::mouseClick(u.fieldA->widget(), Qt::LeftButton);
+    press(Qt::Key_Backtab);  // round to the last button: cancel
+    EXPECT_EQ(focus(), u.cancel);
+  });
+  EXPECT_EQ(u.validA, 0);
 }
 
 TEST(FieldChecks, EnterRunsTheDefaultButtonAfterTheFieldsCheck) {

@@ -36,7 +36,7 @@ class OperatorDayTest : public uitest::YardScreenFixture {
   std::vector<std::string> told() const {
     std::vector<std::string> out;
     for (const auto& s : ui.said)
-      if (s.kind != "beep" && s.kind != "notice") out.push_back(cp874ToUtf8(s.text));
+      if (s.kind != "beep") out.push_back(cp874ToUtf8(s.text));
     return out;
   }
 
@@ -100,9 +100,9 @@ TEST_F(OperatorDayTest, DocumentsEnteredWithMouseAndKeyboard) {
     ASSERT_EQ(told().size(), 1u) << c.kind << ": " << (told().empty() ? "" : told()[0]);
     EXPECT_EQ(records(c.table), before + 1) << c.kind;
     EXPECT_DOUBLE_EQ(todays("M01", c.field) - bookedBefore, c.booked) << c.kind;
-    bool noticed = false;
-    for (const auto& s : ui.said) noticed = noticed || s.kind == "notice";
-    EXPECT_TRUE(noticed) << c.kind;
+    ASSERT_EQ(ui.notices.size(), 1u) << c.kind;
+    EXPECT_NE(cp874ToUtf8(ui.notices[0]).find(" เรียบร้อยแล้ว"), std::string::npos) << c.kind;
+    ui.notices.clear();
   }
 }
 
@@ -146,7 +146,10 @@ TEST_F(OperatorDayTest, ATruckInAndOutCancelledAtEveryStep) {
       list->close();
     }, w);
     clickOn(w, "b10");
-    if (watch) watch->deleteLater();
+    if (watch) {
+      watch->stop();
+      watch->deleteLater();
+    }
     steps.push_back(stepNow());
 
     startWith(w, "kb 77");  // weighed in, then Escape

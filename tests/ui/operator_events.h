@@ -20,16 +20,39 @@ inline QWidget* control(QWidget* window, const char* name) {
   return w;
 }
 
+// Offscreen there is no window manager to give the activation back to a window when a dialog over
+// it closes: the operator's window is made the active one again, as a desktop does.
+inline void activate(QWidget* window) {
+  if (!window || QApplication::activeWindow() == window) return;
+  window->activateWindow();
+  QApplication::processEvents();
+}
+
 inline void clickOn(QWidget* w) {
   if (!w) return;
+  activate(w->window());
   QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
   QApplication::processEvents();
 }
 inline void clickOn(QWidget* window, const char* name) { clickOn(control(window, name)); }
 
+// What a key goes to: the control with the focus, else the window the operator works in.
+inline QWidget* keyTarget() {
+  if (!QApplication::activeWindow()) {
+    QWidget* top = QApplication::activeModalWidget();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (!top && w->isVisible() && w->isModal()) top = w;
+    activate(top);
+  }
+  if (QWidget* w = QApplication::focusWidget()) return w;
+  if (QWidget* w = QApplication::activeModalWidget()) return w;
+  return QApplication::activeWindow();
+}
+
 inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-  QWidget* to = QApplication::focusWidget();
-  if (!to) to = QApplication::activeModalWidget();
+  QWidget* to = keyTarget();
+  EXPECT_NE(to, nullptr) << "no window for the key";
+  if (!to) return;
   QTest::keyClick(to, key, modifiers);
   QApplication::processEvents();
 }
@@ -37,7 +60,9 @@ inline void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 // Types text (UTF-8, Thai too) into what has the focus, a key for each character.
 inline void typeText(const char* utf8) {
   for (const QChar c : QString::fromUtf8(utf8)) {
-    QWidget* to = QApplication::focusWidget();
+    QWidget* to = keyTarget();
+    EXPECT_NE(to, nullptr) << "no window for the text";
+    if (!to) return;
     if (c.unicode() < 0x80) {
       QTest::keyClick(to, c.toLatin1());
     } else {
@@ -58,7 +83,8 @@ inline void fillIn(QWidget* window, const char* field, const char* utf8) {
 }
 
 inline std::string focused() {
-  QWidget* w = QApplication::focusWidget();
+  QWidget* w = keyTarget();
+  if (w && w->isWindow()) w = nullptr;
   return w ? w->objectName().toStdString() : std::string("(none)");
 }
 

@@ -263,7 +263,7 @@ void Screen::buildWeighButtons() {
     for (const auto& [name, field] : fields_) field->refresh();
   });
   w1_->setToolTip(withKey(thai("ชั่งรถเข้า"), "F11"));
-  w1_->setShortcut(QKeySequence(Qt::Key_F11));
+  dialog_->shortcut(w1_, QKeySequence(Qt::Key_F11));
   w1_->setObjectName("W1");
   w2_ = dialog_->button(layout_.weighRow, 225, 22, 22, "W2", [this] {
     dialog_->commitFields();
@@ -272,7 +272,7 @@ void Screen::buildWeighButtons() {
     for (const auto& [name, field] : fields_) field->refresh();
   });
   w2_->setToolTip(withKey(thai("ชั่งรถออก"), "F12"));
-  w2_->setShortcut(QKeySequence(Qt::Key_F12));
+  dialog_->shortcut(w2_, QKeySequence(Qt::Key_F12));
   w2_->setObjectName("W2");
 }
 
@@ -311,7 +311,7 @@ void Screen::buildButtons() {
     else b->setText(QString::number(i + 1));
     b->setToolTip(withKey(thai(family_.document ? button.documentTooltip : button.tooltip), button.key));
     // Escape is the dialog's own key for the cancelling buttons.
-    if (button.role != Role::Cancel) b->setShortcut(QKeySequence(QString::fromLatin1(button.key)));
+    if (button.role != Role::Cancel) dialog_->shortcut(b, QKeySequence(QString::fromLatin1(button.key)));
     b->setCursor(Qt::PointingHandCursor);
     b->setObjectName(QString("b%1").arg(i + 1, 2, 10, QChar('0')));
     buttons_[i] = b;

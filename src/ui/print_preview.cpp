@@ -68,6 +68,7 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
     auto* button = new QPushButton(toQt(thai(c.caption)), &window);
     button->setObjectName(c.name);
     button->setAutoDefault(false);
+    button->setMinimumWidth(button->sizeHint().width());  // never squeezed below its caption
     button->setShortcut(c.key);
     button->setToolTip(toQt(thai(c.caption)) + " (" + c.key.toString(QKeySequence::NativeText) + ")");
     QObject::connect(button, &QPushButton::clicked, c.action);

@@ -15,6 +15,7 @@
 
 #include "common/thai_text.h"
 #include "ui/qt_text.h"
+#include "ui/text_fit.h"
 
 namespace ui {
 
@@ -98,6 +99,7 @@ std::optional<xbase::JulianDay> pickDate(QWidget* parent, xbase::JulianDay start
   QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(calendar, &QCalendarWidget::activated, &dialog, &QDialog::accept);
+  fitTitle(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   const QDate picked = calendar->selectedDate();
   return xbase::julianFromYmd(picked.year(), picked.month(), picked.day());

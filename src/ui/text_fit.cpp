@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <algorithm>
+#include <functional>
 #include <optional>
 
 
@@ -210,6 +211,28 @@ bool textFits(const QWidget* control) {
   return !m || fitsIn(*m, control->font());
 }
 
+namespace {
+// The largest size of font, down to kSmallestFit of it, at which what the text needs passes the test.
+QFont shrunk(const QFont& font, const std::function<bool(const QFont&)>& passes) {
+  QFont smaller = font;
+  if (passes(smaller)) return smaller;
+  if (font.pointSizeF() > 0) {
+    const double smallest = font.pointSizeF() * kSmallestFit;
+    for (double size = font.pointSizeF() - 0.5; size >= smallest; size -= 0.5) {
+      smaller.setPointSizeF(size);
+      if (passes(smaller)) break;
+    }
+  } else {
+    const int smallest = static_cast<int>(font.pixelSize() * kSmallestFit);
+    for (int size = font.pixelSize() - 1; size >= smallest; --size) {
+      smaller.setPixelSize(size);
+      if (passes(smaller)) break;
+    }
+  }
+  return smaller;
+}
+}  // namespace
+
 void fitText(QWidget* control, bool widen) {
   auto m = measureOf(control);
   if (!m) return;
@@ -218,41 +241,21 @@ void fitText(QWidget* control, bool widen) {
     base = control->font();
     control->setProperty("yardscaleFitBase", base);
   }
-  QFont font = base.value<QFont>();
-  if (fitsIn(*m, font)) {
-    if (control->font() != font) control->setFont(font);
-    return;
-  }
-  if (widen && !m->wrap && control->parentWidget()) {
+  // First as tall as the control allows, then as wide: into free room beside it, else smaller.
+  QFont font = shrunk(base.value<QFont>(), [&](const QFont& f) { return needed(*m, f).height() <= m->room.height(); });
+  if (widen && !m->wrap && control->parentWidget() && !fitsIn(*m, font)) {
     const int more = needed(*m, font).width() - m->room.width();
     const QRect g = control->geometry();
     const bool rightAligned = isLabel(control) && (static_cast<QLabel*>(control)->alignment() & Qt::AlignRight);
-    if (needed(*m, font).height() <= m->room.height()) {
-      if (!rightAligned && g.right() + more <= freeRight(control)) {
-        control->setGeometry(g.adjusted(0, 0, more, 0));
-        return;
-      }
-      if (g.left() - more >= freeLeft(control)) {
-        control->setGeometry(g.adjusted(-more, 0, 0, 0));
-        return;
-      }
+    if (!rightAligned && g.right() + more <= freeRight(control)) {
+      control->setGeometry(g.adjusted(0, 0, more, 0));
+    } else if (g.left() - more >= freeLeft(control)) {
+      control->setGeometry(g.adjusted(-more, 0, 0, 0));
     }
+    m = measureOf(control);
   }
-  QFont smaller = font;
-  if (font.pointSizeF() > 0) {
-    const double smallest = font.pointSizeF() * kSmallestFit;
-    for (double size = font.pointSizeF() - 0.5; size >= smallest; size -= 0.5) {
-      smaller.setPointSizeF(size);
-      if (fitsIn(*m, smaller)) break;
-    }
-  } else {
-    const int smallest = static_cast<int>(font.pixelSize() * kSmallestFit);
-    for (int size = font.pixelSize() - 1; size >= smallest; --size) {
-      smaller.setPixelSize(size);
-      if (fitsIn(*m, smaller)) break;
-    }
-  }
-  control->setFont(smaller);
+  font = shrunk(font, [&](const QFont& f) { return fitsIn(*m, f); });
+  if (control->font() != font) control->setFont(font);
 }
 
 void fitTexts(QWidget* window) {
@@ -266,11 +269,16 @@ int titleWidth(const QWidget* window) {
 }
 }  // namespace
 
-void fitTitle(QMessageBox& box) {
-  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+void fitTitle(QWidget& window) {
+  auto* box = qobject_cast<QMessageBox*>(&window);
+  if (!box) {
+    window.setMinimumWidth(std::max(window.minimumWidth(), titleWidth(&window)));
+    return;
+  }
+  auto* grid = qobject_cast<QGridLayout*>(box->layout());
   if (!grid) return;
   // The box lays itself out anew when shown: a spacer as wide as the caption needs keeps it so.
-  grid->addItem(new QSpacerItem(titleWidth(&box), 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
+  grid->addItem(new QSpacerItem(titleWidth(box), 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(),
                 0, 1, grid->columnCount());
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-class QMessageBox;
 class QWidget;
 
 namespace ui {
@@ -27,8 +26,9 @@ void fitTexts(QWidget* window);
 
 // What the title bar of a window needs beside its caption: the icon and the window's buttons.
 constexpr int kTitleBarExtras = 128;
-// Widens a message box that is narrower than its caption needs (its size follows its text only).
-void fitTitle(QMessageBox& box);
+// Widens a window laid out by its contents (a message box, a standard dialog) that would be
+// narrower than its caption needs.
+void fitTitle(QWidget& window);
 
 // What an operator would see wrong in a window: a caption the window is too narrow for, a text
 // that does not fit its control, two controls (siblings, both shown) over each other. One line

@@ -14,6 +14,8 @@
 namespace {
 
 const char* kLong = "ยอดเงินคงเหลือของพ่อค้ารายนี้ ณ วันนี้";
+// The dialogs' font, whatever the application's is by then.
+const QFont kFont("Loma", 10);
 
 // A label too narrow for its text, with or without free room beside it: widened into the room
 // when there is some, drawn smaller when there is none, cut never.
@@ -27,7 +29,7 @@ TEST(TextFit, ALabelIsWidenedIntoFreeRoomElseDrawnSmaller) {
                {"a button right beside it", 92, Qt::AlignLeft, false},
                {"right-aligned, free room left", 0, Qt::AlignRight, true}};
   for (const Case& c : cases) {
-    ui::Dialog dialog(nullptr, 500, 120, "fit");
+    ui::Dialog dialog(nullptr, 500, 120, "fit", kFont);
     QLabel* label = dialog.label(10, c.alignment & Qt::AlignRight ? 140 : 10, xbase::utf8ToCp874(kLong), 80, 12);
     label->setAlignment(c.alignment | Qt::AlignVCenter);
     if (c.neighbourColumn) dialog.button(10, c.neighbourColumn, 40, 12, "x", [] {});
@@ -50,7 +52,7 @@ TEST(TextFit, ALabelIsWidenedIntoFreeRoomElseDrawnSmaller) {
 
 // A text set while the window is open is fitted when it is drawn.
 TEST(TextFit, ATextSetLaterIsDrawnSmaller) {
-  ui::Dialog dialog(nullptr, 300, 100, "later");
+  ui::Dialog dialog(nullptr, 300, 100, "later", kFont);
   QLabel* label = dialog.label(10, 5, "", 90, 12);
   dialog.button(10, 96, 40, 12, "x", [] {});
   bool fitted = false;

@@ -6,13 +6,16 @@
 #include <QLabel>
 #include <algorithm>
 #include <tuple>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <sstream>
 
 #include "app/demo_yard.h"
+#include "platform/process.h"
 #include "ui/operator_events.h"
 #include "ui/yard_screen_fixture.h"
 #include "weighing/screens/transaction_screen.h"
@@ -51,6 +54,25 @@ class OperatorDayTest : public uitest::YardScreenFixture {
     return status.seek(key) ? status.get(field).asNumber() : 0;
   }
 
+  // Answers the printing that follows a yes to the print question on a machine without the
+  // form's printer: "PDF file" in the chooser, the file's name typed, print in the preview.
+  static void printsToPdf(const std::string& pdf) {
+    uitest::whenModalWhere(uitest::named("printerChoice"), [pdf](QWidget* chooser) {
+      uitest::whenModalWhere([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; },
+                             [pdf](QWidget* files) {
+                               clickOn(files->findChild<QLineEdit*>("fileNameEdit"));
+                               press(Qt::Key_A, Qt::ControlModifier);
+                               typeText(pdf.c_str());
+                               press(Qt::Key_Return);
+                             });
+      uitest::whenModalWhere(uitest::named("printPreview"), [](QWidget* preview) { clickOn(preview, "print"); });
+      auto* list = chooser->findChild<QListWidget*>("printers");
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                        list->visualItemRect(list->item(list->count() - 1)).center());
+      clickOn(chooser, "ok");
+    });
+  }
+
   uint32_t records(const char* table) {
     Workspace other;
     Runtime keys(other, clock);
@@ -60,7 +82,7 @@ class OperatorDayTest : public uitest::YardScreenFixture {
 
 // A deposit, a withdrawal and a stock adjustment, each entered from the New button with the
 // keyboard: the focus starts in the merchant, Tab walks the fields, F10 saves; the day record
-// takes it, and the message bar says so.
+// takes it, the message bar says so, and the document prints to a PDF file chosen for it.
 TEST_F(OperatorDayTest, DocumentsEnteredWithMouseAndKeyboard) {
   struct Case {
     int kind;
@@ -68,12 +90,14 @@ TEST_F(OperatorDayTest, DocumentsEnteredWithMouseAndKeyboard) {
     const char* amount;
     const char* field;
     double booked;
-  } cases[] = {{7, "money1", "1500.50", "M_IN", 1500.50},
-               {8, "money2", "700", "M_OUT", 700},
-               {9, "stock", "-250", "P_ADJ", -250}};
+    const char* printed;  // as the document's PDF shows the amount
+  } cases[] = {{7, "money1", "1500.50", "M_IN", 1500.50, "1,500.50"},
+               {8, "money2", "700", "M_OUT", 700, "700.00"},
+               {9, "stock", "-250", "P_ADJ", -250, "-250"}};
   for (const Case& c : cases) {
     ui.said.clear();
-    ui.answers = {false};  // the print question after a new document
+    ui.answers = {true};  // the print question after a new document
+    const std::string pdf = dir.file("document" + std::to_string(c.kind) + ".pdf");
     const uint32_t before = records(c.table);
     const double bookedBefore = todays("M01", c.field);
     std::string firstFocus, afterMerchant;
@@ -90,6 +114,7 @@ TEST_F(OperatorDayTest, DocumentsEnteredWithMouseAndKeyboard) {
         press(Qt::Key_Tab);
       }
       fillIn(w, "CAMOUNT", c.amount);
+      printsToPdf(pdf);
       press(Qt::Key_F10);
       press(Qt::Key_Escape);  // leaves the screen
     });
@@ -97,7 +122,10 @@ TEST_F(OperatorDayTest, DocumentsEnteredWithMouseAndKeyboard) {
     EXPECT_EQ(firstFocus, "CCOMPANY") << c.kind;
     EXPECT_EQ(afterMerchant, c.kind == 9 ? "CPRODUCT" : "CREMARK1") << c.kind;
     EXPECT_EQ(name, QString::fromUtf8("ร้านเจริญ")) << c.kind;
-    ASSERT_EQ(told().size(), 1u) << c.kind << ": " << (told().empty() ? "" : told()[0]);
+    ASSERT_EQ(told().size(), 1u) << c.kind << ": " << (told().empty() ? "" : told()[0]);  // the question
+    const std::string text = platform::runProcess("pdftotext", {"-layout", pdf, "-"}).output;
+    EXPECT_NE(text.find("M01"), std::string::npos) << c.kind << "\n" << text;
+    EXPECT_NE(text.find(c.printed), std::string::npos) << c.kind << "\n" << text;
     EXPECT_EQ(records(c.table), before + 1) << c.kind;
     EXPECT_DOUBLE_EQ(todays("M01", c.field) - bookedBefore, c.booked) << c.kind;
     ASSERT_EQ(ui.notices.size(), 1u) << c.kind;

@@ -8,9 +8,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <string>
+
+#include "ui/support.h"
 
 namespace uitest {
 
@@ -80,6 +84,26 @@ inline void fillIn(QWidget* window, const char* field, const char* utf8) {
   clickOn(window, field);
   press(Qt::Key_A, Qt::ControlModifier);
   typeText(utf8);
+}
+
+// Once the modal window on top is one that is(window) accepts, hands it to act (the operator's
+// eyes on a window of Qt's own, such as the file chooser, or on one of a given name).
+inline void whenModalWhere(std::function<bool(QWidget*)> is, std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer(qApp);
+  QObject::connect(timer, &QTimer::timeout, [timer, is, act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (w && w->isVisible() && is(w)) {
+      timer->stop();
+      timer->deleteLater();
+      activate(w);
+      saveShot(w);
+      act(w);
+    }
+  });
+  timer->start(5);
+}
+inline std::function<bool(QWidget*)> named(const char* name) {
+  return [name](QWidget* w) { return w->objectName() == name; };
 }
 
 inline std::string focused() {

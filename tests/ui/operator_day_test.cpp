@@ -282,3 +282,57 @@ TEST_F(OperatorDayTest, SearchFindsTheRightTicketOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A second weighing whose merchant the operator changes to one locked at a credit of 0: the save
+// is refused with the credit message for that merchant, and the ticket stays waiting.
+TEST_F(OperatorDayTest, TheCreditTestIsOfTheMerchantTyped) {
+  ASSERT_NE(line, nullptr);
+  {
+    Workspace other;
+    Runtime keys(other, clock);
+    WorkArea& company = other.area(1);
+    company.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
+    company.openIndex(dir.file("yard/tables/company.ntx"));
+    company.append();
+    company.put("CODE", Value::text("M02"));
+    company.put("NAME", Value::text("locked"));
+    company.put("CREDIT", Value::number(0));
+    company.put("LOCK", Value::text("Y"));
+  }
+  ui.answers = {false};
+  auto startWith = [](QWidget* w, const char* plate) {
+    uitest::whenModal([plate](QWidget*) {
+      typeText(plate);
+      press(Qt::Key_Return);
+    }, w);
+    press(Qt::Key_F2);
+  };
+  QString state;
+  uitest::whenModal([&](QWidget* w) {
+    startWith(w, "KB 88");
+    typeText("M01");
+    fillIn(w, "CFARMER", "F01");
+    fillIn(w, "CPRODUCT", "P01");
+    scaleShows(15000);
+    clickOn(w, "W1");
+    press(Qt::Key_F10);
+    startWith(w, "KB 88");
+    fillIn(w, "CCOMPANY", "M02");
+    press(Qt::Key_Tab);
+    scaleShows(5200);
+    clickOn(w, "W2");
+    press(Qt::Key_F10);  // refused: the entry stays open
+    press(Qt::Key_Escape);
+    state = w->findChild<QLabel*>("CSTAT")->text();
+    feeder.reset();
+    press(Qt::Key_Escape);
+  });
+  weighing::screens::transactionScreen(context, 1);
+  EXPECT_EQ(told(), std::vector<std::string>{"ยอดเงินคงค้างเกินวงเงิน"});
+  EXPECT_EQ(state, QString::fromUtf8("รอชั่งออก"));
+  EXPECT_DOUBLE_EQ(todays("M02", "P_IN"), 0);
+}
+
+}  // namespace

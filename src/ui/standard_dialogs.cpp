@@ -1,6 +1,10 @@
 #include "ui/standard_dialogs.h"
 
 #include <QCalendarWidget>
+#include <optional>
+#include <QLabel>
+#include <QGroupBox>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -21,10 +25,33 @@ namespace ui {
 
 using common::thai;
 
+namespace {
+// The captions Qt's own font dialog shows, in Thai (this system has no Thai translation of Qt).
+void thaiFontDialog(QFontDialog& dialog) {
+  static const std::pair<const char*, const char*> kCaptions[] = {
+      {"&Font", "แ&บบอักษร"},          {"Font st&yle", "&ลักษณะ"},      {"&Size", "&ขนาด"},
+      {"Effects", "ลักษณะพิเศษ"},       {"Stri&keout", "ขีด&ฆ่า"},         {"&Underline", "ขีดเส้น&ใต้"},
+      {"Sample", "ตัวอย่าง"},           {"Wr&iting System", "ระบบ&ตัวเขียน"}};
+  auto thaiOf = [](const QString& text) -> std::optional<QString> {
+    for (const auto& [english, own] : kCaptions)
+      if (text == QLatin1String(english)) return toQt(thai(own));
+    return std::nullopt;
+  };
+  for (QLabel* l : dialog.findChildren<QLabel*>())
+    if (auto t = thaiOf(l->text())) l->setText(*t);
+  for (QGroupBox* g : dialog.findChildren<QGroupBox*>())
+    if (auto t = thaiOf(g->title())) g->setTitle(*t);
+  for (QCheckBox* c : dialog.findChildren<QCheckBox*>())
+    if (auto t = thaiOf(c->text())) c->setText(*t);
+  for (QDialogButtonBox* b : dialog.findChildren<QDialogButtonBox*>()) setThaiButtons(*b);
+}
+}  // namespace
+
 std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const std::string& title) {
   QFontDialog dialog(initial, parent);
   dialog.setOption(QFontDialog::DontUseNativeDialog);
-  if (!title.empty()) dialog.setWindowTitle(toQt(title));
+  dialog.setWindowTitle(toQt(title.empty() ? thai("เลือกแบบอักษร") : title));
+  thaiFontDialog(dialog);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return dialog.selectedFont();
 }

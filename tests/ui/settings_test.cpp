@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QFontDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -149,12 +153,21 @@ TEST_F(SettingsTest, ARunningNumberTableHeldElsewhereKeepsTheDialogShut) {
 }
 
 // With "Font"/"Ratio" 2 a stored -20 is offered as 10 and a chosen 12 stored as -24; a
-// cancelled chooser changes nothing, and both write the eighteen font keys.
+// cancelled chooser changes nothing, and both write the eighteen font keys. The chooser speaks
+// Thai: no caption of it in English letters.
 TEST_F(SettingsTest, FontChooserScalesHeights) {
   int offered = 0;
+  std::vector<std::string> english;
   uitest::whenModal([&](QWidget* w) {
     auto* dialog = qobject_cast<QFontDialog*>(w);
     ASSERT_NE(dialog, nullptr);
+    auto latin = [&](const QString& text) {
+      if (text.contains(QRegularExpression("[A-Za-z]"))) english.push_back(text.toStdString());
+    };
+    latin(w->windowTitle());
+    for (QLabel* l : w->findChildren<QLabel*>()) latin(l->text());
+    for (QGroupBox* g : w->findChildren<QGroupBox*>()) latin(g->title());
+    for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) latin(b->text());
     offered = dialog->currentFont().pointSize();
     QFont chosen = dialog->currentFont();
     chosen.setPointSize(12);
@@ -163,6 +176,7 @@ TEST_F(SettingsTest, FontChooserScalesHeights) {
   });
   shell::screens::FONTSEL(context, 1);
   EXPECT_EQ(offered, 10);
+  EXPECT_EQ(english, std::vector<std::string>{});
   EXPECT_EQ(rt.vars().find("CHEIGHT1")->asText(), "-24");
 
   const std::string before = rt.vars().find("CHEIGHT4")->asText();

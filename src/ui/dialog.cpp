@@ -180,12 +180,21 @@ bool Dialog::keyPressed(int key) {
       }
     return false;  // the dialog's own Escape: reject, under its closing test
   }
+  QWidget* focus = QApplication::focusWidget();
+  // From a field with another editable field after it, Enter moves on (as data entry does);
+  // from the last one, or elsewhere, it takes the default button.
+  for (size_t i = 0; i < fields_.size(); ++i)
+    if (focus == fields_[i]->widget())
+      for (size_t j = i + 1; j < fields_.size(); ++j)
+        if (fields_[j]->editable() && fields_[j]->widget()->isVisibleTo(window_)) {
+          window_->focusNext();
+          return true;
+        }
   for (auto& [b, role] : buttons_)
     if ((role == ButtonRole::Default || (b && b->isDefault())) && usable(b)) {
       b->click();
       return true;
     }
-  QWidget* focus = QApplication::focusWidget();
   if (auto* pressed = qobject_cast<QPushButton*>(focus); pressed && pressed->window() == window_) {
     pressed->click();
     return true;

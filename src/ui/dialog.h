@@ -71,8 +71,9 @@ class Dialog {
   // A key of the dialog that clicks the button at once (while it is enabled), as the mouse does.
   void shortcut(QPushButton* button, const QKeySequence& key);
   // The Enter key anywhere in the dialog runs action instead of pressing a default button;
-  // an empty action gives Enter back. Without one, Enter runs the Default button, clicks the
-  // button that has the focus, or moves on from a field as Tab does.
+  // an empty action gives Enter back. Without one, Enter moves on from a field that has another
+  // editable field after it, as Tab does; else it runs the Default button, clicks the button
+  // that has the focus, or moves on.
   void setEnterAction(std::function<void()> action);
   // Runs the VALID of a field the operator left for an accepting action (or is still in):
   // false (the focus back in that field) when it refuses. Buttons of role Action call it.

@@ -79,6 +79,8 @@ class EditField::Filter : public QObject {
     if (returningTo && returningTo != field_.edit_ && to == returningTo) return QObject::eventFilter(watched, event);
     checking_ = true;
     field_.commit();
+    // A number is shown again through its picture ("5000" becomes "5,000.00").
+    if (field_.type_ == xbase::Value::Type::Number) field_.refresh();
     if (to && to->window() == field_.edit_->window()) {
       if (!isButton(to)) {
         if (!field_.validate()) field_.takeFocusBack();
@@ -104,7 +106,11 @@ class EditField::Filter : public QObject {
 void EditField::takeFocusBack() {
   QLineEdit* edit = edit_;
   returningTo = edit;
-  QTimer::singleShot(0, edit, [edit] { edit->setFocus(Qt::OtherFocusReason); });
+  // What it shows is selected, so that what the operator types next replaces it.
+  QTimer::singleShot(0, edit, [edit] {
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+  });
 }
 
 bool EditField::editable() const { return edit_->isEnabled() && !edit_->isReadOnly(); }

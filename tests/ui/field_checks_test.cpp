@@ -167,15 +167,21 @@ TEST(FieldChecks, TabOntoAButtonChecksTheFieldOnce) {
   EXPECT_EQ(u.validA, 0);
 }
 
-TEST(FieldChecks, EnterRunsTheDefaultButtonAfterTheFieldsCheck) {
+// Enter moves on from a field with another editable field after it (checking it as Tab does), and
+// from the last field runs the default button.
+TEST(FieldChecks, EnterMovesOnThenRunsTheDefaultButton) {
   for (bool accept : {true, false}) {
     Bench t(true);
     t.acceptA = accept;
+    std::string afterFirstEnter;
     t.operate([&] {
       QTest::mouseClick(t.fieldA->widget(), Qt::LeftButton);
       press(Qt::Key_Return);
+      afterFirstEnter = focus() == t.fieldB->widget() ? "B" : focus() == t.fieldA->widget() ? "A" : "?";
+      press(Qt::Key_Return);
     });
-    EXPECT_EQ(t.validA, 1);
+    EXPECT_EQ(afterFirstEnter, accept ? "B" : "A");
+    EXPECT_EQ(t.validA, accept ? 1 : 2);  // refused, the second Enter leaves A again
     EXPECT_EQ(t.actions, accept ? std::vector<std::string>{"ok"} : std::vector<std::string>{});
   }
 }
@@ -197,6 +203,33 @@ TEST(FieldChecks, EscapeWithoutACancelButtonRejectsUnderTheClosingTest) {
     dialog.exec();
     EXPECT_EQ(stillOpen, !allowed);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A refused amount: the focus comes back with the shown value selected, so the amount typed next
+// replaces it; a number left is shown again through its picture.
+TEST(FieldChecks, ARefusedAmountIsTypedOverAndShownThroughItsPicture) {
+  ui::Dialog dialog(nullptr, 300, 120, "amount");
+  Value amount = Value::number(0, 12, 2), other = Value::text("   ");
+  ui::EditField& money = dialog.edit(10, 10, 80, 12, [&] { return amount; }, [&](const Value& v) { amount = v; },
+                                     "999,999,999.99");
+  money.setValid([&] { return amount.asNumber() > 0; });
+  dialog.edit(30, 10, 80, 12, [&] { return other; }, [&](const Value& v) { other = v; });
+  QString shown;
+  uitest::whenModal([&](QWidget* w) {
+    QTest::mouseClick(money.widget(), Qt::LeftButton);
+    press(Qt::Key_Tab);  // 0.00 refused: back, selected
+    QTest::keyClicks(focus(), "5000");
+    press(Qt::Key_Tab);
+    shown = money.widget()->text().trimmed();
+    w->close();
+  });
+  dialog.exec();
+  EXPECT_EQ(amount.asNumber(), 5000);
+  EXPECT_EQ(shown, "5,000.00");
 }
 
 }  // namespace

@@ -198,7 +198,10 @@ TEST_F(SettingsTest, TheSystemDateIsAskedOfTheSystem) {
     asked.insert(asked.end(), args.begin(), args.end());
     return platform::ProcessResult{true, 1, "Access denied\n"};
   };
-  uitest::whenModal([](QWidget* w) { w->close(); });  // closed without picking: today
+  uitest::whenModal([](QWidget* w) { w->close(); });  // closed without picking: nothing asked
+  shell::screens::DTSET(context, refuse);
+  EXPECT_EQ(asked, std::vector<std::string>{});
+  uitest::whenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->accept(); });  // today picked
   shell::screens::DTSET(context, refuse);
   EXPECT_EQ(asked, (std::vector<std::string>{"timedatectl", "set-time", "2024-03-01 09:00:00"}));
   ASSERT_EQ(ui.said.size(), 1u);

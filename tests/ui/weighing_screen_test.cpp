@@ -67,8 +67,9 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
   EXPECT_TRUE(closeRefused);
   EXPECT_EQ(statusAfterFirst, QString::fromUtf8("รอชั่งออก"));
   EXPECT_EQ(statusAfterSecond, QString::fromUtf8("ชั่งเสร็จแล้ว"));
-  // The merchant's day now holds the ticket: its balance is the start button's tooltip.
-  EXPECT_TRUE(startTooltip.startsWith(QString::fromUtf8("เงินคงเหลือ = -42,750.00 บาท"))) << startTooltip.toStdString();
+  // The merchant's day now holds the ticket: its balance follows the start button's own tooltip.
+  EXPECT_TRUE(startTooltip.startsWith(QString::fromUtf8("ชั่งรถเข้า-ออก (F2)\nเงินคงเหลือ = -42,750.00 บาท")))
+      << startTooltip.toStdString();
   // Nothing was refused or warned of; the only question is the print offer after the second weighing.
   ASSERT_EQ(ui.said.size(), 1u);
   EXPECT_EQ(cp874ToUtf8(ui.said[0].text), "พิมพ์ใบชั่งน้ำหนัก");

@@ -1,5 +1,6 @@
 #include "shell/screens/settings_dialogs.h"
 
+#include <optional>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -224,7 +225,11 @@ void DTSET(SettingsContext& c, const SystemCommand& run) {
   xbase::CallScope entered(c.rt.calls(), "settings_dialogs", "DTSET");
   const platform::LocalTime now = c.rt.clock().now();
   const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
-  const xbase::JulianDay day = ui::pickDate(c.parent, today, thai("  กำหนดวันที่ของระบบ")).value_or(today);
+  // Closed without a pick, the system's date is left alone (setting it to today again would ask
+  // the system for nothing but an authorisation).
+  const std::optional<xbase::JulianDay> picked = ui::pickDate(c.parent, today, thai("  กำหนดวันที่ของระบบ"));
+  if (!picked) return;
+  const xbase::JulianDay day = *picked;
   int y = 0, m = 0, d = 0;
   xbase::ymdFromJulian(day, y, m, d);
   char when[32];

@@ -208,7 +208,11 @@ bool Screen::validate(const FieldPlace& f) {
 }
 
 void Screen::balance(const Balance& b) {
-  buttons_[4]->setToolTip(b.found ? ui::toQt(b.tooltip) : QString());
+  // The start button's own tip and key, and under them the merchant's booked balance of the day.
+  const Button& start = kButtons[4];
+  QString tip = withKey(thai(family_.document ? start.documentTooltip : start.tooltip), start.key);
+  if (b.found) tip += "\n" + ui::toQt(b.tooltip);
+  buttons_[4]->setToolTip(tip);
   refresh("CSAYSTAT");
 }
 
@@ -331,7 +335,7 @@ void Screen::PROCDISP() {
   refresh("");
   const bool any = w.recCount() > 0 && !w.eof();
   const bool marked = any && w.deleted();
-  for (int b : {1, 2, 3, 4, 5, 8}) setButton(b, true);
+  for (int b : {1, 2, 3, 4, 5, 8, 12}) setButton(b, true);
   setButton(7, any);
   setButton(6, any && !marked);
   setButton(11, any && !marked);
@@ -365,7 +369,8 @@ void Screen::enableFields(int stepNow, bool completed) {
 
 // The buttons of an entry: Save (when it can be saved yet) and Cancel.
 void Screen::entryButtons(bool saveOn) {
-  for (int b : {1, 2, 3, 4, 5, 6, 7, 8, 11}) setButton(b, false);
+  // Exit too: an entry is left by saving or cancelling it (Escape cancels).
+  for (int b : {1, 2, 3, 4, 5, 6, 7, 8, 11, 12}) setButton(b, false);
   setButton(9, saveOn);
   setButton(10, true);
 }

@@ -89,7 +89,9 @@ void framedPicture(const QString& file, QSize size, const char* caption, QColor 
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
   background(p, pm.rect(), top, bottom);
-  truck(p, QPointF(size.width() * 0.08, size.height() * 0.18), size.height() / 110.0);
+  // The truck (platform from -10 to 115 of its units) keeps to the left half, clear of the caption.
+  const double scale = std::min(size.height() / 110.0, (size.width() * 0.46 - 8) / 125.0);
+  truck(p, QPointF(size.width() * 0.04 + 10 * scale, size.height() * 0.18), scale);
   p.setPen(Qt::white);
   p.setFont(thaiFont(std::max(14, size.height() / 8), true));
   p.drawText(QRect(size.width() / 2, 0, size.width() / 2 - 6, size.height()), Qt::AlignCenter | Qt::TextWordWrap,

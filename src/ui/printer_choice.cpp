@@ -34,7 +34,9 @@ std::optional<PrintTarget> choosePrintTarget(QWidget* parent, const std::string&
                                              const std::vector<std::string>& installed) {
   Dialog dialog(parent, 360, 250, thai("  ส่วนการเลือกเครื่องพิมพ์"));
   dialog.widget()->setObjectName("printerChoice");
-  QLabel* told = dialog.label(5, 8, thai("ไม่พบเครื่องพิมพ์ชื่อ ") + wanted + thai(" เลือกที่จะพิมพ์:"), 164, 12);
+  QLabel* told = dialog.label(
+      5, 8, wanted.empty() ? thai("เครื่องพิมพ์ของเครื่องนี้:") : thai("ไม่พบเครื่องพิมพ์ชื่อ ") + wanted + thai(" เลือกที่จะพิมพ์:"),
+      164, 12);
   told->setObjectName("told");
   told->setWordWrap(true);
   int chosen = 0;

@@ -23,7 +23,8 @@ std::string namedPrinter(const std::string& wanted, const std::vector<std::strin
 
 // The dialog: installed in a list, and last the entry "แฟ้ม PDF…", which asks for a file name
 // (a name without an extension gets ".pdf"). wanted (code page 874) is the name that was not
-// found. Nothing when the operator cancels.
+// found (empty: the printer set-up, which only shows the choice). Nothing when the operator
+// cancels.
 std::optional<PrintTarget> choosePrintTarget(QWidget* parent, const std::string& wanted,
                                              const std::vector<std::string>& installed);
 

@@ -12,12 +12,11 @@
 #include <QIdentityProxyModel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/thai_text.h"
+#include "ui/printer_choice.h"
 #include "ui/qt_text.h"
 #include "ui/text_fit.h"
 
@@ -133,9 +132,9 @@ std::optional<xbase::JulianDay> pickDate(QWidget* parent, xbase::JulianDay start
 }
 
 void printerSetup(QWidget* parent) {
-  QPrinter printer;
-  QPrintDialog dialog(&printer, parent);
-  dialog.exec();
+  // The machine's printers in the Thai chooser of the forms (Qt's own set-up speaks English);
+  // each form then finds its printer by name or asks.
+  (void)choosePrintTarget(parent, "", installedPrinters());
 }
 
 std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter) {

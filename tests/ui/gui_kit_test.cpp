@@ -185,6 +185,17 @@ TEST(StandardDialogs, TheDatePickerIsThai) {
   EXPECT_EQ(*day, xbase::julianFromYmd(2024, 3, 16));
 }
 
+// The printer set-up of the menu is the Thai list of this machine's printers, left with Escape.
+TEST(StandardDialogs, ThePrinterSetUpIsThai) {
+  QString told;
+  uitest::whenModal([&](QWidget* w) {
+    told = w->findChild<QLabel*>("told")->text();
+    QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+  });
+  ui::printerSetup(nullptr);
+  EXPECT_EQ(told, QString::fromUtf8("เครื่องพิมพ์ของเครื่องนี้:"));
+}
+
 // Two pages of Thai text, lines and a missing picture to a PDF file.
 TEST(PrintJob, PagesGoToAPdfFile) {
   testsupport::TempDir dir;

@@ -98,7 +98,9 @@ class PeriodClosingTest : public ::testing::Test, public testsupport::YardFixtur
     s.use(dir.file("status.dbf"), OpenMode::Shared);
     for (uint32_t r = 1; r <= s.recCount(); ++r) {
       s.goTo(r);
-      if (s.get("DATE").asDate() == d && s.get("CODE").asText().substr(0, 3) == code) return s.get(field).asNumber();
+      std::string stored = s.get("CODE").asText();
+      stored.erase(stored.find_last_not_of(' ') + 1);
+      if (s.get("DATE").asDate() == d && stored == code) return s.get(field).asNumber();
     }
     return std::nullopt;
   }
@@ -183,11 +185,14 @@ TEST_F(PeriodClosingTest, MerchantTerms) {
                        {"LEVEL3", Value::number(3000)}, {"LEVEL4", Value::number(4000)},
                        {"INT_R1", Value::number(1)}, {"INT_R2", Value::number(2)},
                        {"SERVAR", Value::text("Y")}, {"SERVICE", Value::number(1)}});
+  // C10 has terms of its own; C1, which begins its code, is not in the merchant table.
+  merchant("C10", "", {{"LEVEL1", Value::number(1000)}, {"INT_R1", Value::number(1)}, {"INT_R2", Value::number(1)}});
   opening("M01", march(1), 100000);
   buyIn("M01", march(1), "09:00", 10000, 0, 0, false, 5);   // pooled: no quantity received
   buyIn("M01", march(1), "09:30", 11000, 1000, 1000);        // 10,000 kg bought for 10,000.00
   buyIn("M03", march(1), "10:00", 2000, 1000, 1000);         // 1,000 kg for 1,000.00
   buyIn("M09", march(1), "11:00", 2000, 1000, 1000);         // not in the merchant table
+  buyIn("C1", march(1), "11:30", 2000, 1000, 1000);          // nor this one, whose code begins C10's
   const accounts::ClosingResult r = close(march(1), march(1));
   ASSERT_TRUE(r.done);
   EXPECT_DOUBLE_EQ(*day("M01", march(1), "M_SER"), 1.00);
@@ -197,9 +202,11 @@ TEST_F(PeriodClosingTest, MerchantTerms) {
   EXPECT_DOUBLE_EQ(*day("M03", march(1), "M_INT"), 20.02);
   EXPECT_DOUBLE_EQ(*day("M09", march(1), "M_SER"), 0.10);
   EXPECT_DOUBLE_EQ(*day("M09", march(1), "M_INT"), 0);
+  EXPECT_DOUBLE_EQ(*day("C1", march(1), "M_INT"), 0);
+  EXPECT_DOUBLE_EQ(*day("C1", march(1), "M_SER"), 0.10);
   // The run's figures are those of every merchant walked together.
-  EXPECT_EQ(r.merchants, 3u);
-  EXPECT_DOUBLE_EQ(r.service, 2.10);
+  EXPECT_EQ(r.merchants, 4u);
+  EXPECT_DOUBLE_EQ(r.service, 2.20);
   EXPECT_DOUBLE_EQ(r.interest, 20.02);
 }
 

@@ -30,6 +30,21 @@ TEST(DayInterest, SteppedAndOneRate) {
   }
 }
 
+// Tier limits that are not whole hundreds of thousands: each tier's interest is rounded by itself
+// before they are added (1.00 + 0.99), not the sum once (2.00).
+TEST(DayInterest, EachTierRoundedByItself) {
+  accounts::InterestTerms terms;
+  const double levels[4] = {1004, 2000, 3000, 4000};
+  for (int i = 0; i < 4; ++i) terms.levels[i] = levels[i];
+  terms.rates[0] = 0.1;
+  terms.rates[1] = 0.2;
+  terms.method = "S";
+  struct Case {
+    double debit, interest;
+  } cases[] = {{1500, 1.99}, {1004, 1.00}, {1005, 1.00}, {2000, 2.99}};
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(accounts::dayInterest(c.debit, terms, 2, false), c.interest) << c.debit;
+}
+
 JulianDay march(int d) { return julianFromYmd(2024, 3, d); }
 
 // A yard with every table the closing reads, and the default settings.

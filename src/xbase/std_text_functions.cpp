@@ -100,12 +100,15 @@ void registerTextFunctions(Runtime& rt) {
     std::string out;
     size_t pos = 0;
     long long seen = 0, done = 0;
+    // The result keeps to the bound of every text a function builds (as REPLICATE's).
+    const auto limit = static_cast<size_t>(FunctionArgs::kMaxTextLength);
     while (true) {
       size_t at = s.find(search, pos);
       if (at == std::string::npos) break;
       ++seen;
       out.append(s, pos, at - pos);
       if (seen >= first && (count < 0 || done < count)) {
+        if (out.size() + with.size() > limit) a.fail();
         out += with;
         ++done;
       } else {
@@ -113,6 +116,7 @@ void registerTextFunctions(Runtime& rt) {
       }
       pos = at + search.size();
     }
+    if (out.size() + (s.size() - pos) > limit) a.fail();
     out.append(s, pos, std::string::npos);
     return Value::text(std::move(out));
   });
@@ -121,6 +125,7 @@ void registerTextFunctions(Runtime& rt) {
     long long startN = a.whole(1);
     size_t start = startN < 1 ? 0 : std::min(static_cast<size_t>(startN - 1), s.size());
     size_t del = std::min(a.count(2), s.size() - start);
+    if (s.size() - del + a.text(3).size() > static_cast<size_t>(FunctionArgs::kMaxTextLength)) a.fail();
     return Value::text(s.substr(0, start) + a.text(3) + s.substr(start + del));
   });
   defineFunction(rt, "REPLICATE", [](FunctionArgs& a) {

@@ -230,6 +230,18 @@ TEST_F(ExpressionTest, DivisionByZeroIsTheHandlersDecision) {
   EXPECT_EQ(seen, (std::vector<int>{kErrZeroDiv, kErrArg}));
 }
 
+// Every function that builds text keeps to one bound, with REPLICATE's argument error (a text of
+// gigabytes otherwise takes the memory and the minutes of the machine).
+TEST_F(ExpressionTest, TextBuildersKeepToOneBound) {
+  for (const char* over : {"replicate(\"ab\", 600000)",
+                           "strtran(replicate(\"a\", 1000), \"a\", replicate(\"b\", 2000))",
+                           "strtran(replicate(\"a\", 600000), \"a\", \"bb\")",
+                           "stuff(replicate(\"a\", 1000000), 1, 0, \"b\")"})
+    EXPECT_EQ(errorOf(over).genCode, kErrArg) << over;
+  EXPECT_EQ(shown("len(strtran(replicate(\"a\", 500000), \"a\", \"bb\"))"), "N    1000000");
+  EXPECT_EQ(shown("strtran(\"aa\", \"a\", \"bb\")"), "C bbbb");
+}
+
 TEST_F(ExpressionTest, FunctionsMayBeAbbreviatedToFourLetters) {
   EXPECT_EQ(shown("tran(5, \"99\")"), "C  5");
   EXPECT_EQ(shown("subs(\"hello\", 2, 3)"), "C ell");

@@ -2,6 +2,7 @@
 
 #include "app/console_operator.h"
 #include "app/program_routines.h"
+#include "app/headless_program.h"
 #include "platform/file.h"
 #include "shell/config.h"
 #include "platform/clock.h"
@@ -61,10 +62,7 @@ int evalExpressions(const EvalRequest& request, std::ostream& out, std::ostream&
   shell::Configuration config(rt, clock);
   if (!request.config.empty()) {
     std::string problem;
-    if (!platform::isFile(request.config)) {
-      err << "eval: no configuration file " << request.config << '\n';
-      return 1;
-    }
+    if (!configFileThere(request.config, "eval", err)) return 1;
     if (!config.load(request.config, problem)) {
       err << "eval: " << problem << '\n';
       return 1;

@@ -3,12 +3,20 @@
 #include <iostream>
 
 #include "app/program_routines.h"
+#include "platform/file.h"
 
 namespace app {
 
 HeadlessProgram::HeadlessProgram() : ui(std::cerr) {}
 
+bool configFileThere(const std::string& path, const char* command, std::ostream& err) {
+  if (platform::isFile(path)) return true;
+  err << command << ": no configuration file " << path << "\n";
+  return false;
+}
+
 bool HeadlessProgram::load(const std::string& configPath, const char* command) {
+  if (!configFileThere(configPath, command, std::cerr)) return false;
   std::string problem;
   if (!config.load(configPath, problem)) {
     std::cerr << command << ": " << problem << "\n";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include "app/console_operator.h"
@@ -15,6 +16,11 @@
 #include "xbase/runtime.h"
 
 namespace app {
+
+// The tool's commands work on an installation that is there: a configuration file that does not
+// exist is refused (loading would create it with defaults) with "command: no configuration file
+// PATH" on err. Only the program's start-up makes a new one.
+bool configFileThere(const std::string& path, const char* command, std::ostream& err);
 
 struct HeadlessProgram {
   HeadlessProgram();

@@ -2,6 +2,7 @@
 
 #include "app/installation.h"
 #include "platform/clock.h"
+#include "app/headless_program.h"
 #include "platform/file.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
@@ -28,6 +29,7 @@ int setEmployeePassword(const std::string& configPath, const std::string& codeTy
   xbase::Runtime rt(ws, clock);
   shell::Configuration cfg(rt, clock);
   std::string problem;
+  if (!configFileThere(configPath, "password", err)) return 1;
   if (!cfg.load(configPath, problem)) {
     err << "password: " << problem << "\n";
     return 1;

@@ -58,6 +58,7 @@ const char* kUsage =
 
 // Loads an installation's configuration; throws with the reason when it cannot.
 void loadConfig(const std::string& path, shell::Configuration& config) {
+  if (!platform::isFile(path)) throw std::runtime_error("no configuration file " + path);
   std::string why;
   if (!config.load(path, why)) throw std::runtime_error(why);
 }

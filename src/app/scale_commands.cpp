@@ -160,7 +160,7 @@ int simulate(const std::vector<std::string>& args) {
     else throw std::runtime_error("unexpected argument " + a + "\n" + kUsage);
   }
   if (pty == !device.empty()) throw std::runtime_error(std::string("give either --pty or --device\n") + kUsage);
-  if (rate <= 0 || rate > 1000) throw std::runtime_error("--rate must be between 0 and 1000 frames a second");
+  if (!(rate > 0 && rate <= 1000)) throw std::runtime_error("--rate must be between 0 and 1000 frames a second");
   std::string why;
   // The frames the installation's reading expects (its line and where it looks for the sign), or
   // those of an installation's defaults; the options given change them.

@@ -141,4 +141,14 @@ TEST(ScaleCommands, ReadTellsWhatIsWrong) {
   }
 }
 
+// Rates that are no number of frames a second are refused at once (a rate of nan sent without
+// ever pausing).
+TEST(ScaleCommands, SimulateRefusesRatesThatAreNoRate) {
+  for (const char* rate : {"nan", "0", "-5", "1001", "inf"}) {
+    const platform::ProcessResult r = platform::runProcess(YARDSCALE_TOOL, {"scale", "simulate", "--pty", "--rate", rate});
+    EXPECT_NE(r.exitCode, 0) << rate;
+    EXPECT_NE(r.output.find("--rate must be between"), std::string::npos) << rate << ": " << r.output;
+  }
+}
+
 }  // namespace

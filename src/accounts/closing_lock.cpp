@@ -1,5 +1,7 @@
 #include "accounts/closing_lock.h"
 
+#include "common/thai_text.h"
+
 #include <chrono>
 #include <sstream>
 #include <thread>
@@ -66,7 +68,9 @@ void ClosingLock::releaseAll() {
 
 bool ClosingLock::holdBooking(const ClosingWait& wait) {
   if (bookingHeld_) return true;
-  if (!openFile()) return true;  // no lock file to be had: nothing can close either
+  // Without the file a booking would not keep a closing of another station out: none is made.
+  unavailable_ = !openFile();
+  if (unavailable_) return false;
   while (true) {
     // A closing under way (C held) keeps every booking out, even before it takes B.
     if (!waitFor(kRunRange, platform::File::LockKind::Shared, wait)) return false;
@@ -116,6 +120,11 @@ bool ClosingLock::write(const ClosingRecord& r) {
 std::string ClosingLock::describe(const ClosingRecord& r) {
   return r.user + "@" + r.host + " " + xbase::dateToText(r.first) + "-" + xbase::dateToText(r.last) + " (" + r.start +
          ")";
+}
+
+void tellUnavailable(common::OperatorInterface& ui, const std::string& path) {
+  ui.message(common::thai("เปิดแฟ้มควบคุมการคำนวณ ") + path + common::thai(" ไม่ได้ จึงยังบันทึกข้อมูลไม่ได้"),
+             common::thai("  ส่วนการเปิดแฟ้ม"));
 }
 
 }  // namespace accounts

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "common/operator_interface.h"
 #include "platform/file.h"
 #include "xbase/date.h"
 
@@ -43,8 +44,10 @@ class ClosingLock {
   void releaseAll();
 
   // A booking's side: waits while a closing runs (C held) and then holds B shared, until
-  // releaseBooking. False when the wait gave up (nothing held then).
+  // releaseBooking. False when the wait gave up or the file cannot be had (unavailable(); nothing
+  // held then): a booking without the lock could meet a closing of another station.
   bool holdBooking(const ClosingWait& wait);
+  bool unavailable() const { return unavailable_; }
   void releaseBooking();
   bool bookingHeld() const { return bookingHeld_; }
 
@@ -62,16 +65,22 @@ class ClosingLock {
 
   std::string path_;
   platform::File file_;
-  bool runHeld_ = false, bookingsHeld_ = false, bookingHeld_ = false;
+  bool runHeld_ = false, bookingsHeld_ = false, bookingHeld_ = false, unavailable_ = false;
 };
 
 // A booking's hold of the closing lock for the length of a scope (nothing when lock is null; an
 // enclosing hold stays the one that releases).
+// Holds the bookings lock for a booking's writes; a lock file that cannot be had is told to the
+// operator, naming the file, and nothing is booked.
+// "closing.lck cannot be opened: nothing is saved" to the operator.
+void tellUnavailable(common::OperatorInterface& ui, const std::string& path);
+
 class BookingHold {
  public:
-  BookingHold(ClosingLock* lock, const ClosingWait& wait)
+  BookingHold(ClosingLock* lock, const ClosingWait& wait, common::OperatorInterface& ui)
       : lock_(lock && !lock->bookingHeld() ? lock : nullptr) {
     held_ = !lock_ || lock_->holdBooking(wait);
+    if (!held_ && lock_->unavailable()) tellUnavailable(ui, lock_->path());
   }
   ~BookingHold() {
     if (lock_ && held_) lock_->releaseBooking();

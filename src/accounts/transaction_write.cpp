@@ -26,7 +26,7 @@ WriteResult appendTransaction(BookingContext& c, int kind, const std::function<v
   ws.select(w->number());
   // A booked append waits while a period closing runs (a first weighing books nothing: it never
   // waits); cancelling that wait writes nothing.
-  BookingHold hold(book ? c.closing : nullptr, c.closingWait);
+  BookingHold hold(book ? c.closing : nullptr, c.closingWait, c.ui);
   if (!hold.held()) return WriteResult::Refused;
   ws.select(w->number());
   if (!c.access.ADD_REC(0)) return WriteResult::Refused;
@@ -54,7 +54,7 @@ WriteResult rewriteTransaction(BookingContext& c, int kind, uint32_t record, con
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* w = ws.find("WDATA");
   if (!w || !w->isOpen()) return WriteResult::Refused;
-  BookingHold hold(c.closing, c.closingWait);  // waits while a period closing runs
+  BookingHold hold(c.closing, c.closingWait, c.ui);  // waits while a period closing runs
   if (!hold.held()) return WriteResult::Refused;
   ws.select(w->number());
   w->goTo(record);

@@ -72,6 +72,28 @@ TEST_F(CalculationTest, TheKindsAmounts) {
   EXPECT_EQ(var("CQTY"), 9500);
 }
 
+// Every kind on one second weighing (weights in either order): 15,000 and 5,200, deduction 300,
+// price 4,500, unloading 50, scale 30, other 10. Kinds 1 and 3 buy (amount and what is left of it),
+// 2, 4 and 5 charge (the fees), 6 only weighs. -1 marks a figure the kind leaves as it was.
+TEST_F(CalculationTest, EveryKindOnOneWeighing) {
+  struct Case {
+    int kind;
+    double win, wout, net, qty, amount, total;
+  } cases[] = {{1, 15000, 5200, 9800, 9500, 42750.00, 42660.00}, {3, 5200, 15000, 9800, 9500, 42750.00, 42660.00},
+               {2, 5200, 15000, 9800, 9500, -1, 90.00},          {4, 15000, 5200, 9800, 9500, -1, 90.00},
+               {5, 15000, 5200, 9800, 9500, -1, 90.00},          {6, 5200, 15000, 9800, -1, -1, -1}};
+  for (const Case& c : cases) {
+    vars({{"CWIN", Value::number(c.win)}, {"CWOUT", Value::number(c.wout)}, {"CADJ_M", Value::number(10)},
+          {"CNET", Value::number(-1)}, {"CQTY", Value::number(-1)}, {"CAMOUNT", Value::number(-1)},
+          {"CTOTAL", Value::number(-1)}});
+    weighing::WEIGHCALC(rt, c.kind);
+    EXPECT_EQ(var("CNET"), c.net) << c.kind;
+    EXPECT_EQ(var("CQTY"), c.qty) << c.kind;
+    EXPECT_DOUBLE_EQ(var("CAMOUNT"), c.amount) << c.kind;
+    EXPECT_DOUBLE_EQ(var("CTOTAL"), c.total) << c.kind;
+  }
+}
+
 TEST_F(CalculationTest, RoundingFollowsTheDecimalRule) {
   vars({{"CWIN", Value::number(1)}, {"CWOUT", Value::number(0)}, {"CADJ_W", Value::number(0)},
         {"CPRICE", Value::number(5)}});

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -266,7 +267,10 @@ bool renameFile(const std::string& from, const std::string& to, int& errorCode) 
 }
 
 bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode) {
-  const std::string tmp = path + ".tmp";
+  // A name of this process's own: two processes writing one file never share (and truncate)
+  // one temporary file.
+  static std::atomic<unsigned> written{0};
+  const std::string tmp = path + "." + std::to_string(::getpid()) + "." + std::to_string(++written) + ".tmp";
   {
     File f;
     if (!f.create(tmp)) {

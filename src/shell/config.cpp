@@ -1,5 +1,6 @@
 #include "shell/config.h"
 
+#include <optional>
 #include <cmath>
 #include <cstdio>
 
@@ -172,8 +173,11 @@ bool Configuration::load(const std::string& path, std::string& problem) {
   for (const ConfigKey& key : configKeys()) {
     std::string def = key.kind == KeyKind::Date && !*key.defaultValue ? todayText(clock_)
                                                                        : xbase::utf8ToCp874(key.defaultValue);
-    std::string value = ini_.get(key.section, key.key).value_or(def);
-    if (value == def) {
+    const std::optional<std::string> stored = ini_.get(key.section, key.key);
+    const std::string value = stored.value_or(def);
+    // Only a key that is missing is written (with its default): loading a whole file writes
+    // nothing, so commands that only read never rewrite the file another station may be saving.
+    if (!stored) {
       ini_.set(key.section, key.key, def);
       wrote = true;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "common/program_functions.h"
@@ -67,6 +69,27 @@ TEST_F(ConfigTest, FirstStartWritesEveryKeyInOrder) {
   EXPECT_FALSE(rt.vars().find("CNEEDCALC")->asLogical());
   EXPECT_EQ(rt.vars().find("CUSER")->asText(), "");
   EXPECT_EQ(rt.evaluate("chline + \"|\" + varfile").asText(), "YARD COMPANY NAME|" + path);
+}
+
+// A file that holds every key is read, never written: commands that only read leave it (and a
+// save another station makes meanwhile) alone. A missing key is added once.
+TEST_F(ConfigTest, LoadingAWholeFileWritesNothing) {
+  const std::string path = dir.file("kesto.ini");
+  ASSERT_TRUE(load(path));
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  ASSERT_TRUE(load(path));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
+
+  std::string text = testsupport::readFile(path);
+  const size_t at = text.find("TrackCode=8429\r\n");
+  ASSERT_NE(at, std::string::npos);
+  text.erase(at, std::string("TrackCode=8429\r\n").size());
+  testsupport::writeFile(path, text);
+  ASSERT_TRUE(load(path));
+  EXPECT_NE(testsupport::readFile(path).find("TrackCode=8429"), std::string::npos);
 }
 
 TEST_F(ConfigTest, ConversionsOfNumbersRatiosAndDates) {

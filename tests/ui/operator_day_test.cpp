@@ -141,18 +141,6 @@ TEST_F(OperatorDayTest, ATruckInAndOutCancelledAtEveryStep) {
   ASSERT_NE(line, nullptr);
   const uint32_t before = records("wdata1");
   ui.answers = {false};  // the print question after the second weighing
-  // Answers the plate question the F2 key brings up: a plate and Enter, or Escape.
-  auto startWith = [](QWidget* w, const char* plate) {
-    uitest::whenModal([plate](QWidget*) {
-      if (plate) {
-        typeText(plate);
-        press(Qt::Key_Return);
-      } else {
-        press(Qt::Key_Escape);
-      }
-    }, w);
-    press(Qt::Key_F2);
-  };
   auto stepNow = [this] { return static_cast<int>(rt.vars().find("CSTEP")->asNumber()); };
   auto number = [this](const char* name) { return rt.vars().find(name)->asNumber(); };
   std::vector<int> steps;
@@ -289,26 +277,8 @@ namespace {
 // is refused with the credit message for that merchant, and the ticket stays waiting.
 TEST_F(OperatorDayTest, TheCreditTestIsOfTheMerchantTyped) {
   ASSERT_NE(line, nullptr);
-  {
-    Workspace other;
-    Runtime keys(other, clock);
-    WorkArea& company = other.area(1);
-    company.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
-    company.openIndex(dir.file("yard/tables/company.ntx"));
-    company.append();
-    company.put("CODE", Value::text("M02"));
-    company.put("NAME", Value::text("locked"));
-    company.put("CREDIT", Value::number(0));
-    company.put("LOCK", Value::text("Y"));
-  }
+  addMerchant("M02", {{"NAME", Value::text("locked")}, {"CREDIT", Value::number(0)}, {"LOCK", Value::text("Y")}});
   ui.answers = {false};
-  auto startWith = [](QWidget* w, const char* plate) {
-    uitest::whenModal([plate](QWidget*) {
-      typeText(plate);
-      press(Qt::Key_Return);
-    }, w);
-    press(Qt::Key_F2);
-  };
   QString state;
   uitest::whenModal([&](QWidget* w) {
     startWith(w, "KB 88");

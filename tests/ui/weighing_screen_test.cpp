@@ -115,13 +115,11 @@ TEST_F(WeighingScreenTest, TheScreenIsInTheStackCalls) {
     return section == "Variable" && key == "Var11" ? std::string("1 +") : std::string();
   };
   uitest::whenModal([&](QWidget* w) {
-    start(w, "kb 1");
-    w->activateWindow();  // back from the plate dialog
-    QApplication::processEvents();
-    type(w, "CCOMPANY", "M01");
-    type(w, "CFARMER", "F01");  // leaving the merchant runs its check and the defaults
-    w->findChild<QPushButton*>("b10")->click();
-    w->findChild<QPushButton*>("b12")->click();
+    startWith(w, "kb 1");
+    uitest::typeText("M01");
+    uitest::press(Qt::Key_Tab);  // leaving the merchant runs its check and the defaults
+    uitest::press(Qt::Key_Escape);  // the entry cancelled
+    uitest::press(Qt::Key_Escape);  // and the screen left
   });
   weighing::screens::transactionScreen(context, 1);
   ASSERT_FALSE(dialog.calls.empty());
@@ -214,16 +212,7 @@ TEST_F(WeighingScreenTest, MarkedTicketsAndTheHireScreen) {
 // Every other kind through its screen: a truck in and out, the ticket completed and counted in the
 // merchant's day (the seller of a transfer sale is the second merchant).
 TEST_F(WeighingScreenTest, EveryKindWeighsAndBooks) {
-  {
-    Workspace other;
-    Runtime keys(other, clock);
-    WorkArea& a = other.area(1);
-    a.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
-    a.openIndex(dir.file("yard/tables/company.ntx"));
-    a.append();
-    a.put("CODE", Value::text("M02"));
-    a.put("CREDIT", Value::number(-1));
-  }
+  addMerchant("M02", {{"CREDIT", Value::number(-1)}});
   for (int kind = 2; kind <= 6; ++kind) {
     ui.said.clear();
     ui.answers = {false};

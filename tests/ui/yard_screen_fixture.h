@@ -19,6 +19,7 @@
 #include "shell/config.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "weighing/screens/weighing_context.h"
 #include "xbase/codepage.h"
@@ -79,6 +80,31 @@ class YardScreenFixture : public ::testing::Test {
       ask->findChild<QPushButton*>("ok")->click();
     }, w);
     w->findChild<QPushButton*>("b05")->click();
+  }
+
+  // Adds a merchant to the installation's merchant table, as another station would.
+  void addMerchant(const char* code, std::vector<std::pair<const char*, Value>> fields) {
+    Workspace other;
+    Runtime keys(other, clock);
+    WorkArea& a = other.area(1);
+    a.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
+    a.openIndex(dir.file("yard/tables/company.ntx"));
+    a.append();
+    a.put("CODE", Value::text(code));
+    for (const auto& [field, value] : fields) a.put(field, value);
+  }
+  // F2 on the screen w, and the plate question that comes answered as an operator does: the
+  // plate typed and Enter, or (no plate) Escape.
+  static void startWith(QWidget* w, const char* plate) {
+    uitest::whenModal([plate](QWidget*) {
+      if (plate) {
+        typeText(plate);
+        press(Qt::Key_Return);
+      } else {
+        press(Qt::Key_Escape);
+      }
+    }, w);
+    press(Qt::Key_F2);
   }
 
   // A table of the installation's data folder as another station opens it, with its index when

@@ -175,31 +175,20 @@ void visit(const QWidget* container, std::vector<std::string>& faults) {
     }
 }
 
-// The free room to the right (or left) of a control among its shown siblings.
-int freeRight(const QWidget* w) {
+// How far a control may reach towards one side among its shown siblings: the last free column
+// to its right, or the first free one to its left.
+enum class Side { Left, Right };
+int freeTo(const QWidget* w, Side side) {
   const QWidget* parent = w->parentWidget();
-  int limit = parent ? parent->contentsRect().right() : w->geometry().right();
   const QRect g = w->geometry();
+  int limit = side == Side::Right ? (parent ? parent->contentsRect().right() : g.right()) : 0;
   for (const QObject* o : parent ? parent->children() : QObjectList()) {
     const auto* s = qobject_cast<const QWidget*>(o);
     if (!s || s == w || s->isWindow() || s->isHidden() || !isControl(s)) continue;
     const QRect sg = s->geometry();
-    if (sg.bottom() < g.top() || sg.top() > g.bottom() || sg.left() <= g.right()) continue;
-    limit = std::min(limit, sg.left() - 1);
-  }
-  return limit;
-}
-
-int freeLeft(const QWidget* w) {
-  const QWidget* parent = w->parentWidget();
-  int limit = 0;
-  const QRect g = w->geometry();
-  for (const QObject* o : parent ? parent->children() : QObjectList()) {
-    const auto* s = qobject_cast<const QWidget*>(o);
-    if (!s || s == w || s->isWindow() || s->isHidden() || !isControl(s)) continue;
-    const QRect sg = s->geometry();
-    if (sg.bottom() < g.top() || sg.top() > g.bottom() || sg.right() >= g.left()) continue;
-    limit = std::max(limit, sg.right() + 1);
+    if (sg.bottom() < g.top() || sg.top() > g.bottom()) continue;
+    if (side == Side::Right && sg.left() > g.right()) limit = std::min(limit, sg.left() - 1);
+    if (side == Side::Left && sg.right() < g.left()) limit = std::max(limit, sg.right() + 1);
   }
   return limit;
 }
@@ -247,9 +236,9 @@ void fitText(QWidget* control, bool widen) {
     const int more = needed(*m, font).width() - m->room.width();
     const QRect g = control->geometry();
     const bool rightAligned = isLabel(control) && (static_cast<QLabel*>(control)->alignment() & Qt::AlignRight);
-    if (!rightAligned && g.right() + more <= freeRight(control)) {
+    if (!rightAligned && g.right() + more <= freeTo(control, Side::Right)) {
       control->setGeometry(g.adjusted(0, 0, more, 0));
-    } else if (g.left() - more >= freeLeft(control)) {
+    } else if (g.left() - more >= freeTo(control, Side::Left)) {
       control->setGeometry(g.adjusted(-more, 0, 0, 0));
     }
     m = measureOf(control);

@@ -1,9 +1,9 @@
 #include "app/table_commands.h"
 
-#include <cstring>
 #include <iomanip>
 
 #include "platform/clock.h"
+#include "storage/table_check.h"
 
 #include "xbase/codepage.h"
 #include "xbase/dbf_table.h"
@@ -54,43 +54,17 @@ int tableVerify(const std::string& path, const std::vector<std::string>& indexes
       err << "table verify: " << path << " is held exclusively by another program\n";
       return 1;
     }
-    xbase::DbfTable& table = area.table();
-    const uint32_t count = table.recCount();
-    for (uint32_t r = 1; r <= count; ++r) {
-      table.goTo(r);
-      char flag = table.recordData()[0];
-      if (flag != ' ' && flag != '*') {
-        out << path << ": record " << r << " has an invalid deletion flag\n";
-        ++faults;
-      }
-      for (size_t i = 0; i < table.fields().size(); ++i) {
-        const auto& f = table.fields()[i];
-        std::string_view v = table.raw(static_cast<int>(i));
-        bool bad = false;
-        if (f.type == 'N') {
-          for (char c : v) bad |= !(c == ' ' || c == '-' || c == '.' || c == '*' || (c >= '0' && c <= '9'));
-        } else if (f.type == 'D') {
-          bad = v != "        " && xbase::julianFromDtos(v) == xbase::kEmptyDate;
-        }
-        if (bad) {
-          out << path << ": record " << r << " field " << f.name << " holds \"" << xbase::cp874ToUtf8(v) << "\"\n";
-          ++faults;
-        }
-      }
+    const uint32_t count = area.recCount();
+    for (const storage::RecordFault& f : storage::recordFaults(area.table())) {
+      out << path << ": " << xbase::cp874ToUtf8(storage::describe(f)) << "\n";
+      ++faults;
     }
     out << path << ": " << count << " records checked\n";
     for (const std::string& ix : indexes) {
       xbase::NtxIndex index;
       index.open(ix, true, true);
-      xbase::KeyFunction key = rt.keyCompiler()(index.expression(), area);
-      std::string buf;
-      auto problems = index.verify(count, [&](uint32_t recno, char* keyOut) {
-        table.goTo(recno);
-        buf.clear();
-        key(area, buf);
-        buf.resize(index.keySize(), ' ');
-        std::memcpy(keyOut, buf.data(), index.keySize());
-      });
+      const std::vector<std::string> problems =
+          storage::indexFaults(index, area, rt.keyCompiler()(index.expression(), area));
       for (const auto& p : problems) out << ix << ": " << p << "\n";
       faults += static_cast<int>(problems.size());
       out << ix << ": key \"" << index.expression() << "\", " << (problems.empty() ? "sound" : "FAULTY") << "\n";

@@ -2,8 +2,8 @@
 
 #include "common/thai_text.h"
 
+#include <algorithm>
 #include <chrono>
-#include <sstream>
 #include <thread>
 
 #include "platform/host_path.h"
@@ -86,27 +86,108 @@ void ClosingLock::releaseBooking() {
   bookingHeld_ = false;
 }
 
-std::optional<ClosingRecord> ClosingLock::read() {
+namespace {
+
+// What a record may hold: far more than a run writes (its first line and a line a setting).
+constexpr size_t kLongestRecord = 8192;
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t from = 0;
+  while (from < text.size()) {
+    const size_t end = text.find('\n', from);
+    if (end == std::string::npos) {
+      lines.push_back(text.substr(from));  // the last line lacks its end: cut short
+      break;
+    }
+    lines.push_back(text.substr(from, end - from));
+    from = end + 1;
+  }
+  return lines;
+}
+
+// The next word of line from pos (words are parted by blanks); empty at the end. pos is left on
+// the blank after it.
+std::string word(const std::string& line, size_t& pos) {
+  pos = std::min(line.find_first_not_of(' ', pos), line.size());
+  const size_t end = std::min(line.find(' ', pos), line.size());
+  std::string w = line.substr(pos, end - pos);
+  pos = end;
+  return w;
+}
+
+// A date as dtos writes it, exactly.
+xbase::JulianDay dateOf(const std::string& text) {
+  const xbase::JulianDay day = xbase::julianFromDtos(text);
+  return text.size() == 8 && day != xbase::kEmptyDate && xbase::dtos(day) == text ? day : xbase::kEmptyDate;
+}
+
+bool printable(const std::string& text) {
+  for (unsigned char c : text)
+    if (c < ' ' || c == 0x7f) return false;
+  return true;
+}
+
+}  // namespace
+
+std::optional<ClosingRecord> ClosingLock::read(std::string* fault) {
+  std::string ignored;
+  std::string& why = fault ? *fault : ignored;
+  why.clear();
   if (!openFile()) return std::nullopt;
-  char buffer[512] = {0};
-  const size_t n = file_.readAt(0, buffer, sizeof buffer - 1);
-  std::istringstream in(std::string(buffer, n));
+  std::string text;
+  try {
+    const uint64_t size = file_.size();
+    if (size == 0) return std::nullopt;
+    if (size > kLongestRecord) {
+      why = common::thai("ยาวเกินกว่าบันทึกการคำนวณ (") + std::to_string(size) + common::thai(" ไบต์)");
+      return std::nullopt;
+    }
+    text.resize(static_cast<size_t>(size));
+    text.resize(file_.readAt(0, text.data(), text.size()));
+  } catch (const std::exception& e) {
+    why = e.what();
+    return std::nullopt;
+  }
+  const std::vector<std::string> lines = linesOf(text);
+  auto damaged = [&](size_t line) {
+    why = common::thai("บรรทัดที่ ") + std::to_string(line + 1) + common::thai(" ไม่ถูกต้อง");
+    return std::nullopt;
+  };
+  if (lines.empty() || text.back() != '\n') return damaged(lines.empty() ? 0 : lines.size() - 1);
+  const std::string& head = lines[0];
+  if (!printable(head)) return damaged(0);
   ClosingRecord r;
-  std::string first, last;
-  if (!(in >> r.state >> first >> last >> r.statusRecords >> r.user >> r.host)) return std::nullopt;
-  std::getline(in >> std::ws, r.start);
-  r.first = xbase::julianFromDtos(first);
-  r.last = xbase::julianFromDtos(last);
-  if (r.first == xbase::kEmptyDate || r.last == xbase::kEmptyDate) return std::nullopt;
+  size_t pos = 0;
+  r.state = word(head, pos);
+  const std::string first = word(head, pos), last = word(head, pos), count = word(head, pos);
+  r.user = word(head, pos);
+  r.host = word(head, pos);
+  r.start = head.substr(std::min(head.find_first_not_of(' ', pos), head.size()));
+  r.first = dateOf(first);
+  r.last = dateOf(last);
+  const bool counted = !count.empty() && count.size() <= 9 &&
+                       count.find_first_not_of("0123456789") == std::string::npos;
+  if ((r.state != "running" && r.state != "completed") || r.first == xbase::kEmptyDate ||
+      r.last == xbase::kEmptyDate || r.last < r.first || !counted || r.user.empty() || r.host.empty() ||
+      r.start.empty())
+    return damaged(0);
+  r.statusRecords = static_cast<uint32_t>(std::stoul(count));
+  for (size_t i = 1; i < lines.size(); ++i) {
+    pos = 0;
+    const std::string tag = word(lines[i], pos), name = word(lines[i], pos);
+    if (tag != "term" || name.empty() || !printable(lines[i])) return damaged(i);
+    r.terms.emplace_back(name, pos < lines[i].size() ? lines[i].substr(pos + 1) : std::string());
+  }
   return r;
 }
 
 bool ClosingLock::write(const ClosingRecord& r) {
   if (!openFile()) return false;
-  const std::string text = r.state + " " + xbase::dtos(r.first) + " " + xbase::dtos(r.last) + " " +
-                           std::to_string(r.statusRecords) + " " +
-                           (r.user.empty() ? "-" : r.user) + " " + (r.host.empty() ? "-" : r.host) + " " + r.start +
-                           "\n";
+  std::string text = r.state + " " + xbase::dtos(r.first) + " " + xbase::dtos(r.last) + " " +
+                     std::to_string(r.statusRecords) + " " + (r.user.empty() ? "-" : r.user) + " " +
+                     (r.host.empty() ? "-" : r.host) + " " + r.start + "\n";
+  for (const auto& [name, value] : r.terms) text += "term " + name + " " + value + "\n";
   try {
     file_.writeAt(0, text.data(), text.size());
     file_.truncate(text.size());

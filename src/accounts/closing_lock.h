@@ -5,12 +5,15 @@
 // around its writes only. The locks, not the file's text, say that a closing runs: a run that
 // crashed blocks nobody. The text names the last run (state, period, user, host, start), so a
 // station that meets the lock can say who closes what, and a closing that finds a run recorded
-// as "running" knows that it was interrupted.
+// as "running" knows that it was interrupted. Below that line, one line a setting: the terms the
+// run closed with ("term Calc/Rate1 0.1"); records of older runs have none.
 #pragma once
 
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "common/operator_interface.h"
 #include "platform/file.h"
@@ -18,11 +21,16 @@
 
 namespace accounts {
 
+// The settings a closing's results depend on, by configuration section and key ("Calc/Rate1"),
+// each with its value as text.
+using ClosingTerms = std::vector<std::pair<std::string, std::string>>;
+
 struct ClosingRecord {
   std::string state;  // "running" or "completed"
   xbase::JulianDay first = xbase::kEmptyDate, last = xbase::kEmptyDate;
   std::string user, host, start;
   uint32_t statusRecords = 0;  // day records when the run started: later ones are its appends
+  ClosingTerms terms;          // none in a record of an older run
 };
 
 // Waits while a lock is held elsewhere: called with who holds it (the recorded run, as text)
@@ -51,7 +59,10 @@ class ClosingLock {
   void releaseBooking();
   bool bookingHeld() const { return bookingHeld_; }
 
-  std::optional<ClosingRecord> read();
+  // The recorded run; nothing when the file holds none. A text that is not a record as write()
+  // makes it (a damaged file) gives nothing too, and with fault given says what is wrong there
+  // (code page 874); fault is left empty when the file simply holds no record.
+  std::optional<ClosingRecord> read(std::string* fault = nullptr);
   // Writes the record and syncs it.
   bool write(const ClosingRecord& record);
   // "ADMIN@host closes 01/03/2024-10/03/2024 (started ...)".

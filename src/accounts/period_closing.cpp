@@ -5,6 +5,7 @@
 #include <set>
 
 #include "accounts/business_day.h"
+#include "accounts/closing_input.h"
 #include "accounts/status_booking.h"
 #include "common/globals.h"
 #include "common/number_helpers.h"
@@ -30,30 +31,6 @@ const char* const kTotals[] = {"M_IN",  "M_OUT", "M_BUY", "M_TRN", "M_MOV", "M_S
 // What N 12,2 holds.
 constexpr double kLowest = -99999999.99, kHighest = 999999999.99;
 
-struct Settings {
-  std::string cutOff;
-  int decimals = 2;
-  bool generous = false;
-  double service = 0.1;
-  InterestTerms general;
-  std::string interestBase, serviceBase;
-};
-
-Settings settingsOf(xbase::Runtime& rt) {
-  Settings s;
-  s.cutOff = common::globalText(rt, "CCUTTM", "24:00");
-  s.decimals = static_cast<int>(common::globalNumber(rt, "CAMTFIX", 2));
-  s.generous = common::globalYes(rt, "CDECCOR");
-  s.service = common::globalNumber(rt, "CSERVICE", 0.1);
-  s.general.method = common::globalText(rt, "CLEVELC", "S");
-  const double levels[4] = {100000, 200000, 500000, 1000000};
-  for (int i = 0; i < 4; ++i) s.general.levels[i] = common::globalNumber(rt, "CLEVEL" + std::to_string(i + 1), levels[i]);
-  for (int i = 0; i < 5; ++i) s.general.rates[i] = common::globalNumber(rt, "CINT_R" + std::to_string(i + 1), 0.1 * (i + 1));
-  s.interestBase = common::globalText(rt, "CCALCBSER", "1");
-  s.serviceBase = common::globalText(rt, "CCSERIO", "0");
-  return s;
-}
-
 // A merchant's terms: its own, or the general ones when its LEVELC is "-"; a code that is not
 // in the merchant table has blank terms (no interest) and the general service rate.
 struct MerchantTerms {
@@ -61,7 +38,7 @@ struct MerchantTerms {
   double service;
 };
 
-MerchantTerms termsOf(xbase::WorkArea& company, const std::string& code, const Settings& s) {
+MerchantTerms merchantTerms(xbase::WorkArea& company, const std::string& code, const ClosingSettings& s) {
   MerchantTerms t{{}, s.service};
   if (!company.seek(code)) return t;
   const std::string levelc = company.get("LEVELC").asText();
@@ -223,10 +200,51 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   };
   if (first == xbase::kEmptyDate || last == xbase::kEmptyDate || last < first) return fail("no period");
   if (!c.lock.acquireRun(c.wait)) return fail("another closing runs");
+  std::string damage;
+  const std::optional<ClosingRecord> before = c.lock.read(&damage);
+  auto refuseRecord = [&](const std::string& fault) {
+    c.ui.message(thai("แฟ้มควบคุมการคำนวณ ") + c.lock.path() + thai(" เสียหาย: ") + fault + "\n" +
+                     thai("จึงยังไม่คำนวณ"),
+                 box);
+    return fail("closing.lck is damaged: " + c.lock.path());
+  };
+  if (!damage.empty()) return refuseRecord(damage);
+  const ClosingSettings s = closingSettings(c.rt);
+  const ClosingTerms terms = termsOf(s);
+  if (before && c.acceptTerms) {
+    const std::vector<TermChange> changes = termChanges(before->terms, terms);
+    if (!changes.empty() && !c.acceptTerms(*before, changes)) {
+      result.termsRefused = true;
+      return fail("the terms differ from the last closing's");
+    }
+  }
+  result.first = first;
+  result.last = last;
+
+  Tables t;
+  if (!openTables(c, t)) return fail("a table cannot be opened");
+  // Bookings under way finish first; none starts until the run ends.
+  if (!c.lock.acquireBookings(c.wait)) return fail("bookings did not end");
+  // The recorded run is believed only within the days the table holds.
+  if (before) {
+    if (const std::string fault = recordFault(*before, dayRange(*t.status), t.status->recCount(), first, last);
+        !fault.empty())
+      return refuseRecord(fault);
+  }
   // A run recorded as running while no one holds the lock was interrupted: its period is closed
   // again with this one.
-  const std::optional<ClosingRecord> before = c.lock.read();
   const bool interrupted = before && before->state == "running";
+  if (interrupted && !restoreAppendedKeys(c, *t.status, before->statusRecords)) {
+    c.ui.message(thai("ซ่อมดัชนีของแฟ้ม STATUS หลังการคำนวณที่ค้างไม่ได้ กรุณาจัดทำดัชนีใหม่ก่อนคำนวณ"), box);
+    return fail("the STATUS index could not be mended after an interrupted run");
+  }
+  // Nothing is computed from a damaged table or index.
+  std::vector<xbase::WorkArea*> input = {t.company, t.status};
+  input.insert(input.end(), t.transactions + 1, t.transactions + 10);
+  if (const std::string fault = inputFault(input); !fault.empty()) {
+    c.ui.message(fault, box);
+    return fail("a table or index the closing reads is damaged");
+  }
   if (interrupted && (before->first < first || before->last > last)) {
     first = std::min(first, before->first);
     last = std::max(last, before->last);
@@ -238,16 +256,6 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   result.first = first;
   result.last = last;
 
-  Tables t;
-  if (!openTables(c, t)) return fail("a table cannot be opened");
-  // Bookings under way finish first; none starts until the run ends.
-  if (!c.lock.acquireBookings(c.wait)) return fail("bookings did not end");
-  if (interrupted && !restoreAppendedKeys(c, *t.status, before->statusRecords)) {
-    c.ui.message(thai("ซ่อมดัชนีของแฟ้ม STATUS หลังการคำนวณที่ค้างไม่ได้ กรุณาจัดทำดัชนีใหม่ก่อนคำนวณ"), box);
-    return fail("the STATUS index could not be mended after an interrupted run");
-  }
-
-  const Settings s = settingsOf(c.rt);
   const int codeWidth = t.status->table().fields()[static_cast<size_t>(t.status->fieldIndex("CODE"))].len;
   auto padded = [codeWidth](std::string code) {
     code.resize(static_cast<size_t>(codeWidth), ' ');
@@ -259,12 +267,18 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   std::map<DayKey, uint32_t> records;
   std::map<DayKey, std::pair<double, double>> openings;  // money, quantity
   std::set<std::string> codes;
+  // A key held by more than one record (older tables can hold them): the first in index order is
+  // the day's record, as for a booking; the others get their totals cleared and nothing carried.
+  std::vector<uint32_t> duplicates;
   ws.select(t.status->number());
   for (t.status->seek(xbase::dtos(first), true); !t.status->eof(); t.status->skip(1)) {
     const JulianDay day = t.status->get("DATE").asDate();
     if (day > last + 1) break;
     const std::string code = padded(t.status->get("CODE").asText());
-    records[{day, code}] = t.status->recNo();
+    if (!records.emplace(DayKey{day, code}, t.status->recNo()).second) {
+      if (day <= last) duplicates.push_back(t.status->recNo());
+      continue;
+    }
     const double m = t.status->get("M_BEG").asNumber(), p = t.status->get("P_BEG").asNumber();
     openings[{day, code}] = {m, p};
     if (day <= last && !t.status->deleted() && std::fabs(m) + std::fabs(p) != 0) codes.insert(code);
@@ -307,7 +321,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   }
   for (const std::string& code : codes) {
     progress(thai("คำนวณรหัสพ่อค้า ") + trimmed(code));
-    const MerchantTerms terms = termsOf(*t.company, trimmed(code), s);
+    const MerchantTerms terms = merchantTerms(*t.company, trimmed(code), s);
     auto opening = openings.find({first, code});
     double begMoney = opening == openings.end() ? 0 : opening->second.first;
     double begQty = opening == openings.end() ? 0 : opening->second.second;
@@ -357,7 +371,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   char started[32];
   std::snprintf(started, sizeof started, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour,
                 now.minute);
-  ClosingRecord running{"running", first, last, c.user, c.host, started, t.status->recCount()};
+  ClosingRecord running{"running", first, last, c.user, c.host, started, t.status->recCount(), terms};
   if (!c.lock.write(running)) {
     c.ui.message(thai("บันทึกสถานะการคำนวณไม่ได้ ") + c.lock.path(), box);
     return fail("the closing record cannot be written");
@@ -385,6 +399,12 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
       t.status->put(f, Value::number(v, count ? 6 : 12, count ? 0 : 2));
     }
     if (key.first <= last) t.status->put("TIME", Value::text("     "));
+    ++result.records;
+  }
+  for (size_t i = 0; ok && i < duplicates.size(); ++i) {
+    t.status->goTo(duplicates[i]);
+    for (const char* f : kTotals) t.status->put(f, Value::number(0, f[0] == 'Q' ? 6 : 12, f[0] == 'Q' ? 0 : 2));
+    t.status->put("TIME", Value::text("     "));
     ++result.records;
   }
   ok = c.access.commitAll() && ok;  // durable: table and index synced

@@ -13,18 +13,11 @@
 
 #include "accounts/business_day.h"
 #include "accounts/closing_lock.h"
+#include "accounts/closing_terms.h"
 #include "common/operator_interface.h"
 #include "storage/table_access.h"
 
 namespace accounts {
-
-// The interest terms: method "S" stepped, anything else one rate for the whole amount; four
-// thresholds in baht and five rates in percent per day.
-struct InterestTerms {
-  std::string method;
-  double levels[4] = {0, 0, 0, 0};
-  double rates[5] = {0, 0, 0, 0, 0};
-};
 
 // The interest of one day on a debit of `debit` baht (positive), rounded piece by piece.
 double dayInterest(double debit, const InterestTerms& terms, int decimals, bool generous);
@@ -41,6 +34,10 @@ struct ClosingContext {
   // Waits for another closing or for bookings under way; false gives up.
   ClosingWait wait;
   std::string user, host;
+  // Asked when this station's terms differ from those the last run recorded (the run named, each
+  // setting with both values); false ends the run before it changes anything. None: the run goes
+  // on with this station's terms.
+  std::function<bool(const ClosingRecord& recorded, const std::vector<TermChange>& changes)> acceptTerms = {};
 };
 
 struct ClosingResult {
@@ -48,6 +45,7 @@ struct ClosingResult {
   xbase::JulianDay first = xbase::kEmptyDate, last = xbase::kEmptyDate;  // the period run
   bool widened = false;    // an interrupted run's period was taken in
   std::string problem;     // why it failed (UTF-8 free text for logs; the operator was told)
+  bool termsRefused = false;  // not run: the terms differ from the last run's and were not accepted
   size_t merchants = 0;    // walked
   size_t records = 0;      // day records written
   double service = 0;      // the service charges of the period, all merchants together

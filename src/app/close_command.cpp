@@ -24,7 +24,7 @@ using xbase::Value;
 namespace {
 
 int usage() {
-  std::cerr << "usage: yardscale-tool close --config INI [--to DD/MM/YYYY]\n";
+  std::cerr << "usage: yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]\n";
   return 2;
 }
 
@@ -32,10 +32,11 @@ int usage() {
 
 int closeCommand(const std::vector<std::string>& args) {
   std::string configPath = shell::kDefaultConfigFile, to;
-  if (args.size() % 2 != 0) return usage();
-  for (size_t i = 0; i < args.size(); i += 2) {
-    if (args[i] == "--config") configPath = args[i + 1];
-    else if (args[i] == "--to") to = args[i + 1];
+  bool termsChanged = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--terms-changed") termsChanged = true;
+    else if (args[i] == "--config" && i + 1 < args.size()) configPath = args[++i];
+    else if (args[i] == "--to" && i + 1 < args.size()) to = args[++i];
     else return usage();
   }
   HeadlessProgram program;
@@ -93,11 +94,22 @@ int closeCommand(const std::vector<std::string>& args) {
       },
       user.empty() ? std::string("yardscale-tool") : user,
       platform::hostName()};
+  // Terms other than the last closing's would give other results for the same days: only when
+  // the administrator says so.
+  c.acceptTerms = [termsChanged](const accounts::ClosingRecord& recorded,
+                                 const std::vector<accounts::TermChange>& changes) {
+    if (termsChanged) return true;
+    std::cerr << "close: the terms of this station differ from those of the last closing, "
+              << xbase::cp874ToUtf8(accounts::ClosingLock::describe(recorded)) << ": "
+              << accounts::termsDifference(changes) << "; --terms-changed closes with this station's terms\n";
+    return false;
+  };
   // Spans over 60 days as successive closings, each starting on the last day of the one before.
   while (true) {
     const JulianDay chunkLast = std::min(last, first + 59);
     const accounts::ClosingResult r = accounts::CALCLOOP(c, first, chunkLast);
     if (terminal) std::cerr << "\n";
+    if (r.termsRefused) return 2;
     if (!r.done) {
       std::cerr << "close: the closing of " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
                 << " failed: " << r.problem << "\n";

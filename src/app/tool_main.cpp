@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "accounts/day_record_duplicates.h"
 #include "app/demo_yard.h"
 #include "app/eval_command.h"
 #include "app/installation.h"
@@ -25,6 +26,7 @@
 #include "app/table_commands.h"
 #include "storage/sample_yard.h"
 #include "xbase/error.h"
+#include "xbase/value_text.h"
 
 namespace {
 
@@ -96,7 +98,28 @@ int initCommand(const std::vector<std::string>& args) {
   }
 }
 
-// Verifies every table of an installation and each of its indexes.
+// Day records that share a merchant and a day: no fault (the first is the day's record), but
+// their totals are not what they seem, so the administrator is told.
+void listDuplicateDays(const std::string& path) {
+  try {
+    xbase::DbfTable table;
+    if (table.open(path, xbase::OpenMode::Shared, true) == xbase::OpenResult::Refused) return;
+    for (const accounts::DuplicateDay& d : accounts::duplicateDays(table)) {
+      std::string records;
+      for (uint32_t r : d.records) records += (records.empty() ? "" : ", ") + std::to_string(r);
+      std::string code = d.code;
+      code.erase(code.find_last_not_of(' ') + 1);
+      std::cout << path << ": " << d.records.size() << " day records of " << code << " on "
+                << xbase::dateToText(xbase::julianFromDtos(d.date)) << " (records " << records << "): record "
+                << d.records.front() << " is the day's record; a closing clears the totals of the others\n";
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "check: " << path << ": " << e.what() << "\n";
+  }
+}
+
+// Verifies every table of an installation and each of its indexes, and lists day records that
+// share a key.
 int checkCommand(const std::string& configPath) {
   platform::SystemClock clock;
   xbase::Workspace ws;
@@ -121,6 +144,7 @@ int checkCommand(const std::string& configPath) {
       if (platform::isFile(path)) indexes.push_back(path);
     }
     failures += app::tableVerify(table, indexes, t.name, std::cout, std::cerr) != 0;
+    if (std::string(t.name) == "STATUS" && platform::isFile(table)) listDuplicateDays(table);
   }
   std::cout << (failures ? std::to_string(failures) + " table(s) FAULTY\n" : std::string("installation sound\n"));
   return failures ? 1 : 0;
@@ -174,7 +198,7 @@ int usage() {
                "  yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [options]   (an indicator)\n"
                "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n"
                "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n"
-               "  yardscale-tool close --config INI [--to DD/MM/YYYY]   (the period closing up to a day)\n";
+               "  yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]   (the period closing up to a day)\n";
   return 2;
 }
 

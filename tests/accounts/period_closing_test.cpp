@@ -4,6 +4,11 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+#include <map>
+
+#include "accounts/day_record_duplicates.h"
+#include "accounts/status_booking.h"
 #include "common/program_functions.h"
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
@@ -120,6 +125,28 @@ class PeriodClosingTest : public ::testing::Test, public testsupport::YardFixtur
     return std::nullopt;
   }
   std::string statusFile() { return testsupport::readFile(dir.file("status.dbf")); }
+  // Every file of the folder, by name.
+  std::map<std::string, std::string> files() {
+    std::map<std::string, std::string> all;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      all[e.path().filename().string()] = testsupport::readFile(e.path().string());
+    return all;
+  }
+  // Overwrites the stored bytes of a field of a record (the deletion flag when field is empty),
+  // behind the back of every index.
+  void poke(const char* table, uint32_t record, const char* field, const std::string& bytes) {
+    const std::string path = dir.file(platform::asciiLower(table) + ".dbf");
+    uint64_t at = 0;
+    {
+      DbfTable t;
+      t.open(path, OpenMode::Shared, true);
+      at = t.headerLength() + uint64_t{record - 1} * t.recordLength();
+      if (*field) at += t.fields()[static_cast<size_t>(t.fieldIndex(field))].offset;
+    }
+    std::string all = testsupport::readFile(path);
+    all.replace(at, bytes.size(), bytes);
+    testsupport::writeFile(path, all);
+  }
 
   testsupport::RecordingSound sound;
   common::ProgramServices services{ui, sound, paths};
@@ -277,6 +304,135 @@ TEST_F(PeriodClosingTest, FailuresChangeNothing) {
   EXPECT_NE(r.problem.find("M02"), std::string::npos) << r.problem;
   EXPECT_EQ(statusFile(), withDebit);
   ASSERT_FALSE(ui.said.empty());
+}
+
+// Two day records of one merchant and day, as older tables hold them: the first in index order is
+// the day's record for the closing as for a booking; the other's totals are cleared and nothing
+// is carried into it.
+TEST_F(PeriodClosingTest, DuplicateDayRecords) {
+  opening("M01", march(1), -1000);
+  add("STATUS", {{"DATE", Value::date(march(2))}, {"CODE", Value::text("M01")}, {"M_IN", Value::number(777)}});
+  add("STATUS", {{"DATE", Value::date(march(2))}, {"CODE", Value::text("M01")},
+                 {"M_BEG", Value::number(5000, 12, 2)}, {"M_IN", Value::number(555)}, {"M_INT", Value::number(9)}});
+  add("MONEY1", {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M01")}, {"DATE", Value::date(march(2))},
+                 {"TIME", Value::text("09:00")}, {"AMOUNT", Value::number(300)}});
+  {
+    Workspace other;
+    WorkArea& s = other.area(1);
+    s.use(dir.file("status.dbf"), OpenMode::Shared, {}, true);
+    const std::vector<accounts::DuplicateDay> listed = accounts::duplicateDays(s.table());
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].date, "20240302");
+    EXPECT_EQ(listed[0].records, (std::vector<uint32_t>{2, 3}));
+  }
+  ASSERT_TRUE(close(march(1), march(2)).done);
+  auto field = [&](uint32_t record, const char* name) {
+    Workspace other;
+    WorkArea& s = other.area(1);
+    s.use(dir.file("status.dbf"), OpenMode::Shared);
+    s.goTo(record);
+    return s.get(name).asNumber();
+  };
+  // Record 2: the carried opening (-1,000.00 less a day's interest) and the deposit replayed.
+  EXPECT_DOUBLE_EQ(field(2, "M_BEG"), -1001);
+  EXPECT_DOUBLE_EQ(field(2, "M_IN"), 300);
+  EXPECT_DOUBLE_EQ(*day("M01", march(3), "M_BEG"), -701.70);
+  // Record 3: totals cleared, its opening as it was.
+  EXPECT_DOUBLE_EQ(field(3, "M_IN"), 0);
+  EXPECT_DOUBLE_EQ(field(3, "M_INT"), 0);
+  EXPECT_DOUBLE_EQ(field(3, "M_BEG"), 5000);
+
+  // A booking of that day goes to the record the closing wrote.
+  ASSERT_TRUE(access.OPEN(".\\", "STATUS", "dtos(date)+code", false, "STATUS", "STATUS"));
+  ASSERT_TRUE(access.OPEN(".\\", "MONEY1", "dtos(date)+time+Ticket", false, "MONEY1", "MONEY1", "WDATA"));
+  WorkArea& w = *ws.find("WDATA");
+  w.goTo(1);
+  accounts::BookingContext booking{rt, access, ui, {}};
+  ASSERT_TRUE(accounts::UPSTATUS(booking, 7, +1, false));
+  ws.closeAll();
+  EXPECT_DOUBLE_EQ(field(2, "M_IN"), 600);
+  EXPECT_DOUBLE_EQ(field(3, "M_IN"), 0);
+}
+
+// The record of the last run in closing.lck is believed only when it is one: a damaged one (a
+// flipped bit, a cut or garbled text, days the table never had, more day records than it holds)
+// stops the closing before it changes anything, naming the file.
+TEST_F(PeriodClosingTest, ADamagedClosingRecordIsRefused) {
+  opening("M01", march(1), -20000);
+  ASSERT_TRUE(close(march(1), march(3)).done);  // day records of 1 to 4 March
+  const std::string lockFile = dir.file("closing.lck");
+  struct Case {
+    const char* name;
+    std::string text;
+    bool refused;
+  } cases[] = {
+      {"sound, completed", "completed 20240301 20240303 4 ADMIN yard 2024-03-04 08:00\nterm Calc/Rate1 0.1\n", false},
+      {"sound, interrupted", "running 20240302 20240303 4 ADMIN yard 2024-03-04 08:00\n", false},
+      {"no record yet", "", false},
+      {"a bit flipped in the first year", "running 20200302 20240303 4 ADMIN yard 2024-03-04 08:00\n", true},
+      {"a bit flipped in the last year", "running 20240302 20640303 4 ADMIN yard 2024-03-04 08:00\n", true},
+      {"more day records than the table", "running 20240302 20240303 40 ADMIN yard 2024-03-04 08:00\n", true},
+      {"no such day", "running 20240231 20240303 4 ADMIN yard 2024-03-04 08:00\n", true},
+      {"days reversed", "completed 20240303 20240302 4 ADMIN yard 2024-03-04 08:00\n", true},
+      {"unknown state", "runnibg 20240302 20240303 4 ADMIN yard 2024-03-04 08:00\n", true},
+      {"count not a number", "running 20240302 20240303 4x ADMIN yard 2024-03-04 08:00\n", true},
+      {"cut short", "running 20240302 20240303 4 ADMIN yard 2024-03-0", true},
+      {"a garbled line of terms", "completed 20240301 20240303 4 ADMIN yard 2024-03-04 08:00\nterm\x01 0.1\n", true},
+      {"garbage", std::string("\xff\xfe\x00\x13\n", 5), true},
+  };
+  for (const Case& c : cases) {
+    testsupport::writeFile(lockFile, c.text);
+    const std::map<std::string, std::string> before = files();
+    ui.said.clear();
+    const accounts::ClosingResult r = close(march(3), march(3));
+    EXPECT_EQ(r.done, !c.refused) << c.name << ": " << r.problem;
+    if (!c.refused) continue;
+    EXPECT_EQ(files(), before) << c.name;
+    ASSERT_FALSE(ui.said.empty()) << c.name;
+    EXPECT_NE(ui.said.back().text.find(lockFile), std::string::npos) << c.name << ": " << cp874ToUtf8(ui.said.back().text);
+  }
+}
+
+// Input that `check` finds faulty stops the closing before its first write: every file stays as
+// it was, and the operator is told which file.
+TEST_F(PeriodClosingTest, DamagedInputIsRefused) {
+  opening("M01", march(1), -20000);
+  buyIn("M01", march(1), "09:00", 15000, 5200, 4500);
+  add("MONEY1", {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M01")}, {"DATE", Value::date(march(2))},
+                 {"TIME", Value::text("09:00")}, {"AMOUNT", Value::number(300)}});
+  ASSERT_TRUE(close(march(1), march(3)).done);  // builds every index
+  const std::string sound = dir.path() + "-sound";
+  std::filesystem::copy(dir.path(), sound);
+  struct Case {
+    const char* name;
+    const char* table;
+    uint32_t record;
+    const char* field;
+    std::string bytes;
+    const char* file;  // named to the operator
+  } cases[] = {
+      {"a day record moved behind its index", "STATUS", 1, "CODE", "M02", "status.ntx"},
+      {"a weighing's day changed behind its index", "WDATA1", 1, "DAYOUT", "20240302", "wdata13.ntx"},
+      {"a deposit's time changed behind its index", "MONEY1", 1, "TIME", "07:00", "money1.ntx"},
+      {"a merchant's code changed behind its index", "COMPANY", 1, "CODE", "M09", "company.ntx"},
+      {"garbage in a weight", "WDATA1", 1, "WOUT", "5x", "wdata1.dbf"},
+      {"a day that does not exist", "STATUS", 2, "DATE", "20240231", "status.dbf"},
+      {"a broken deletion flag", "MONEY1", 1, "", "?", "money1.dbf"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove_all(dir.path());
+    std::filesystem::copy(sound, dir.path());
+    poke(c.table, c.record, c.field, c.bytes);
+    const std::map<std::string, std::string> before = files();
+    ui.said.clear();
+    const accounts::ClosingResult r = close(march(1), march(3));
+    EXPECT_FALSE(r.done) << c.name;
+    EXPECT_EQ(files(), before) << c.name;
+    ASSERT_FALSE(ui.said.empty()) << c.name;
+    EXPECT_NE(ui.said.back().text.find(dir.file(c.file)), std::string::npos)
+        << c.name << ": " << cp874ToUtf8(ui.said.back().text);
+  }
+  std::filesystem::remove_all(sound);
 }
 
 // The period dialog's rules, against a fake today of 1 June 2024.

@@ -78,6 +78,10 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask) {
                                                           thai("รอการทำงานของเครื่องอื่น: ")),
                                       common::globalText(rt, "CUSER"),
                                       c.host};
+                   run.acceptTerms = [&c](const ClosingRecord& recorded, const std::vector<TermChange>& changes) {
+                     return c.screen.ui.askYesNo(termsQuestion(recorded, changes), thai("  ส่วนทำการคำนวณข้อมูล"),
+                                                 false);
+                   };
                    result = CALCLOOP(run, first, last);
                  });
   rt.workspace().closeAll();

@@ -71,4 +71,48 @@ TEST(CloseCommand, ChecksThePeriodAndClosesInSpans) {
   EXPECT_EQ(ini.get("Date", "Active").value_or(""), dateToText(today()));
 }
 
+// Two stations of one yard whose configurations give other interest terms: the second is refused
+// (exit 2, both values named) unless told that the terms changed.
+TEST(CloseCommand, OtherTermsThanTheLastClosingsAreRefusedUnlessSaid) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string office = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  {
+    shell::IniFile ini;
+    ASSERT_TRUE(ini.load(office));
+    ini.set("Date", "Active", dateToText(today() - 3));
+    ini.set("Date", "Lock", dateToText(today() - 100));
+    ini.set("Misc", "TimeCut", "24:00");
+    ASSERT_TRUE(ini.save());
+  }
+  // The scale house: the same folders, another rate for the second tier.
+  const std::string scaleHouse = office.substr(0, office.rfind('/') + 1) + "scalehouse.ini";
+  testsupport::writeFile(scaleHouse, testsupport::readFile(office));
+  {
+    shell::IniFile ini;
+    ASSERT_TRUE(ini.load(scaleHouse));
+    ini.set("Calc", "Rate2", "0.3");
+    ASSERT_TRUE(ini.save());
+  }
+  auto close = [&](const std::string& config, std::vector<std::string> more = {}) {
+    std::vector<std::string> args = {"close", "--config", config};
+    args.insert(args.end(), more.begin(), more.end());
+    return platform::runProcess(YARDSCALE_TOOL, args);
+  };
+  const platform::ProcessResult first = close(office);
+  ASSERT_EQ(first.exitCode, 0) << first.output;
+  const std::string lock = testsupport::readFile(dir.file("yard/data/closing.lck"));
+  const platform::ProcessResult refused = close(scaleHouse);
+  EXPECT_EQ(refused.exitCode, 2) << refused.output;
+  EXPECT_NE(refused.output.find("Calc/Rate2 0.2 (last closing) / 0.3 (this station)"), std::string::npos)
+      << refused.output;
+  EXPECT_NE(refused.output.find("--terms-changed"), std::string::npos) << refused.output;
+  EXPECT_EQ(testsupport::readFile(dir.file("yard/data/closing.lck")), lock);
+  const platform::ProcessResult said = close(scaleHouse, {"--terms-changed"});
+  EXPECT_EQ(said.exitCode, 0) << said.output;
+  // Now the scale house's terms are the last closing's: the office is the one asked.
+  EXPECT_EQ(close(office).exitCode, 2);
+}
+
 }  // namespace

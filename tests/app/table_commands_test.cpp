@@ -4,8 +4,12 @@
 
 #include <sstream>
 
+#include "app/installation.h"
+#include "platform/host_path.h"
+#include "platform/process.h"
 #include "storage/sample_yard.h"
 #include "support/test_support.h"
+#include "xbase/runtime.h"
 #include "xbase/workspace.h"
 
 namespace {
@@ -43,6 +47,33 @@ TEST(TableCommands, DumpShowsStructureAndThaiText) {
   EXPECT_NE(out.str().find("5 records"), std::string::npos);
   EXPECT_NE(out.str().find("TICKET     C   6  0"), std::string::npos);
   EXPECT_NE(out.str().find("\xe0\xb8"), std::string::npos);  // Thai in UTF-8
+}
+
+// Two day records of one merchant and day are no fault of the table, but check lists them, and
+// names the one that is the day's record.
+TEST(TableCommands, CheckListsDuplicateDayRecords) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  {
+    xbase::Workspace ws;
+    xbase::Runtime rt(ws, clock);  // compiles the index's key
+    xbase::WorkArea& s = ws.area(1);
+    s.use(dir.file("yard/data/status.dbf"), xbase::OpenMode::Exclusive);
+    if (platform::isFile(dir.file("yard/data/status.ntx"))) s.openIndex(dir.file("yard/data/status.ntx"));
+    for (const char* code : {"M01", "M02", "M01"}) {
+      s.append();
+      s.put("DATE", xbase::Value::date(xbase::julianFromYmd(2024, 3, 2)));
+      s.put("CODE", xbase::Value::text(code));
+    }
+  }
+  const platform::ProcessResult p = platform::runProcess(YARDSCALE_TOOL, {"check", config});
+  EXPECT_EQ(p.exitCode, 0) << p.output;
+  EXPECT_NE(p.output.find("2 day records of M01 on 02/03/2024 (records 1, 3): record 1 is the day's record"),
+            std::string::npos)
+      << p.output;
+  EXPECT_EQ(p.output.find("of M02"), std::string::npos) << p.output;
 }
 
 }  // namespace

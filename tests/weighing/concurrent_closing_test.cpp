@@ -122,7 +122,7 @@ TEST(ConcurrentClosing, WaitingForAClosingUnderWay) {
   first.ws.closeAll();
 
   int waits = 0;
-  const accounts::ClosingResult r = closeOn(second, other, march(1), march(1), [&](const std::string& holder) {
+  const accounts::ClosingResult r = closeOn(second, other, march(1), march(5), [&](const std::string& holder) {
     named = holder;
     if (++waits == 3) held.releaseAll();  // the first closing ends
     return true;

@@ -18,7 +18,18 @@
 namespace {
 
 using namespace xbase;
-using ClosingDialogTest = uitest::YardScreenFixture;
+// The closing as the program wires it, with the station's first day not closed and lock date.
+class ClosingDialogTest : public uitest::YardScreenFixture {
+ protected:
+  void dates(JulianDay active, JulianDay lockDate) {
+    rt.vars().assign("CLASTAC", Value::date(active));
+    rt.vars().assign("CLOCKAC", Value::date(lockDate));
+  }
+  const JulianDay today = accounts::todaysBusinessDay(rt);
+  accounts::ClosingLock lock{config.hostFolder("CDRV2")};
+  accounts::screens::ClosingScreenContext closing{
+      screen, lock, [this](JulianDay d) { return config.writeKey("Date", "Active", dateToText(d)); }, "yard"};
+};
 
 // The operator types the first day over the one shown (the digits: the mask has the slashes) and
 // clicks OK.
@@ -35,12 +46,7 @@ void typeFirst(QWidget* w, JulianDay day) {
 // The closing from the menu: a first day too far back is refused and the dialog stays; the
 // period from the first day not closed to today runs, and Active follows.
 TEST_F(ClosingDialogTest, ThePeriodAskedAndRun) {
-  const JulianDay today = accounts::todaysBusinessDay(rt);
-  rt.vars().assign("CLASTAC", Value::date(today - 5));
-  rt.vars().assign("CLOCKAC", Value::date(today - 100));
-  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
-  accounts::screens::ClosingScreenContext closing{
-      screen, lock, [this](JulianDay d) { return config.writeKey("Date", "Active", dateToText(d)); }, "yard"};
+  dates(today - 5, today - 100);
   QString shownFirst, shownLast;
   bool stayed = false;
   uitest::whenModal([&](QWidget* w) {
@@ -72,12 +78,7 @@ TEST_F(ClosingDialogTest, ThePeriodAskedAndRun) {
 
 // The first day not closed yet is closed from the dialog however the lock date lies after it.
 TEST_F(ClosingDialogTest, TheStartIsClosedBeforeTheLockDate) {
-  const JulianDay today = accounts::todaysBusinessDay(rt);
-  rt.vars().assign("CLASTAC", Value::date(today - 5));
-  rt.vars().assign("CLOCKAC", Value::date(today - 2));
-  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
-  accounts::screens::ClosingScreenContext closing{
-      screen, lock, [this](JulianDay d) { return config.writeKey("Date", "Active", dateToText(d)); }, "yard"};
+  dates(today - 5, today - 2);
   bool stayed = false;
   uitest::whenModal([&](QWidget* w) {
     QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
@@ -93,12 +94,7 @@ TEST_F(ClosingDialogTest, TheStartIsClosedBeforeTheLockDate) {
 // "Active" lost while there are day records): the closing the program starts by itself says why,
 // naming the file, and asks for the first day instead of closing today only.
 TEST_F(ClosingDialogTest, AnUnknownStartIsAskedFor) {
-  const JulianDay today = accounts::todaysBusinessDay(rt);
-  rt.vars().assign("CLOCKAC", Value::date(today - 100));
   const std::string recalc = config.hostFolder("CDRV2") + "recalc.day";
-  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
-  accounts::screens::ClosingScreenContext closing{
-      screen, lock, [this](JulianDay d) { return config.writeKey("Date", "Active", dateToText(d)); }, "yard"};
   const struct {
     const char* what;
     std::string named;
@@ -106,7 +102,7 @@ TEST_F(ClosingDialogTest, AnUnknownStartIsAskedFor) {
   for (const auto& c : cases) {
     if (c.named == recalc) {
       testsupport::writeFile(recalc, "20240101 1\n");
-      rt.vars().assign("CLASTAC", Value::date(today - 5));
+      dates(today - 5, today - 100);
     } else {
       Workspace other;
       Runtime keys(other, clock);
@@ -114,7 +110,7 @@ TEST_F(ClosingDialogTest, AnUnknownStartIsAskedFor) {
       status.append();
       status.put("DATE", Value::date(today - 3));
       status.put("CODE", Value::text("M01"));
-      rt.vars().assign("CLASTAC", Value::date(kEmptyDate));
+      dates(kEmptyDate, today - 100);
     }
     ui.said.clear();
     QString shownFirst;

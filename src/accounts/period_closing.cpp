@@ -6,6 +6,7 @@
 
 #include "accounts/business_day.h"
 #include "accounts/closing_input.h"
+#include "accounts/recalculation_start.h"
 #include "accounts/status_booking.h"
 #include "common/globals.h"
 #include "common/number_helpers.h"
@@ -129,15 +130,16 @@ std::string money(double v) { return xbase::numberToText(Value::number(v, 15, 2)
 
 }  // namespace
 
-std::string firstDayFault(xbase::Runtime& rt, JulianDay first) {
+std::string firstDayFault(xbase::Runtime& rt, JulianDay first, JulianDay start) {
   const JulianDay today = calendarToday(rt);
-  const JulianDay active = common::globalDate(rt, "CLASTAC");
   if (first == xbase::kEmptyDate) return thai("กรุณาระบุวันที่เริ่มคำนวณ");
-  // The first day not closed yet is always accepted, however far back it lies.
-  if (first <= today - 90 && first != active) return thai("วันที่เริ่มคำนวณต้องไม่ย้อนหลังเกิน 90 วัน");
+  // The first day not closed yet is always accepted, however far back it lies and whatever the
+  // lock date: the days from it on wait for their carry.
+  if (first == start) return {};
+  if (first <= today - 90) return thai("วันที่เริ่มคำนวณต้องไม่ย้อนหลังเกิน 90 วัน");
   if (beforeLockDate(rt, first)) return thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล");
-  if (active != xbase::kEmptyDate && first > active)
-    return thai("วันที่เริ่มคำนวณต้องไม่เกินวันที่ ") + xbase::dateToText(active) + thai(" ที่ยังไม่ได้คำนวณ");
+  if (start != xbase::kEmptyDate && first > start)
+    return thai("วันที่เริ่มคำนวณต้องไม่เกินวันที่ ") + xbase::dateToText(start) + thai(" ที่ยังไม่ได้คำนวณ");
   return {};
 }
 
@@ -416,6 +418,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
     c.ui.message(thai("บันทึกวันที่เริ่มคำนวณครั้งต่อไปไม่ได้"), box);
     return fail("Date/Active cannot be written");
   }
+  if (!recordClosedPeriod(c.lock, c.ui, first, last)) return fail("the recalculation start cannot be written");
   running.state = "completed";
   c.lock.write(running);
   c.rt.vars().declarePublic("CNEEDCALC") = Value::logical(false);

@@ -57,17 +57,19 @@ struct ClosingResult {
 // closing starts from ("Date"/"Active").
 std::string closingSummary(const ClosingResult& r);
 
-// What is wrong with a period asked for in the closing dialog (code page 874, with the operator
-// not yet told), empty when nothing: the first day must lie less than 90 days back, not before
-// the lock date CLOCKAC and not after CLASTAC (the days between would lose their carry), CLASTAC
-// itself being accepted however far back; the
-// last day not before the first, less than 60 days after it, and not before the lock date.
-std::string firstDayFault(xbase::Runtime& rt, xbase::JulianDay first);
+// What is wrong with a period of a closing (code page 874, with the operator not yet told), empty
+// when nothing. start: where the next closing starts (closingStart; empty when not known). The
+// first day may always be start itself, however far back and whatever the lock date CLOCKAC;
+// another must lie less than 90 days back, not before the lock date and not after start (the
+// days between would lose their carry). The last day not before the first, less than 60 days
+// after it, and not before the lock date.
+std::string firstDayFault(xbase::Runtime& rt, xbase::JulianDay first, xbase::JulianDay start);
 std::string lastDayFault(xbase::Runtime& rt, xbase::JulianDay first, xbase::JulianDay last);
 
 // CALCLOOP: the run over first..last. Every table is opened (and all nine transaction tables
 // with them) before anything changes; every table is closed afterwards. On success CNEEDCALC is
-// cleared, "Date"/"Active" written and CLASTAC set to the last day, in that order.
+// cleared, "Date"/"Active" written, the installation's recalculation start moved past the period
+// (recordClosedPeriod) and CLASTAC set to the last day, in that order.
 ClosingResult CALCLOOP(ClosingContext& c, xbase::JulianDay first, xbase::JulianDay last);
 
 }  // namespace accounts

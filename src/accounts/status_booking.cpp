@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "accounts/recalculation_start.h"
 #include "common/thai_text.h"
 #include "storage/audit_trail.h"
 #include "xbase/date.h"
@@ -41,6 +42,28 @@ bool dayRecord(BookingContext& c, xbase::WorkArea& status, xbase::JulianDay day,
   }
   status.unlock();
   return status.seek(key);
+}
+
+// A booking of either sign changes the day's totals, and so every balance carried from that day
+// on: the station's CLASTAC ("Date"/"Active") and the installation's start beside the closing
+// lock move back to the calendar day. A write that fails goes to the error handler.
+void lowerRecalculationStart(BookingContext& c, xbase::JulianDay day) {
+  if (day == xbase::kEmptyDate) return;
+  Value* active = c.rt.vars().find("CLASTAC");
+  if (active && active->type() == Value::Type::Date && day < active->asDate()) {
+    *active = Value::date(day);
+    if (c.writeActive) c.rt.guard("UPSTATUS", [&] {
+      c.writeActive(day);
+      return true;
+    }, false);
+  }
+  if (c.closing) {
+    const RecalculationStart shared = recalculationStartBeside(*c.closing);
+    c.rt.guard("UPSTATUS", [&] {
+      shared.lower(day);
+      return true;
+    }, false);
+  }
 }
 
 }  // namespace
@@ -130,13 +153,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   }
   ws.select(wdata->number());
   if (sign > 0 && playSound && c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(10)");
-  if (sign > 0) {
-    Value* active = c.rt.vars().find("CLASTAC");
-    if (active && active->type() == Value::Type::Date && t.date != xbase::kEmptyDate && t.date < active->asDate()) {
-      *active = Value::date(t.date);
-      if (c.writeActive) c.writeActive(t.date);
-    }
-  }
+  if (ok) lowerRecalculationStart(c, t.date);
   if (sign < 0 && storage::auditSwitchOn(c.rt)) {
     std::string ticket = text(*wdata, "TICKET");
     const std::string key = std::to_string(kind) + "-" + ticket;

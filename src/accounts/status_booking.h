@@ -19,7 +19,8 @@ struct BookingContext {
   xbase::Runtime& rt;
   storage::TableAccess& access;
   common::OperatorInterface& ui;
-  // Writes "Date"/"Active" of the configuration (CLASTAC moved back).
+  // Writes "Date"/"Active" of the configuration (CLASTAC moved back); throws (an I/O failure
+  // naming the file) when it cannot.
   std::function<void(xbase::JulianDay)> writeActive;
   // The closing lock a booking holds around its writes (none: no closing can run meanwhile), and
   // how the operator waits while a closing runs (false cancels: nothing is written).
@@ -30,10 +31,12 @@ struct BookingContext {
 // The transaction of kind 1..9 on the area's current record.
 Transaction transactionOf(xbase::WorkArea& wdata, int kind);
 
-// Books (sign +1) or takes out (-1). Plays cue 10 on a booking when playSound; moves CLASTAC back
-// to an earlier calendar date of a booking; writes the audit rows of a take-out when CAUDITR is
-// "Y" (the screen's edit values under their names); sets CNEEDCALC. "WDATA" is current after.
-// False when a lock or an append could not be had (the operator let a failure pass).
+// Books (sign +1) or takes out (-1). Plays cue 10 on a booking when playSound; moves CLASTAC and
+// the installation's recalculation start (beside the closing lock) back to an earlier calendar
+// date of the transaction, whatever the sign, writing both (a failed write goes to the error
+// handler); writes the audit rows of a take-out when CAUDITR is "Y" (the screen's edit values
+// under their names); sets CNEEDCALC. "WDATA" is current after. False when a lock or an append
+// could not be had (the operator let a failure pass).
 bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound = true);
 
 // The audited fields of a transaction as AUDITADD takes them: stored and edit expression,

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "accounts/period_closing.h"
+#include "accounts/recalculation_start.h"
 #include "app/console_operator.h"
 #include "app/headless_program.h"
 #include "app/program_routines.h"
@@ -46,9 +47,10 @@ int closeCommand(const std::vector<std::string>& args) {
   shell::Configuration& config = program.config;
   storage::TableAccess& access = *program.access;
 
-  const Value* active = rt.vars().find("CLASTAC");
-  if (!active || active->type() != Value::Type::Date || active->asDate() == xbase::kEmptyDate) {
-    std::cerr << "close: " << configPath << " has no Date/Active: the first day to close is not known\n";
+  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
+  const accounts::ClosingStart start = accounts::closingStart(rt, lock);
+  if (!start.fault.empty()) {
+    std::cerr << "close: " << xbase::cp874ToUtf8(start.fault) << "\n";
     return 2;
   }
   const JulianDay today = accounts::todaysBusinessDay(rt);
@@ -60,7 +62,11 @@ int closeCommand(const std::vector<std::string>& args) {
       return 2;
     }
   }
-  JulianDay first = active->asDate();
+  JulianDay first = start.day;
+  if (const std::string fault = accounts::firstDayFault(rt, first, start.day); !fault.empty()) {
+    std::cerr << "close: " << xbase::cp874ToUtf8(fault) << "\n";
+    return 2;
+  }
   if (last < first) {
     std::cerr << "close: --to " << xbase::dateToText(last) << " lies before the first day not closed, "
               << xbase::dateToText(first) << "\n";
@@ -74,7 +80,6 @@ int closeCommand(const std::vector<std::string>& args) {
 
   const bool terminal = ::isatty(STDERR_FILENO) != 0;
   const std::string user = common::globalText(rt, "CUSER");
-  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
   bool toldWaiting = false;
   accounts::ClosingContext c{
       rt,

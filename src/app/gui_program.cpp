@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "accounts/screens/account_status.h"
+#include "accounts/recalculation_start.h"
 #include "accounts/screens/period_closing_dialog.h"
+#include "app/active_writer.h"
 #include "app/program_routines.h"
 #include "codes/screens/code_browser.h"
 #include "codes/screens/image_viewer.h"
@@ -108,6 +110,7 @@ int runProgram(const std::vector<std::string>& args) {
     return *closing;
   };
   steps.closing = [&] { accounts::screens::CLOSECALC(closingContext(), false); };
+  steps.closingStart = [&] { return accounts::closingStart(rt, closingContext().lock).day; };
   steps.mainWindow = [&] {
     shell::screens::MainWindowContext context{rt, ui, config.pathMap(), screen->screenFont, {}, {}};
     context.missingPicture = [&clock](const std::string& file) { logMissingPicture(clock, file); };
@@ -120,11 +123,7 @@ int runProgram(const std::vector<std::string>& args) {
     actions["VARSET"] = [&settings] { shell::screens::VARSET(settings); };
     // The weighing screens.
     storage::RunningNumbers numbers(rt, *access, ui);
-    accounts::BookingContext booking{rt, *access, ui,
-                                     [&config](xbase::JulianDay day) {
-                                       config.writeKey("Date", "Active", xbase::dateToText(day));
-                                     },
-                                     &closingContext().lock,
+    accounts::BookingContext booking{rt, *access, ui, bookingActiveWriter(config), &closingContext().lock,
                                      accounts::screens::bookingWait(nullptr)};
     scale::screens::ReadingContext reading{rt, ui, clock,
                                            [&config](int scale) { return config.portDevice("COM" + std::to_string(scale)); },

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "accounts/day_record_duplicates.h"
+#include "accounts/recalculation_start.h"
 #include "app/demo_yard.h"
 #include "app/eval_command.h"
 #include "app/installation.h"
@@ -25,6 +26,7 @@
 #include "xbase/runtime.h"
 #include "app/table_commands.h"
 #include "storage/sample_yard.h"
+#include "xbase/codepage.h"
 #include "xbase/error.h"
 #include "xbase/value_text.h"
 
@@ -146,8 +148,14 @@ int checkCommand(const std::string& configPath) {
     failures += app::tableVerify(table, indexes, t.name, std::cout, std::cerr) != 0;
     if (std::string(t.name) == "STATUS" && platform::isFile(table)) listDuplicateDays(table);
   }
-  std::cout << (failures ? std::to_string(failures) + " table(s) FAULTY\n" : std::string("installation sound\n"));
-  return failures ? 1 : 0;
+  // Where the next closing starts must be known (a damaged recalc.day, or no Active while there
+  // are day records, leaves the days closed unknown).
+  const accounts::ClosingStart start = accounts::closingStart(rt, cfg.hostFolder("CDRV2"));
+  if (!start.fault.empty()) std::cout << xbase::cp874ToUtf8(start.fault) << "\n";
+  std::cout << (failures ? std::to_string(failures) + " table(s) FAULTY\n"
+                : start.fault.empty() ? std::string("installation sound\n")
+                                      : std::string("the first day to recalculate is not known\n"));
+  return failures || !start.fault.empty() ? 1 : 0;
 }
 
 // password --config INI CODE [--file F]: the password from the terminal (twice) or a file's

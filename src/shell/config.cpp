@@ -1,6 +1,7 @@
 #include "shell/config.h"
 
 #include <optional>
+#include <string_view>
 #include <cmath>
 #include <cstdio>
 
@@ -175,6 +176,12 @@ bool Configuration::load(const std::string& path, std::string& problem) {
                                                                        : xbase::utf8ToCp874(key.defaultValue);
     const std::optional<std::string> stored = ini_.get(key.section, key.key);
     const std::string value = stored.value_or(def);
+    // "Active" says which days are closed: a file that lost it has not closed up to today. It
+    // stays missing (an empty date) until a closing writes it; only a new file starts at today.
+    if (!stored && existedBefore_ && std::string_view(key.global) == "CLASTAC") {
+      setGlobal(key, "");
+      continue;
+    }
     // Only a key that is missing is written (with its default): loading a whole file writes
     // nothing, so commands that only read never rewrite the file another station may be saving.
     if (!stored) {

@@ -25,7 +25,9 @@ StartupResult runStartup(const std::vector<std::string>& args, xbase::Runtime& r
   const platform::LocalTime now = clock.now();
   const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
   const xbase::Value* active = rt.vars().find("CLASTAC");
-  if (steps.closing && active && active->type() == xbase::Value::Type::Date && active->asDate() < today)
+  const bool dated = steps.closingStart || (active && active->type() == xbase::Value::Type::Date);
+  // An empty date (not known) lies before today too: the closing runs and asks.
+  if (steps.closing && dated && (steps.closingStart ? steps.closingStart() : active->asDate()) < today)
     steps.closing();
   if (steps.mainWindow) {
     handler.setMainWindowRunning(true);

@@ -17,6 +17,8 @@ struct StartupSteps {
   std::function<void()> routines;     // registers the program's routines for stored expressions
   std::function<bool()> login;        // PASSWC: true when an operator logged in
   std::function<void()> closing;      // CLOSECALC(false): the period calculation up to today
+  // Where the next closing starts (empty when not known); CLASTAC when not given.
+  std::function<xbase::JulianDay()> closingStart;
   std::function<int()> mainWindow;    // runs until the operator leaves; the exit code
 };
 
@@ -27,8 +29,8 @@ struct StartupResult {
 
 // Runs the sequence: the error handler first, the configuration named by args (or .\KESTO.INI)
 // into its globals (SAVEINI when the file was new), CNEEDCALC false, tables closed and CUSER
-// empty, the program's routines registered, the login (without success the program ends), the period calculation when CLASTAC is
-// before today, the main window, and the shutdown that closes all tables.
+// empty, the program's routines registered, the login (without success the program ends), the period calculation when where it
+// starts (closingStart) is before today, the main window, and the shutdown that closes all tables.
 StartupResult runStartup(const std::vector<std::string>& args, xbase::Runtime& rt, ErrorHandler& handler,
                          Configuration& config, const platform::Clock& clock, const StartupSteps& steps);
 

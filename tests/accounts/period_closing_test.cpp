@@ -435,14 +435,15 @@ TEST_F(PeriodClosingTest, DamagedInputIsRefused) {
   std::filesystem::remove_all(sound);
 }
 
-// The period dialog's rules, against a fake today of 1 June 2024.
+// The period dialog's rules, against a fake today of 1 June 2024, with the next closing starting
+// 120 days back.
 TEST(ClosingPeriod, WhatTheDialogRefuses) {
   platform::FakeClock clock{{2024, 6, 1, 9, 0, 0}};
   Workspace ws;
   Runtime rt(ws, clock);
   const JulianDay today = julianFromYmd(2024, 6, 1);
   rt.vars().declarePublic("CLOCKAC") = Value::date(today - 200);
-  rt.vars().declarePublic("CLASTAC") = Value::date(today - 120);
+  const JulianDay start = today - 120;
   struct Case {
     JulianDay first, last;
     bool firstOk, lastOk;
@@ -455,14 +456,19 @@ TEST(ClosingPeriod, WhatTheDialogRefuses) {
       {today - 120, today - 121, true, false}, // the last before the first
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(accounts::firstDayFault(rt, c.first).empty(), c.firstOk) << c.first - today;
+    EXPECT_EQ(accounts::firstDayFault(rt, c.first, start).empty(), c.firstOk) << c.first - today;
     EXPECT_EQ(accounts::lastDayFault(rt, c.first, c.last).empty(), c.lastOk) << c.first - today << " " << c.last - today;
   }
-  rt.vars().declarePublic("CLASTAC") = Value::date(today);
-  EXPECT_TRUE(accounts::firstDayFault(rt, today - 89).empty());
+  EXPECT_TRUE(accounts::firstDayFault(rt, today - 89, today).empty());
+  EXPECT_FALSE(accounts::firstDayFault(rt, kEmptyDate, today).empty());
   rt.vars().declarePublic("CLOCKAC") = Value::date(today - 10);
-  EXPECT_FALSE(accounts::firstDayFault(rt, today - 11).empty());  // before the lock date
+  EXPECT_FALSE(accounts::firstDayFault(rt, today - 11, today).empty());  // before the lock date
   EXPECT_FALSE(accounts::lastDayFault(rt, today - 20, today - 11).empty());
+  // The start itself is accepted before the lock date too (the days from it on wait for their
+  // carry); another day before the lock date is not.
+  EXPECT_TRUE(accounts::firstDayFault(rt, today - 30, today - 30).empty());
+  EXPECT_TRUE(accounts::firstDayFault(rt, today - 120, today - 120).empty());
+  EXPECT_FALSE(accounts::firstDayFault(rt, today - 29, today - 30).empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "accounts/status_booking.h"
+#include "app/active_writer.h"
 #include "platform/host_path.h"
 
 #include <gtest/gtest.h>
@@ -111,17 +112,58 @@ TEST_F(StatusBookingTest, WeighingPostings) {
   }
 }
 
-// A booking dated before CLASTAC moves it back and writes "Active"; a take-out never does.
-TEST_F(StatusBookingTest, RecalculationStartMovesBackOnBookingsOnly) {
+// A booking or a take-out dated before CLASTAC moves it back and writes "Active" (either changes
+// every balance carried from its day); one dated later leaves it.
+TEST_F(StatusBookingTest, RecalculationStartMovesBackWithEitherSign) {
   transaction(8, {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M01")}, {"DATE", date(2024, 2, 20)},
                   {"TIME", Value::text("09:00")}, {"AMOUNT", Value::number(10)}});
   ASSERT_TRUE(book(8, -1));
-  EXPECT_TRUE(activeWritten.empty());
-  ASSERT_TRUE(book(8, +1));
   EXPECT_EQ(activeWritten, std::vector<JulianDay>{julianFromYmd(2024, 2, 20)});
   EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), julianFromYmd(2024, 2, 20));
+  ASSERT_TRUE(book(8, +1));
   EXPECT_EQ(day("M01", 2024, 2, 20, "M_OUT"), 0);  // -10 then +10
   EXPECT_EQ(day("M01", 2024, 2, 20, "Q_R2"), 0);
+  transaction(8, {{"DATE", date(2024, 2, 10)}});
+  ASSERT_TRUE(book(8, +1));
+  transaction(8, {{"DATE", date(2024, 2, 25)}});
+  ASSERT_TRUE(book(8, -1));
+  EXPECT_EQ(activeWritten, (std::vector<JulianDay>{julianFromYmd(2024, 2, 20), julianFromYmd(2024, 2, 10)}));
+  EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), julianFromYmd(2024, 2, 10));
+}
+
+// A back-dated booking whose write of "Active" or of the installation's recalculation start
+// fails shows the failure, naming the file, to the error handler; the booking stands.
+TEST_F(StatusBookingTest, AFailedWriteOfTheStartReachesTheErrorHandler) {
+  testsupport::writeFile(dir.file("kesto.ini"), "[Date]\r\nActive=01/03/2024\r\n");
+  shell::Configuration config(rt, clock);
+  std::string problem;
+  ASSERT_TRUE(config.load(dir.file("kesto.ini"), problem)) << problem;
+  accounts::ClosingLock lock(dir.path());
+  context.writeActive = app::bookingActiveWriter(config);
+  context.closing = &lock;
+  testsupport::DefaultingDialog dialog;
+  shell::ErrorHandler handler{rt, dialog, clock, dir.file("Error.log"), [](int) {}};
+  handler.install();
+  const struct {
+    const char* file;
+    int day;  // of February, each before the one before
+  } cases[] = {{"kesto.ini", 20}, {"recalc.day", 10}};
+  for (const auto& c : cases) {
+    const std::string before = platform::isFile(dir.file(c.file)) ? testsupport::readFile(dir.file(c.file)) : "";
+    transaction(7, {{"TICKET", Value::text("000001")}, {"COMPANY", Value::text("M01")}, {"DATE", date(2024, 2, c.day)},
+                    {"TIME", Value::text("09:00")}, {"AMOUNT", Value::number(10)}});
+    dialog.shown.clear();
+    {
+      platform::FailNth hook(platform::IoOp::Write, 1, platform::IoFault::NoSpace, c.file);
+      platform::ScopedFaultHook installed(hook);
+      EXPECT_TRUE(book(7, +1)) << c.file;
+      EXPECT_TRUE(hook.fired()) << c.file;
+    }
+    ASSERT_EQ(dialog.shown.size(), 1u) << c.file;
+    EXPECT_NE(dialog.shown[0].find(dir.file(c.file)), std::string::npos) << dialog.shown[0];
+    EXPECT_EQ(platform::isFile(dir.file(c.file)) ? testsupport::readFile(dir.file(c.file)) : "", before) << c.file;
+    EXPECT_EQ(day("M01", 2024, 2, c.day, "M_IN"), 10) << c.file;
+  }
 }
 
 // With the audit switch on, a take-out records each audited field whose edit value differs.

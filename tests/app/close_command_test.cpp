@@ -4,10 +4,13 @@
 
 #include <sstream>
 
+#include <unistd.h>
+
 #include "app/installation.h"
 #include "platform/process.h"
 #include "shell/ini_file.h"
 #include "support/test_support.h"
+#include "app/demo_yard.h"
 #include "xbase/date.h"
 #include "xbase/value_text.h"
 
@@ -41,8 +44,6 @@ TEST(CloseCommand, ChecksThePeriodAndClosesInSpans) {
     args.insert(args.end(), more.begin(), more.end());
     return platform::runProcess(YARDSCALE_TOOL, args);
   };
-  setActive("");
-  EXPECT_EQ(close({}).exitCode, 2);
   setActive(dateToText(today() - 70));
   struct Refused {
     std::string to;
@@ -113,6 +114,53 @@ TEST(CloseCommand, OtherTermsThanTheLastClosingsAreRefusedUnlessSaid) {
   EXPECT_EQ(said.exitCode, 0) << said.output;
   // Now the scale house's terms are the last closing's: the office is the one asked.
   EXPECT_EQ(close(office).exitCode, 2);
+}
+
+// Once there are day records, a closing whose first day is not known is refused, naming the file:
+// "Active" missing, empty or not a date in the configuration (nothing says which days are closed),
+// or the installation's recalculation start damaged. `check` reports the same.
+TEST(CloseCommand, AnUnknownFirstDayIsRefused) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  const std::string data = app::foldersOf(dir.file("yard")).data;
+  app::addDemoData(dir.file("yard"), clock, log);  // a yard with day records
+  const std::string recalc = data + "recalc.day";
+  struct Case {
+    const char* what;
+    const char* active;  // nullptr: no such line
+    std::string recalc;  // "": no file
+    std::string named;
+  } cases[] = {
+      {"no Active", nullptr, "", config},
+      {"an empty Active", "", "", config},
+      {"an Active that is no date", "31/02/2024", "", config},
+      {"a damaged start", "01/01/2024", "20240101 1\n", recalc},
+  };
+  for (const Case& c : cases) {
+    shell::IniFile ini;
+    ASSERT_TRUE(ini.load(config));
+    std::string text;
+    for (const std::string& line : ini.lines())
+      if (line.rfind("Active=", 0) != 0) text += line + "\r\n";
+    testsupport::writeFile(config, text);
+    if (c.active) {
+      ASSERT_TRUE(ini.load(config));
+      ini.set("Date", "Active", c.active);
+      ASSERT_TRUE(ini.save());
+    }
+    if (c.recalc.empty()) ::unlink(recalc.c_str());
+    else testsupport::writeFile(recalc, c.recalc);
+    const platform::ProcessResult closed = platform::runProcess(YARDSCALE_TOOL, {"close", "--config", config});
+    EXPECT_EQ(closed.exitCode, 2) << c.what << ": " << closed.output;
+    EXPECT_NE(closed.output.find(c.named), std::string::npos) << c.what << ": " << closed.output;
+    const platform::ProcessResult checked = platform::runProcess(YARDSCALE_TOOL, {"check", config});
+    EXPECT_EQ(checked.exitCode, 1) << c.what << ": " << checked.output;
+    EXPECT_NE(checked.output.find(c.named), std::string::npos) << c.what << ": " << checked.output;
+    ASSERT_TRUE(ini.load(config));
+    EXPECT_EQ(ini.get("Date", "Active").has_value(), c.active != nullptr) << c.what;  // never made up
+  }
 }
 
 }  // namespace

@@ -92,6 +92,17 @@ TEST_F(ConfigTest, LoadingAWholeFileWritesNothing) {
   EXPECT_NE(testsupport::readFile(path).find("TrackCode=8429"), std::string::npos);
 }
 
+// "Active" says which days are closed: a file that lost it is not taken to have closed up to
+// today (an empty date, and the key stays missing until a closing writes it).
+TEST_F(ConfigTest, AMissingActiveIsNotMadeUp) {
+  const std::string path = dir.file("kesto.ini");
+  testsupport::writeFile(path, "[Date]\r\nLock=01/02/2024\r\n");
+  ASSERT_TRUE(load(path));
+  EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), kEmptyDate);
+  EXPECT_EQ(testsupport::readFile(path).find("Active="), std::string::npos);
+  EXPECT_NE(testsupport::readFile(path).find("TrackCode=8429"), std::string::npos);  // other keys are added
+}
+
 TEST_F(ConfigTest, ConversionsOfNumbersRatiosAndDates) {
   const std::string path = dir.file("yard.ini");
   testsupport::writeFile(path,

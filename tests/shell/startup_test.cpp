@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "support/yard_fixture.h"
 #include "users/permissions.h"
+#include "xbase/value_text.h"
 
 namespace {
 
@@ -26,6 +29,7 @@ class StartupTest : public ::testing::Test, public testsupport::YardFixture {
       return loginSucceeds;
     };
     steps.closing = [&] { calls.push_back("closing"); };
+    if (closingStart) steps.closingStart = [this] { return *closingStart; };
     steps.mainWindow = [&] {
       calls.push_back("main");
       EXPECT_EQ(ws.freeArea(), 1);
@@ -38,6 +42,7 @@ class StartupTest : public ::testing::Test, public testsupport::YardFixture {
   shell::Configuration config{rt, clock};
   std::vector<std::string> calls;
   bool loginSucceeds = true;
+  std::optional<JulianDay> closingStart;
 };
 
 TEST_F(StartupTest, ClosingRunsWhenTheAccountsAreBehind) {
@@ -59,6 +64,21 @@ TEST_F(StartupTest, ClosingRunsWhenTheAccountsAreBehind) {
   refused.canDefault = true;
   EXPECT_FALSE(rt.raise(refused).asLogical());
   EXPECT_TRUE(handler.takeNetErr());
+}
+
+// The decision follows where the next closing starts when the program says (the installation's
+// recalculation start may lie before this station's Active; empty: not known, the closing asks).
+TEST_F(StartupTest, ClosingRunsFromTheInstallationsStart) {
+  for (const auto& [start, runs] : std::vector<std::pair<JulianDay, bool>>{{julianFromYmd(2024, 2, 20), true},
+                                                                          {kEmptyDate, true},
+                                                                          {julianFromYmd(2024, 3, 1), false}}) {
+    calls.clear();
+    closingStart = start;
+    run("01/03/2024");  // today
+    const std::vector<std::string> expected =
+        runs ? std::vector<std::string>{"login", "closing", "main"} : std::vector<std::string>{"login", "main"};
+    EXPECT_EQ(calls, expected) << dateToText(start);
+  }
 }
 
 TEST_F(StartupTest, NoMainWindowWithoutALogin) {

@@ -4,10 +4,12 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
 
 #include "accounts/period_closing.h"
+#include "accounts/recalculation_start.h"
 #include "common/thai_text.h"
 #include "shell/ini_file.h"
 #include "ui/yard_screen_fixture.h"
@@ -16,36 +18,43 @@
 namespace {
 
 using namespace xbase;
-using ClosingDialogTest = uitest::YardScreenFixture;
+// The closing as the program wires it, with the station's first day not closed and lock date.
+class ClosingDialogTest : public uitest::YardScreenFixture {
+ protected:
+  void dates(JulianDay active, JulianDay lockDate) {
+    rt.vars().assign("CLASTAC", Value::date(active));
+    rt.vars().assign("CLOCKAC", Value::date(lockDate));
+  }
+  const JulianDay today = accounts::todaysBusinessDay(rt);
+  accounts::ClosingLock lock{config.hostFolder("CDRV2")};
+  accounts::screens::ClosingScreenContext closing{
+      screen, lock, [this](JulianDay d) { return config.writeKey("Date", "Active", dateToText(d)); }, "yard"};
+};
+
+// The operator types the first day over the one shown (the digits: the mask has the slashes) and
+// clicks OK.
+void typeFirst(QWidget* w, JulianDay day) {
+  auto* first = w->findChild<QLineEdit*>("first");
+  QTest::mouseClick(first, Qt::LeftButton);
+  QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+  std::string digits = dateToText(day);
+  digits.erase(std::remove(digits.begin(), digits.end(), '/'), digits.end());
+  QTest::keyClicks(first, QString::fromStdString(digits));
+  QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+}
 
 // The closing from the menu: a first day too far back is refused and the dialog stays; the
 // period from the first day not closed to today runs, and Active follows.
 TEST_F(ClosingDialogTest, ThePeriodAskedAndRun) {
-  const JulianDay today = accounts::todaysBusinessDay(rt);
-  rt.vars().assign("CLASTAC", Value::date(today - 5));
-  rt.vars().assign("CLOCKAC", Value::date(today - 100));
-  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
-  accounts::screens::ClosingScreenContext closing{
-      screen, lock, [this](JulianDay d) { return config.writeKey("Date", "Active", dateToText(d)); }, "yard"};
+  dates(today - 5, today - 100);
   QString shownFirst, shownLast;
   bool stayed = false;
   uitest::whenModal([&](QWidget* w) {
     shownFirst = w->findChild<QLineEdit*>("first")->text();
     shownLast = w->findChild<QLineEdit*>("last")->text();
-    // The operator types the first day over the one shown (the digits: the mask has the
-    // slashes) and clicks OK.
-    auto typeFirst = [w](JulianDay day) {
-      auto* first = w->findChild<QLineEdit*>("first");
-      QTest::mouseClick(first, Qt::LeftButton);
-      QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
-      std::string digits = dateToText(day);
-      digits.erase(std::remove(digits.begin(), digits.end(), '/'), digits.end());
-      QTest::keyClicks(first, QString::fromStdString(digits));
-      QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
-    };
-    typeFirst(today - 95);
+    typeFirst(w, today - 95);
     stayed = w->isVisible();
-    typeFirst(today - 5);
+    typeFirst(w, today - 5);
   });
   EXPECT_TRUE(accounts::screens::CLOSECALC(closing, true));
   EXPECT_EQ(shownFirst.toStdString(), dateToText(today - 5));
@@ -65,6 +74,60 @@ TEST_F(ClosingDialogTest, ThePeriodAskedAndRun) {
   shell::IniFile ini;
   ASSERT_TRUE(ini.load(config.hostPath()));
   EXPECT_EQ(ini.get("Date", "Active").value_or(""), dateToText(today));
+}
+
+// The first day not closed yet is closed from the dialog however the lock date lies after it.
+TEST_F(ClosingDialogTest, TheStartIsClosedBeforeTheLockDate) {
+  dates(today - 5, today - 2);
+  bool stayed = false;
+  uitest::whenModal([&](QWidget* w) {
+    QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    stayed = w->isVisible();
+    if (stayed) QTest::mouseClick(w->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+  });
+  EXPECT_TRUE(accounts::screens::CLOSECALC(closing, true));
+  EXPECT_FALSE(stayed);
+  EXPECT_EQ(rt.vars().find("CLASTAC")->asDate(), today);
+}
+
+// Where the next closing starts is not known (the installation's recalculation start damaged;
+// "Active" lost while there are day records): the closing the program starts by itself says why,
+// naming the file, and asks for the first day instead of closing today only.
+TEST_F(ClosingDialogTest, AnUnknownStartIsAskedFor) {
+  const std::string recalc = config.hostFolder("CDRV2") + "recalc.day";
+  const struct {
+    const char* what;
+    std::string named;
+  } cases[] = {{"damaged", recalc}, {"no Active", configPath}};
+  for (const auto& c : cases) {
+    if (c.named == recalc) {
+      testsupport::writeFile(recalc, "20240101 1\n");
+      dates(today - 5, today - 100);
+    } else {
+      Workspace other;
+      Runtime keys(other, clock);
+      WorkArea& status = dataTable(other, 1, "status");
+      status.append();
+      status.put("DATE", Value::date(today - 3));
+      status.put("CODE", Value::text("M01"));
+      dates(kEmptyDate, today - 100);
+    }
+    ui.said.clear();
+    QString shownFirst;
+    uitest::whenModal([&](QWidget* w) {
+      shownFirst = w->findChild<QLineEdit*>("first")->text();
+      typeFirst(w, today - 4);
+      if (w->isVisible()) QTest::mouseClick(w->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    });
+    EXPECT_TRUE(accounts::screens::CLOSECALC(closing, false)) << c.what;
+    ASSERT_FALSE(ui.said.empty());
+    EXPECT_NE(ui.said.front().text.find(c.named), std::string::npos) << cp874ToUtf8(ui.said.front().text);
+    EXPECT_FALSE(shownFirst.contains(QRegularExpression("[0-9]"))) << shownFirst.toStdString();
+    EXPECT_NE(cp874ToUtf8(ui.said.back().text).find("คำนวณวันที่ " + dateToText(today - 4) + " - " + dateToText(today)),
+              std::string::npos)
+        << c.what;
+    EXPECT_EQ(accounts::RecalculationStart(config.hostFolder("CDRV2")).read().day, today) << c.what;
+  }
 }
 
 }  // namespace

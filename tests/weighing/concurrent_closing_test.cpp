@@ -9,7 +9,9 @@
 #include "accounts/period_closing.h"
 #include "storage/catalogue.h"
 #include "support/station.h"
+#include "accounts/recalculation_start.h"
 #include "weighing/document_save.h"
+#include "weighing/navigation.h"
 #include "xbase/codepage.h"
 
 namespace {
@@ -130,6 +132,119 @@ TEST(ConcurrentClosing, WaitingForAClosingUnderWay) {
   EXPECT_TRUE(r.done) << r.problem;
   EXPECT_EQ(waits, 3);
   EXPECT_NE(named.find("KANYA"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// M01's opening balance of a day, as the last closing carried it.
+double openingOf(const testsupport::TempDir& dir, int day, const char* code = "M01") {
+  Station check(dir);
+  EXPECT_TRUE(check.open("MONEY1", kDocuments));
+  WorkArea& s = *check.ws.find("STATUS");
+  std::string key = dtos(march(day)) + code;
+  key.resize(18, ' ');
+  return s.seek(key) ? s.get("M_BEG").asNumber() : -1;
+}
+
+// A station that has closed up to 10 March, as its Active says.
+void closedUpTo10(Station& st, accounts::ClosingLock& lock) {
+  st.rt.vars().assign("CLASTAC", Value::date(march(10)));
+  st.booking.closing = &lock;
+  st.booking.closingWait = [](const std::string&) { return true; };
+}
+
+// A deposit booked back-dated on station A (a process of its own) is closed by station B (another
+// process), whose own Active still says that everything before 10 March is closed: B's closing
+// starts at the day A booked into, and the balance it carries includes the deposit.
+TEST(ConcurrentClosing, ABackDatedBookingOnOneStationIsClosedOnAnother) {
+  testsupport::TempDir dir;
+  prepare(dir);
+  {
+    Station st(dir);
+    accounts::ClosingLock lock(dir.path());
+    ASSERT_TRUE(closeOn(st, lock, march(1), march(10)).done);
+  }
+  EXPECT_EQ(testsupport::runChild([&] {
+              Station a(dir);
+              accounts::ClosingLock lock(dir.path());
+              closedUpTo10(a, lock);
+              if (!a.open("MONEY1", kDocuments)) return 10;
+              deposit(a, 1000, 3);
+              return weighing::saveDocument(a.save, 7, true) == weighing::SaveResult::Saved ? 0 : 11;
+            }),
+            0);
+  EXPECT_EQ(testsupport::runChild([&] {
+              Station b(dir);
+              accounts::ClosingLock lock(dir.path());
+              closedUpTo10(b, lock);
+              const accounts::ClosingStart start = accounts::closingStart(b.rt, lock);
+              if (start.day != march(3)) return 20;
+              return closeOn(b, lock, start.day, march(10)).done ? 0 : 21;
+            }),
+            0);
+  EXPECT_EQ(openingOf(dir, 11), 1000);
+  // The next closing of either starts at the day that closing ended.
+  Station a(dir);
+  accounts::ClosingLock lock(dir.path());
+  closedUpTo10(a, lock);
+  a.rt.vars().assign("CLASTAC", Value::date(march(3)));  // A's own Active stayed back
+  EXPECT_EQ(accounts::closingStart(a.rt, lock).day, march(3));
+  a.rt.vars().assign("CLASTAC", Value::date(march(10)));
+  EXPECT_EQ(accounts::closingStart(a.rt, lock).day, march(10));
+}
+
+// Taking a back-dated deposit out of its day (marking it, moving it to a later day or to another
+// merchant) on one station moves the start back as a booking does: the next closing, on another
+// station, carries balances without it from that day on.
+TEST(ConcurrentClosing, ATakeOutIsClosedFromItsDay) {
+  const struct {
+    const char* what;
+    int day;             // the deposit's day afterwards
+    const char* code;    // and its merchant
+    bool marked;
+  } cases[] = {{"marked", 1, "M01", true}, {"moved to 9 March", 9, "M01", false}, {"moved to M02", 1, "M02", false}};
+  for (const auto& c : cases) {
+    testsupport::TempDir dir;
+    prepare(dir);
+    Station a(dir), b(dir);
+    accounts::ClosingLock lockA(dir.path()), lockB(dir.path());
+    {
+      WorkArea& company = a.ws.area(1);
+      company.use(dir.file("company.dbf"), OpenMode::Exclusive);
+      company.append();
+      company.put("CODE", Value::text("M02"));
+      company.close();
+    }
+    closedUpTo10(a, lockA);
+    closedUpTo10(b, lockB);
+    ASSERT_TRUE(a.open("MONEY1", kDocuments));
+    deposit(a, 50000, 1);
+    ASSERT_EQ(weighing::saveDocument(a.save, 7, true), weighing::SaveResult::Saved);
+    a.ws.closeAll();
+    ASSERT_TRUE(closeOn(b, lockB, march(1), march(10)).done);
+    ASSERT_EQ(openingOf(dir, 5), 50000);
+
+    ASSERT_TRUE(a.open("MONEY1", kDocuments));
+    closedUpTo10(a, lockA);  // as the closing left it
+    if (c.marked) {
+      a.ui.answers.push_back(true);
+      ASSERT_TRUE(weighing::PDELETE(a.booking, 7)) << c.what;
+    } else {
+      deposit(a, 50000, c.day);
+      a.rt.vars().assign("CCOMPANY", Value::text(c.code));
+      ASSERT_EQ(weighing::saveDocument(a.save, 7, false, 1), weighing::SaveResult::Saved) << c.what;
+    }
+    a.ws.closeAll();
+    b.rt.vars().assign("CLASTAC", Value::date(march(10)));
+    const accounts::ClosingStart start = accounts::closingStart(b.rt, lockB);
+    EXPECT_EQ(start.day, march(1)) << c.what;
+    ASSERT_TRUE(closeOn(b, lockB, start.day, march(10)).done) << c.what;
+    EXPECT_EQ(openingOf(dir, 5), 0) << c.what;
+    EXPECT_EQ(openingOf(dir, 11), c.marked || std::string(c.code) != "M01" ? 0 : 50000) << c.what;
+    if (std::string(c.code) == "M02") EXPECT_EQ(openingOf(dir, 5, "M02"), 50000);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "accounts/business_day.h"
 #include "accounts/period_closing.h"
+#include "accounts/recalculation_start.h"
 #include "common/globals.h"
 #include "common/thai_text.h"
 #include "ui/cancellable_wait.h"
@@ -21,8 +22,8 @@ namespace {
 
 xbase::JulianDay dateOf(const Value& v) { return v.type() == Value::Type::Date ? v.asDate() : xbase::kEmptyDate; }
 
-// The period dialog; false when it was cancelled.
-bool askPeriod(ClosingScreenContext& c, xbase::JulianDay& first, xbase::JulianDay& last) {
+// The period dialog; false when it was cancelled. start: where the next closing starts.
+bool askPeriod(ClosingScreenContext& c, xbase::JulianDay& first, xbase::JulianDay& last, xbase::JulianDay start) {
   Value from = Value::date(first), to = Value::date(last);
   ui::Dialog dialog(c.screen.parent, 280, 130, thai("  ส่วนทำการคำนวณ"), c.screen.screenFont);
   const std::string box = thai("  ส่วนทำการคำนวณ");
@@ -33,7 +34,7 @@ bool askPeriod(ClosingScreenContext& c, xbase::JulianDay& first, xbase::JulianDa
   dialog.label(10, 20, thai("เ&ริ่มวันที่"), 50, 12);
   ui::EditField& firstField = dialog.edit(10, 60, 60, 12, [&] { return from; }, [&](const Value& v) { from = v; });
   firstField.widget()->setObjectName("first");
-  firstField.setValid([&] { return refused(firstDayFault(c.screen.rt, dateOf(from))); });
+  firstField.setValid([&] { return refused(firstDayFault(c.screen.rt, dateOf(from), start)); });
   dialog.label(25, 20, thai("&จนถึงวันที่"), 50, 12);
   ui::EditField& lastField = dialog.edit(25, 60, 60, 12, [&] { return to; }, [&](const Value& v) { to = v; });
   lastField.widget()->setObjectName("last");
@@ -42,7 +43,7 @@ bool askPeriod(ClosingScreenContext& c, xbase::JulianDay& first, xbase::JulianDa
   dialog.button(45, 35, 30, 12, thai("&ตกลง"), [&] {
     dialog.commitFields();
     // Both dates again: one may have been changed after the other was accepted.
-    if (!refused(firstDayFault(c.screen.rt, dateOf(from))) ||
+    if (!refused(firstDayFault(c.screen.rt, dateOf(from), start)) ||
         !refused(lastDayFault(c.screen.rt, dateOf(from), dateOf(to))))
       return;
     run = true;
@@ -60,11 +61,13 @@ bool askPeriod(ClosingScreenContext& c, xbase::JulianDay& first, xbase::JulianDa
 bool CLOSECALC(ClosingScreenContext& c, bool ask) {
   xbase::CallScope entered(c.screen.rt.calls(), "period_closing_dialog", "CLOSECALC", {xbase::Value::logical(ask)});
   xbase::Runtime& rt = c.screen.rt;
-  const Value* active = rt.vars().find("CLASTAC");
-  xbase::JulianDay first = active && active->type() == Value::Type::Date ? active->asDate() : xbase::kEmptyDate;
+  // Where the next closing starts; when that is not known the operator is told why and gives the
+  // first day.
+  const ClosingStart start = closingStart(rt, c.lock);
+  if (!start.fault.empty()) c.screen.ui.message(start.fault, thai("  ส่วนทำการคำนวณ"));
+  xbase::JulianDay first = start.day;
   xbase::JulianDay last = todaysBusinessDay(rt);
-  if (first == xbase::kEmptyDate) first = last;
-  if ((ask || last - first > 60) && !askPeriod(c, first, last)) return false;
+  if ((ask || first == xbase::kEmptyDate || last - first > 60) && !askPeriod(c, first, last, start.day)) return false;
   ClosingResult result;
   ui::waitWindow(c.screen.parent, thai("  ส่วนทำการคำนวณข้อมูล"), thai("การคำนวณค่าบริการและดอกเบี้ย"),
                  [&](ui::WaitWindow& w) {
@@ -97,9 +100,9 @@ bool closeBeforeReport(ClosingScreenContext& c) {
   xbase::Runtime& rt = c.screen.rt;
   if (users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10) <= 1) return true;
   const Value* needed = rt.vars().find("CNEEDCALC");
-  const Value* active = rt.vars().find("CLASTAC");
   const bool booked = needed && needed->type() == Value::Type::Logical && needed->asLogical();
-  const bool behind = active && active->type() == Value::Type::Date && active->asDate() < todaysBusinessDay(rt);
+  const xbase::JulianDay start = closingStart(rt, c.lock).day;  // empty: not known, the closing asks
+  const bool behind = start == xbase::kEmptyDate || start < todaysBusinessDay(rt);
   return !(booked || behind) || CLOSECALC(c, false);
 }
 

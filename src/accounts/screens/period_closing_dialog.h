@@ -18,7 +18,10 @@ struct ClosingScreenContext {
   std::string host;
 };
 
-// ask: show the period dialog. A closing that ran to its end tells its summary (the period,
+// ask: show the period dialog. The period runs from where the next closing starts (closingStart:
+// the installation's recalculation start or the station's CLASTAC, the earlier) to today's
+// business day; when that start is not known the operator is told why and the dialog asks. A
+// closing that ran to its end tells its summary (the period,
 // merchants, service and interest charged, the next first day). Returns whether it did.
 bool CLOSECALC(ClosingScreenContext& c, bool ask);
 
@@ -26,8 +29,8 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask);
 // operator may cancel (the entry stays).
 ClosingWait bookingWait(QWidget* parent);
 
-// Before a report: a closing when something was booked since the last one (CNEEDCALC) or the
-// last one lies before today's business day, for an operator whose permission digit 10 is
+// Before a report: a closing when something was booked since the last one (CNEEDCALC) or where
+// the next one starts lies before today's business day (or is not known), for an operator whose permission digit 10 is
 // above 1. Whether the report may go on (nothing needed, or the closing ran).
 bool closeBeforeReport(ClosingScreenContext& c);
 

@@ -246,8 +246,16 @@ void interruptEverywhere(Cut cut) {
     ASSERT_TRUE(once.close(march(1), march(3)).done);
   }
   const std::string expected = outcome(reference);
-  // The run splits an index page (the file grows by a page).
-  ASSERT_GT(fs::file_size(reference + "/status.ntx"), fs::file_size(start + "/status.ntx"));
+  // The run splits a page of the index: its root (two bytes of keys at the page the header's
+  // bytes 4-7 name) gains a key.
+  auto rootKeys = [](const std::string& index) {
+    const std::string bytes = testsupport::readFile(index);
+    auto at = [&](size_t i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes.at(i))); };
+    const size_t root = at(4) | at(5) << 8 | at(6) << 16 | at(7) << 24;
+    return at(root) | at(root + 1) << 8;
+  };
+  ASSERT_EQ(rootKeys(start + "/status.ntx"), 1u);
+  ASSERT_EQ(rootKeys(reference + "/status.ntx"), 2u);
   const char* how = cut == Cut::Stop ? "stopped" : cut == Cut::PowerCut ? "power cut" : "disk full";
   int interrupted = 0;
   for (uint64_t k = 1; k < 100000; ++k) {

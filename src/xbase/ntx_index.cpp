@@ -251,6 +251,7 @@ void NtxIndex::open(const std::string& path, bool shared, bool readOnly) {
 }
 
 void NtxIndex::close() {
+  releaseSpare();
   file_.close();
   cache_.clear();
   stack_.clear();
@@ -290,11 +291,11 @@ void NtxIndex::readHeader() {
   fileSize_ = size;
 }
 
-void NtxIndex::writeHeader() {
+void NtxIndex::writeHeader(uint16_t counter, uint32_t root) {
   char h[12];
   wr16(h, kSignature);
-  wr16(h + 2, counter_);
-  wr32(h + 4, root_);
+  wr16(h + 2, counter);
+  wr32(h + 4, root);
   wr32(h + 8, freeList_);
   file_.writeAt(0, h, sizeof h);
 }
@@ -426,7 +427,10 @@ void NtxIndex::checkDepth(size_t depth, uint64_t page) {
 }
 
 const char* NtxIndex::page(uint32_t offset) {
-  if (offset + uint64_t{kPageSize} > fileSize_) fileSize_ = file_.size();
+  if (!dirty_.empty())
+    if (auto it = dirty_.find(offset); it != dirty_.end()) return it->second.get();
+  // Never below the pages a change has taken at the end and not written yet.
+  if (offset + uint64_t{kPageSize} > fileSize_) fileSize_ = std::max(fileSize_, file_.size());
   if (offset < kPageSize || offset % kPageSize || offset + uint64_t{kPageSize} > fileSize_)
     damaged(offset, "not a page of the file");
   size_t n = offset / kPageSize;
@@ -458,10 +462,9 @@ NtxIndex::Node NtxIndex::decode(uint32_t offset) {
 }
 
 void NtxIndex::encode(uint32_t offset, const Node& node) {
-  size_t n = offset / kPageSize;
-  if (n >= cache_.size()) cache_.resize(n + 1);
-  if (!cache_[n]) cache_[n] = std::make_unique<char[]>(kPageSize);
-  char* p = cache_[n].get();
+  std::unique_ptr<char[]>& page = dirty_[offset];
+  if (!page) page = std::make_unique<char[]>(kPageSize);
+  char* p = page.get();
   std::memset(p, 0, kPageSize);
   wr16(p, static_cast<uint16_t>(node.items.size()));
   const uint16_t first = static_cast<uint16_t>(2 + 2 * (maxItems_ + 1));
@@ -473,27 +476,202 @@ void NtxIndex::encode(uint32_t offset, const Node& node) {
     std::memcpy(it + 8, node.items[i].key.data(), keySize_);
   }
   wr32(p + first + node.items.size() * itemSize_, node.rightChild);
-  file_.writeAt(offset, p, kPageSize);
-  if (offset + kPageSize > fileSize_) fileSize_ = offset + kPageSize;
 }
 
 uint32_t NtxIndex::allocatePage() {
-  if (freeList_) {
-    uint32_t offset = freeList_;
-    freeList_ = pgChild(page(offset), 0);
-    return offset;
+  uint32_t offset;
+  if (!spare_.empty()) {
+    offset = spare_.back();
+    spare_.pop_back();
+  } else if (freeList_) {
+    offset = freeList_;
+    freeList_ = pgChild(page(offset), 0);  // the link lives in the child field of item 0
+    listed_.push_back(offset);
+  } else {
+    if (shared_) fileSize_ = std::max(fileSize_, file_.size());
+    offset = static_cast<uint32_t>((fileSize_ + kPageSize - 1) / kPageSize * kPageSize);
+    fileSize_ = offset + kPageSize;
   }
-  if (shared_) fileSize_ = std::max(fileSize_, file_.size());
-  uint32_t offset = static_cast<uint32_t>((fileSize_ + kPageSize - 1) / kPageSize * kPageSize);
-  fileSize_ = offset + kPageSize;
+  fresh_.insert(offset);
   return offset;
 }
 
 void NtxIndex::freePage(uint32_t offset) {
-  Node empty;
-  empty.rightChild = freeList_;  // the link lives in the child field of item 0
-  encode(offset, empty);
-  freeList_ = offset;
+  dirty_.erase(offset);
+  // A page of the file's tree stays as it is until the header names the new tree.
+  if (fresh_.erase(offset)) spare_.push_back(offset);
+  else dropped_.push_back(offset);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes: worked out on copies, written beside the tree, published by the header
+
+class NtxIndex::Change {
+ public:
+  explicit Change(NtxIndex& ix) : ix_(ix) { ix_.beginChange(); }
+  ~Change() {
+    if (!committed_) ix_.abandonChange();
+  }
+  Change(const Change&) = delete;
+  Change& operator=(const Change&) = delete;
+  void commit() {
+    ix_.commitChange();
+    committed_ = true;
+  }
+
+ private:
+  NtxIndex& ix_;
+  bool committed_ = false;
+};
+
+void NtxIndex::beginChange() {
+  forgetChange();
+  rootBefore_ = root_;
+  spareBefore_ = spare_;
+}
+
+void NtxIndex::forgetChange() {
+  dirty_.clear();
+  fresh_.clear();
+  dropped_.clear();
+  listed_.clear();
+}
+
+std::vector<uint32_t> NtxIndex::pathTo(uint32_t offset) {
+  // The first entry of the page's subtree leads to it from the root.
+  uint32_t at = offset;
+  for (size_t depth = 1; pgCount(page(at)) == 0; ++depth) {
+    if (at == root_) return {root_};
+    checkDepth(depth, at);
+    if (pgLeaf(page(at))) damaged(offset, "an empty page inside the tree");
+    at = pgChild(page(at), 0);
+  }
+  const std::string key(pgKey(page(at), 0), keySize_);
+  const uint32_t recno = pgRecno(page(at), 0);
+  std::vector<uint32_t> path;
+  for (uint32_t p = root_;;) {
+    checkDepth(path.size() + 1, p);
+    path.push_back(p);
+    if (p == offset) return path;
+    const char* pg = page(p);
+    int lo = 0, hi = pgCount(pg);
+    while (lo < hi) {
+      int mid = (lo + hi) / 2;
+      if (compareEntry(pg, mid, key, recno) < 0) lo = mid + 1; else hi = mid;
+    }
+    if (pgLeaf(pg) || (lo < pgCount(pg) && compareEntry(pg, lo, key, recno) == 0)) break;
+    p = pgChild(pg, lo);
+  }
+  damaged(offset, "not reached from the root");
+}
+
+void NtxIndex::commitChange() {
+  if (dirty_.empty() && dropped_.empty()) return;
+  // Every changed page of the file's tree, and every page above one, moves to a page of its own,
+  // the deepest first, so that each parent is moved with its new child pointers in it.
+  std::map<uint32_t, std::pair<size_t, uint32_t>> moving;  // page -> depth, parent
+  std::vector<uint32_t> changed;
+  for (const auto& [offset, bytes] : dirty_)
+    if (!fresh_.count(offset)) changed.push_back(offset);
+  for (uint32_t offset : changed) {
+    const std::vector<uint32_t> path = pathTo(offset);
+    for (size_t d = 0; d < path.size(); ++d) moving[path[d]] = {d, d ? path[d - 1] : 0};
+  }
+  std::vector<std::pair<size_t, uint32_t>> order;
+  for (const auto& [offset, where] : moving)
+    if (!fresh_.count(offset)) order.emplace_back(where.first, offset);
+  std::sort(order.rbegin(), order.rend());
+  auto ownCopy = [this](uint32_t offset) -> char* {
+    if (auto it = dirty_.find(offset); it != dirty_.end()) return it->second.get();
+    auto bytes = std::make_unique<char[]>(kPageSize);
+    std::memcpy(bytes.get(), page(offset), kPageSize);
+    return (dirty_[offset] = std::move(bytes)).get();
+  };
+  for (const auto& [depth, offset] : order) {
+    const uint32_t to = allocatePage();
+    ownCopy(offset);
+    dirty_[to] = std::move(dirty_[offset]);
+    dirty_.erase(offset);
+    dropped_.push_back(offset);
+    if (offset == root_) {
+      root_ = to;
+      continue;
+    }
+    char* parent = ownCopy(moving[offset].second);
+    const int n = pgCount(parent);
+    for (int i = 0; i <= n; ++i)
+      if (pgChild(parent, i) == offset) wr32(parent + rd16(parent + 2 + 2 * i), to);
+  }
+
+  // The pages taken off the free list leave it before anything is written into them (the
+  // counter moves, so that no station keeps the old head of the list).
+  if (!listed_.empty()) {
+    writeHeader(static_cast<uint16_t>(counter_ + 1), rootBefore_);
+    ++counter_;
+    // Off the list now: should the change go no further, they are this process's to reuse.
+    spareBefore_.insert(spareBefore_.end(), listed_.begin(), listed_.end());
+    listed_.clear();
+  }
+  for (const auto& [offset, bytes] : dirty_) file_.writeAt(offset, bytes.get(), kPageSize);
+  writeHeader(static_cast<uint16_t>(counter_ + 1), root_);
+  ++counter_;
+
+  // The new tree stands: the pages written are what the file holds, the old tree's are free.
+  for (auto& [offset, bytes] : dirty_) {
+    size_t n = offset / kPageSize;
+    if (n >= cache_.size()) cache_.resize(n + 1);
+    cache_[n] = std::move(bytes);
+    if (offset + uint64_t{kPageSize} > fileSize_) fileSize_ = offset + uint64_t{kPageSize};
+  }
+  spare_.insert(spare_.end(), dropped_.begin(), dropped_.end());
+  forgetChange();
+  stale_ = true;
+}
+
+void NtxIndex::releaseSpare() {
+  std::vector<uint32_t> spare = std::move(spare_);
+  spare_.clear();
+  if (spare.empty() || damaged_ || !file_.isOpen()) return;
+  // Never waits and never fails: at worst the pages stay lost room.
+  if (shared_ && !file_.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive)) return;
+  try {
+    char h[12];
+    if (file_.readAt(0, h, sizeof h) == sizeof h && rd16(h) == kSignature) {
+      freeList_ = rd32(h + 8);
+      for (uint32_t offset : spare) {
+        Node empty;
+        empty.rightChild = freeList_;
+        encode(offset, empty);
+        file_.writeAt(offset, dirty_[offset].get(), kPageSize);
+        freeList_ = offset;
+      }
+      writeHeader(static_cast<uint16_t>(rd16(h + 2) + 1), rd32(h + 4));
+    }
+  } catch (const std::exception&) {
+  }
+  dirty_.clear();
+  if (shared_) file_.unlockRange(kLockBase, 1);
+}
+
+void NtxIndex::abandonChange() {
+  // The file shows the tree as it was; what this process knew of it is read again. Pages written
+  // meanwhile at the end of the file are lost room.
+  spare_ = spareBefore_;
+  forgetChange();
+  cache_.clear();
+  root_ = rootBefore_;
+  stale_ = true;
+  try {
+    char h[12];
+    if (file_.readAt(0, h, sizeof h) == sizeof h) {
+      counter_ = rd16(h + 2);
+      root_ = rd32(h + 4);
+      freeList_ = rd32(h + 8);
+    }
+    fileSize_ = file_.size();
+  } catch (const std::exception&) {
+    // The next lock reads the header again.
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -738,20 +916,27 @@ void NtxIndex::refuseIfDamaged() const {
 void NtxIndex::insert(std::string_view key, uint32_t recno) {
   refuseIfDamaged();
   WriteLock lock(*this);
+  Change change(*this);
   insertEntry(fitKey(key), recno);
+  change.commit();
 }
 
 bool NtxIndex::remove(std::string_view key, uint32_t recno) {
   refuseIfDamaged();
   WriteLock lock(*this);
-  return removeEntry(fitKey(key), recno);
+  Change change(*this);
+  const bool removed = removeEntry(fitKey(key), recno);
+  change.commit();
+  return removed;
 }
 
 void NtxIndex::replace(std::string_view oldKey, std::string_view newKey, uint32_t recno) {
   refuseIfDamaged();
   WriteLock lock(*this);
+  Change change(*this);
   removeEntry(fitKey(oldKey), recno);
   insertEntry(fitKey(newKey), recno);
+  change.commit();
 }
 
 void NtxIndex::insertEntry(const std::string& key, uint32_t recno) {
@@ -797,9 +982,6 @@ void NtxIndex::insertEntry(const std::string& key, uint32_t recno) {
       node.rightChild = rightPage;
     nodePage = parent.page;
   }
-  ++counter_;
-  writeHeader();
-  stale_ = true;
 }
 
 void NtxIndex::rebalance(std::vector<Frame>& path, uint32_t nodePage) {
@@ -906,9 +1088,6 @@ bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
     encode(at.page, branch);
     rebalance(path, child);
   }
-  ++counter_;
-  writeHeader();
-  stale_ = true;
   return true;
 }
 

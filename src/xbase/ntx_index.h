@@ -8,12 +8,29 @@
 // the byte at 1,000,000,000 of the index file. After taking either lock the header is read
 // again; when its change counter moved the cached pages are dropped and the cursor finds its
 // entry again. Every change increments the counter.
+//
+// Changes never write into the tree the file shows. An insertion, removal or replacement is worked
+// out on copies of the pages it touches; then every page it changed, and every page on the way from
+// the root down to one, is written to a page that no tree holds (one freed earlier, one taken off
+// the free list, or a new one at the end), and only then does the header name the new root, in one
+// small write. A process stopped at any write, or a disk that fills up on the way, leaves the old
+// tree whole, or the new one: another station and the next run never meet a split half done (a
+// replacement, a key moving, is one change too). The pages of the old tree are reused only after
+// the header names the new one: by this process's next changes, and onto the free list when the
+// index is closed; a page taken off the free list leaves it, in the header, before anything is
+// written into it. A stop can leave pages that neither the tree nor the free list holds: room lost
+// until the index is built again, nothing worse. (The order holds for what the process wrote; a
+// power cut may keep the writes since the last sync in any order of the disk's, and what a commit
+// synced stays.) The file stays a plain NTX file that any xBase runtime reads and changes: the
+// header, the pages and the free list are where and what they always are.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,7 +89,9 @@ class NtxIndex {
   uint32_t recno() const { return curRecno_; }
   const std::string& key() const { return curKey_; }
 
-  // Changes throw Error, and write nothing, once a page of the file has been found damaged.
+  // Changes throw Error, and write nothing, once a page of the file has been found damaged. A
+  // change whose write fails throws the I/O error and leaves the tree as it was, and this index
+  // can make the change again.
   void insert(std::string_view key, uint32_t recno);
   // Removes the entry; false when it was not there.
   bool remove(std::string_view key, uint32_t recno);
@@ -130,7 +149,8 @@ class NtxIndex {
   void checkDepth(size_t depth, uint64_t page);
   void refuseIfDamaged() const;
   void readHeader();
-  void writeHeader();
+  // Writes the header's counter, root and free list (freeList_).
+  void writeHeader(uint16_t counter, uint32_t root);
   void waitForLock(platform::File::LockKind kind);
   void lockShared();
   void lockExclusive();
@@ -158,6 +178,17 @@ class NtxIndex {
   std::string fitKey(std::string_view key) const;
   void insertEntry(const std::string& key, uint32_t recno);
   bool removeEntry(const std::string& key, uint32_t recno);
+  // A change: begun under the write lock, its pages kept in dirty_ until commitChange writes them
+  // as the header comment says; abandonChange forgets them (the file still shows the old tree).
+  class Change;
+  void beginChange();
+  void commitChange();
+  void abandonChange();
+  void forgetChange();
+  // The pages from the root down to offset in the tree being changed.
+  std::vector<uint32_t> pathTo(uint32_t offset);
+  // The pages this process holds that no tree and no free list does go onto the free list.
+  void releaseSpare();
 
   platform::File file_;
   std::string path_;
@@ -173,6 +204,16 @@ class NtxIndex {
   uint16_t halfItems_ = 0;
   uint64_t fileSize_ = 0;
   std::vector<std::unique_ptr<char[]>> cache_;
+
+  // The change under way: its pages by offset, the pages it took (no tree the file shows holds
+  // them), the pages of the file's tree it leaves, and the pages it took off the free list.
+  std::map<uint32_t, std::unique_ptr<char[]>> dirty_;
+  std::set<uint32_t> fresh_;
+  std::vector<uint32_t> dropped_, listed_;
+  uint32_t rootBefore_ = 0;
+  std::vector<uint32_t> spareBefore_;
+  // Pages left by earlier changes of this process: on no free list yet, taken first.
+  std::vector<uint32_t> spare_;
 
   std::vector<Frame> stack_;
   bool positioned_ = false;

@@ -360,8 +360,7 @@ void WorkArea::restoreKeys() {
   const uint32_t recno = table_.recNo();
   for (Order& o : orders_) {
     computeKey(o, scratch_);
-    o.index->remove(scratch_, recno);
-    o.index->insert(scratch_, recno);
+    o.index->replace(scratch_, scratch_, recno);  // one change: the key is never missing
   }
   cursorSynced_ = false;
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <sstream>
 
@@ -14,6 +15,7 @@
 #include <random>
 #include <set>
 
+#include "platform/fault_hook.h"
 #include "support/test_support.h"
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
@@ -324,6 +326,129 @@ TEST(NtxIndex, AWaitForTheIndexLockIsBounded) {
   EXPECT_EQ(ix.recno(), 1u);
   ix.insert("0011", 11);
   EXPECT_TRUE(ix.verify(11).empty());
+}
+
+// Stops the process at the k-th write to one file.
+class StopAtWrite : public platform::FaultHook {
+ public:
+  StopAtWrite(uint64_t k, std::string path) : k_(k), path_(std::move(path)) {}
+  platform::IoFault check(platform::IoOp op, const std::string& path) override {
+    if (op == platform::IoOp::Write && path == path_ && ++writes_ == k_) ::_exit(9);
+    return platform::IoFault::None;
+  }
+
+ private:
+  uint64_t k_, writes_ = 0;
+  std::string path_;
+};
+
+// Every change of a small-paged index (eight keys a page, so that changes split pages, borrow,
+// merge and move the root), cut short at each of its writes. A stop (in a child process) leaves
+// the tree before the change or the tree after it, and later changes go on from there; a full
+// disk fails the change, leaves the tree before it, and the same index makes the change once
+// there is room again.
+TEST(NtxIndex, AChangeCutShortLeavesTheOldTreeOrTheNew) {
+  TempDir dir;
+  const std::string current = dir.file("current.ntx"), trial = dir.file("trial.ntx");
+  constexpr uint16_t kKeySize = 100;
+  using Model = std::map<uint32_t, std::string>;  // record -> key, records 1..n
+  std::mt19937 rng(11);
+  auto randomKey = [&] {
+    std::string k(kKeySize, ' ');
+    for (size_t i = 0; i < 3; ++i) k[i] = static_cast<char>('A' + rng() % 8);
+    return k;
+  };
+  auto keysOfModel = [](const Model& m) {
+    return [&m](uint32_t r, char* out) { std::memcpy(out, m.at(r).data(), kKeySize); };
+  };
+  auto sound = [&](const std::string& path, const Model& m) {
+    NtxIndex ix;
+    ix.open(path, true);
+    return ix.verify(static_cast<uint32_t>(m.size()), keysOfModel(m)).empty();
+  };
+  // A change: an append (no old key) or a key change.
+  struct Change {
+    uint32_t recno;
+    std::string oldKey, newKey;
+  };
+  auto apply = [](NtxIndex& ix, const Change& c) {
+    if (c.oldKey.empty()) ix.insert(c.newKey, c.recno);
+    else ix.replace(c.oldKey, c.newKey, c.recno);
+  };
+  auto copy = [&] { std::filesystem::copy_file(current, trial, std::filesystem::copy_options::overwrite_existing); };
+
+  Model model;
+  for (uint32_t r = 1; r <= 70; ++r) model[r] = randomKey();
+  NtxIndex::build(current, "K", kKeySize, 70, keysOfModel(model));
+  {
+    NtxIndex ix;
+    ix.open(current, true);
+    ASSERT_EQ(ix.maxItems(), 8);
+  }
+  const std::string later(kKeySize, 'Z');
+  int stops = 0;
+  for (int step = 0; step < 30; ++step) {
+    SCOPED_TRACE("change " + std::to_string(step));
+    const uint32_t n = static_cast<uint32_t>(model.size());
+    Change c;
+    if (rng() % 3 == 0) {
+      c = Change{n + 1, "", randomKey()};
+    } else {
+      const uint32_t r = 1 + static_cast<uint32_t>(rng() % n);
+      c = Change{r, model[r], randomKey()};
+    }
+    Model after = model;
+    after[c.recno] = c.newKey;
+    Model afterLater = after;
+    afterLater[static_cast<uint32_t>(after.size()) + 1] = later;
+    uint64_t writes = 0;
+    for (uint64_t k = 1;; ++k) {
+      copy();
+      const int status = testsupport::runChild([&] {
+        NtxIndex ix;
+        ix.open(trial, true);
+        StopAtWrite hook(k, trial);
+        platform::ScopedFaultHook installed(hook);
+        apply(ix, c);
+        return 0;
+      });
+      if (status == 0) {
+        ASSERT_TRUE(sound(trial, after));
+        break;
+      }
+      ASSERT_EQ(status, 9) << "write " << k;
+      ++writes;
+      ++stops;
+      const bool before = sound(trial, model);
+      ASSERT_TRUE(before || sound(trial, after)) << "stopped at write " << k;
+      NtxIndex ix;
+      ix.open(trial, true);
+      if (before) apply(ix, c);
+      ix.insert(later, static_cast<uint32_t>(after.size()) + 1);
+      ix.close();
+      ASSERT_TRUE(sound(trial, afterLater)) << "stopped at write " << k;
+    }
+    for (uint64_t k = 1; k <= writes; ++k) {
+      copy();
+      NtxIndex ix;
+      ix.open(trial, true);
+      {
+        platform::FailNth full(platform::IoOp::Write, k, platform::IoFault::NoSpace, trial, true);
+        platform::ScopedFaultHook installed(full);
+        EXPECT_ANY_THROW(apply(ix, c)) << "disk full at write " << k;
+      }
+      ASSERT_TRUE(sound(trial, model)) << "disk full at write " << k;
+      apply(ix, c);
+      ix.insert(later, static_cast<uint32_t>(after.size()) + 1);
+      ix.close();
+      ASSERT_TRUE(sound(trial, afterLater)) << "disk full at write " << k;
+    }
+    NtxIndex ix;
+    ix.open(current, true);
+    apply(ix, c);
+    model = after;
+  }
+  EXPECT_GT(stops, 100);
 }
 
 }  // namespace

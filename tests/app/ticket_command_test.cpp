@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <sstream>
 
 #include "app/installation.h"
@@ -135,6 +136,96 @@ TEST(TicketCommand, DocumentsToPdf) {
         YARDSCALE_TOOL, {"ticket", "--config", config, "--kind", kind, "--ticket", "8", "--pdf", pdf});
     EXPECT_NE(marked.exitCode, 0);
     EXPECT_NE(marked.output.find("ข้อมูลถูกสั่งลบ"), std::string::npos) << marked.output;
+  }
+}
+
+// An installation with ticket 000042 of kind 1 and document 000007 of kinds 7, 8 and 9, each
+// kind printed from a form of its own that names it.
+class TicketForms : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ostringstream log;
+    config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+    Workspace ws;
+    Runtime rt(ws, clock);  // compiles the keys of the tables' indexes
+    for (const char* table : {"wdata1", "money1", "money2", "stock"}) {
+      WorkArea& w = ws.area(1);
+      w.use(dir.file(std::string("yard/data/") + table + ".dbf"), OpenMode::Exclusive);
+      for (const auto& e : std::filesystem::directory_iterator(dir.file("yard/data")))
+        if (e.path().extension() == ".ntx" && e.path().stem().string().rfind(table, 0) == 0 &&
+            e.path().stem().string().size() <= std::string(table).size() + 1)
+          w.openIndex(e.path().string());
+      w.append();
+      const bool weighing = std::string(table) == "wdata1";
+      for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+               {"TICKET", Value::text(weighing ? "000042" : "000007")}, {"COMPANY", Value::text("M01")}})
+        w.put(name, value);
+      if (weighing) w.put("STAT", Value::text("2"));
+      w.close();
+    }
+    for (const char* form : {"12", "7", "8", "9"})
+      testsupport::writeFile(dir.file(std::string("yard/tables/ticket") + form + ".txt"),
+                             std::string("H SAYR1 00100 00100 \"FORM ") + form + " \"+wdata->TICKET\r\n");
+  }
+  platform::ProcessResult print(const char* kind, const std::string& pdf) const {
+    return platform::runProcess(YARDSCALE_TOOL, {"ticket", "--config", config, "--kind", kind, "--ticket",
+                                                 std::string(kind) == "1" ? "42" : "7", "--pdf", pdf});
+  }
+  std::vector<std::string> workTables() const {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir.file("yard/work")))
+      if (e.path().filename().string().rfind("p_", 0) == 0) found.push_back(e.path().filename().string());
+    return found;
+  }
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::string config;
+};
+
+// Prints of every kind at once: each through a work table of its own, from its own kind's form;
+// none is left behind.
+TEST_F(TicketForms, PrintsAtOnceKeepToTheirOwnForms) {
+  struct Run {
+    const char* kind;
+    const char* form;
+    std::string pdf;
+    std::future<platform::ProcessResult> result;
+  };
+  std::vector<Run> runs;
+  for (int round = 0; round < 4; ++round)
+    for (const auto& [kind, form] : std::vector<std::pair<const char*, const char*>>{{"1", "12"}, {"7", "7"}, {"8", "8"}, {"9", "9"}})
+      runs.push_back({kind, form, dir.file("print" + std::to_string(runs.size()) + ".pdf"), {}});
+  for (Run& r : runs) r.result = std::async(std::launch::async, [this, &r] { return print(r.kind, r.pdf); });
+  for (Run& r : runs) {
+    const platform::ProcessResult done = r.result.get();
+    EXPECT_EQ(done.exitCode, 0) << r.kind << ": " << done.output;
+    const std::string text = platform::runProcess("pdftotext", {r.pdf, "-"}).output;
+    EXPECT_NE(text.find(std::string("FORM ") + r.form + " 0000"), std::string::npos) << r.kind << ": " << text;
+    EXPECT_EQ(text.find("FORM", text.find("FORM") + 1), std::string::npos) << r.kind << ": " << text;
+  }
+  EXPECT_TRUE(workTables().empty());
+}
+
+// A form whose expression fails, or one with nothing to print on a ticket, gives no PDF: the
+// tool says why (naming the form's file and line for an error) and exits 1.
+TEST_F(TicketForms, AFormThatCannotPrintGivesNoPdf) {
+  struct Case {
+    const char* form;
+    const char* said;
+  } cases[] = {
+      {"H SAYR1 00100 00100 \"fine\"\r\nH SAYR1 00200 00100 wdata->TICKET + 1\r\n", "ticket7.txt line 2"},
+      {"* the receipt\r\nH SAYR1 00200 00100 (\r\n", "ticket7.txt line 2"},
+      {"", "ฟอร์ม Ticket7 ไม่มีบรรทัดที่พิมพ์บนเอกสาร"},
+      {"D SAYR1 00100 00100 \"x\"\r\nH SUM01 00100 00100 1\r\n", "ฟอร์ม Ticket7 ไม่มีบรรทัดที่พิมพ์บนเอกสาร"},
+  };
+  const std::string pdf = dir.file("receipt.pdf");
+  for (const Case& c : cases) {
+    testsupport::writeFile(dir.file("yard/tables/ticket7.txt"), c.form);
+    const platform::ProcessResult r = print("7", pdf);
+    EXPECT_EQ(r.exitCode, 1) << c.form << r.output;
+    EXPECT_NE(r.output.find(c.said), std::string::npos) << c.form << r.output;
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << c.form;
+    EXPECT_TRUE(workTables().empty()) << c.form;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <future>
 #include <sstream>
@@ -59,32 +61,6 @@ TEST(TicketCommand, AStoredTicketToPdf) {
   EXPECT_NE(missing.output.find("no ticket 000001"), std::string::npos) << missing.output;
 }
 
-// Thai text as PDF text extraction gives it back, compared by its base letters: without vowel
-// and tone marks above and below (also the fonts' private shifted forms of them, U+F700..), spaces,
-// and with SARA AM as the SARA AA it is drawn with.
-std::string skeleton(const std::string& utf8) {
-  std::string out;
-  for (size_t i = 0; i < utf8.size();) {
-    const unsigned char c = static_cast<unsigned char>(utf8[i]);
-    const size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    std::string ch = utf8.substr(i, n);
-    i += n;
-    if (ch == " ") continue;
-    if (n == 3 && c == 0xEF && static_cast<unsigned char>(ch[1]) == 0x9C) continue;  // the fonts' shifted marks
-    if (n == 3 && c == 0xE0 && static_cast<unsigned char>(ch[1]) == 0xB8) {
-      const unsigned char low = static_cast<unsigned char>(ch[2]);
-      if (low == 0xB1 || (low >= 0xB4 && low <= 0xBA)) continue;  // U+0E31, U+0E34..U+0E3A
-      if (low == 0xB3) ch = "\xE0\xB8\xB2";                     // U+0E33 -> U+0E32
-    }
-    if (n == 3 && c == 0xE0 && static_cast<unsigned char>(ch[1]) == 0xB9) {
-      const unsigned char low = static_cast<unsigned char>(ch[2]);
-      if (low >= 0x87 && low <= 0x8E) continue;  // U+0E47..U+0E4E
-    }
-    out += ch;
-  }
-  return out;
-}
-
 // The three document forms print the stored document with the merchant's name through the
 // relation; a marked document is not printed.
 TEST(TicketCommand, DocumentsToPdf) {
@@ -129,8 +105,7 @@ TEST(TicketCommand, DocumentsToPdf) {
     std::vector<std::string> expected = {"000007", "M01", "ร้านเจริญ", "1,000.00", "05/03/2024"};
     if (std::string(kind) != "9") expected.push_back("(หนึ่งพันบาทถ้วน)");
     for (const std::string& e : expected)
-      EXPECT_NE(skeleton(text.output).find(skeleton(e)), std::string::npos) << "kind " << kind << ": " << e << "\n"
-                                                                            << text.output;
+      EXPECT_NE(text.output.find(e), std::string::npos) << "kind " << kind << ": " << e << "\n" << text.output;
 
     const platform::ProcessResult marked = platform::runProcess(
         YARDSCALE_TOOL, {"ticket", "--config", config, "--kind", kind, "--ticket", "8", "--pdf", pdf});
@@ -203,6 +178,51 @@ TEST_F(TicketForms, PrintsAtOnceKeepToTheirOwnForms) {
     EXPECT_NE(text.find(std::string("FORM ") + r.form + " 0000"), std::string::npos) << r.kind << ": " << text;
     EXPECT_EQ(text.find("FORM", text.find("FORM") + 1), std::string::npos) << r.kind << ": " << text;
   }
+  EXPECT_TRUE(workTables().empty());
+}
+
+// The text of a PDF reads as it was printed: Thai clusters whose marks the font moves (a tone
+// mark lowered, or moved left beside a tall consonant, SARA AM around a tone mark, letters
+// without their descender above a lower vowel), left-, right- and centre-aligned.
+TEST_F(TicketForms, APdfsTextIsWhatWasPrinted) {
+  const char* printed[] = {"(หนึ่งพันบาทถ้วน)", "น้ำตาล 1,250.50 บาท", "ปู่ ป่า ฝั่ง ฟ้า", "ฐุ ญู ฎุ ฏู",
+                           "ร้านเจริญ ท่าข้าว จำกัด", "กิ่ง ที่ นี่ ปี๊บ ก๋วยเตี๋ยว", "KB 1234 ทะเบียน กข-1234"};
+  std::string form;
+  int y = 50;
+  for (const char* text : printed) {
+    for (const char* command : {"SAYR1", "SAYL2", "SAYC3"}) {
+      char line[64];
+      std::snprintf(line, sizeof line, "H %s %05d %05d ", command, y, std::string(command) == "SAYR1" ? 50 : 400);
+      form += line + ("\"" + utf8ToCp874(text) + "\"\r\n");
+      y += 40;
+    }
+  }
+  testsupport::writeFile(dir.file("yard/tables/ticket7.txt"), form);
+  const std::string pdf = dir.file("receipt.pdf");
+  const platform::ProcessResult r = print("7", pdf);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  std::istringstream lines(platform::runProcess("pdftotext", {pdf, "-"}).output);
+  std::vector<std::string> extracted;
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line != "\f") extracted.push_back(line);
+  std::vector<std::string> expected;
+  for (const char* text : printed) expected.insert(expected.end(), 3, text);
+  std::sort(extracted.begin(), extracted.end());  // the reader's order of the columns aside
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(extracted, expected);
+}
+
+// A PDF that cannot be written where it was asked for (a folder that is not there, a file where
+// the folder should be) is reported with exit 1, and nothing is left there.
+TEST_F(TicketForms, APdfThatCannotBeWrittenIsReported) {
+  testsupport::writeFile(dir.file("a-file"), "not a folder");
+  for (const std::string& pdf : {dir.file("missing/receipt.pdf"), dir.file("a-file/receipt.pdf")}) {
+    const platform::ProcessResult r = print("7", pdf);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("cannot write " + pdf), std::string::npos) << r.output;
+    EXPECT_FALSE(std::filesystem::exists(pdf));
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
   EXPECT_TRUE(workTables().empty());
 }
 

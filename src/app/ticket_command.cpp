@@ -18,6 +18,7 @@
 #include "weighing/record_display.h"
 #include "weighing/ticket_form.h"
 #include "xbase/codepage.h"
+#include "xbase/error.h"
 
 namespace app {
 
@@ -89,11 +90,22 @@ int ticketCommand(const std::vector<std::string>& args) {
   rt.vars().declarePublic("CSTEP") = Value::number(0);
   weighing::showRecord(rt, kind);
   const std::string form = weighing::ticketForm(kind, family.document ? "" : w.get("STAT").asText());
-  if (weighing::loadForm(rt, access, ui, config.pathMap(), form) != weighing::FormLoad::Loaded) return 1;
+  weighing::FormPrint loaded(rt, access);
+  if (loaded.load(ui, config.pathMap(), form) != weighing::FormLoad::Loaded) return 1;
   ui::PrintJob job("  Ticket Printing", ui::PrintJob::Destination::Pdf, pdf);
-  weighing::PRINTXT(rt, *ws.find("DOCPRN"), 'H', job, weighing::ticketFonts(rt), [&](const std::string& name) {
-    return access.hostFile(cdrv1, name.substr(0, name.find_last_of('.')), name.substr(std::min(name.size(), name.find_last_of('.'))));
-  });
+  try {
+    weighing::PRINTXT(
+        rt, loaded.docPrn(), 'H', job, weighing::ticketFonts(rt),
+        [&](const std::string& name) {
+          return access.hostFile(cdrv1, name.substr(0, name.find_last_of('.')),
+                                 name.substr(std::min(name.size(), name.find_last_of('.'))));
+        },
+        loaded.file());
+  } catch (const xbase::Error& e) {
+    std::cerr << "ticket: " << e.what() << "\n";
+    return 1;
+  }
+  loaded.release();
   ws.closeAll();
   if (!job.finish()) {
     std::cerr << "ticket: " << job.errorText() << "\n";

@@ -100,4 +100,6 @@ std::string hostName() {
   return name;
 }
 
+int processId() { return static_cast<int>(::getpid()); }
+
 }  // namespace platform

@@ -22,5 +22,7 @@ std::string findProgram(const std::vector<std::string>& candidates);
 
 // This machine's name ("?" when it cannot be had).
 std::string hostName();
+// This process's id.
+int processId();
 
 }  // namespace platform

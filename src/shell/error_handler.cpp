@@ -85,7 +85,7 @@ std::string ErrorHandler::messageText(const ErrorInfo& e) {
   t += e.subsystem.empty() ? "???" : e.subsystem;
   t += e.subCode ? "/" + std::to_string(e.subCode) : std::string("/???");
   if (!e.description.empty()) t += "  " + e.description;
-  if (!e.fileName.empty()) t += ": " + e.fileName;
+  if (!e.fileName.empty()) t += ": " + e.fileName + (e.line ? ", line " + std::to_string(e.line) : std::string());
   else if (!e.operation.empty()) t += ": " + e.operation;
   return t;
 }

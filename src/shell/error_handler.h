@@ -41,7 +41,8 @@ class ErrorHandler {
   bool takeNetErr();
   void setMainWindowRunning(bool running) { mainWindowRunning_ = running; }
 
-  // "Error DBFNTX/1001  description: file" as the log and the dialog show it.
+  // "Error DBFNTX/1001  description: file" as the log and the dialog show it ("file, line 7"
+  // for an error in a line of a form or definition file).
   static std::string messageText(const xbase::ErrorInfo& error);
   // The whole report, sections in order, lines ended by CR LF. The routines listed are those
   // of the runtime's call stack (xbase::CallScope).

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-#include <QFile>
+#include <QBuffer>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QTextLayout>
 
 #include "platform/file.h"
 #include "ui/font_map.h"
@@ -77,8 +81,7 @@ void PrintJob::configure(QPrinter& printer) const {
   printer.setResolution(dpi_);
   printer.setDocName(toQt(title_));
   if (target_.kind == PrintTarget::Kind::Pdf) {
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(target_.name));
+    printer.setOutputFormat(QPrinter::PdfFormat);  // the page; the job writes the file itself
   } else if (!target_.name.empty()) {
     const QPrinterInfo named = QPrinterInfo::printerInfo(QString::fromStdString(target_.name));
     if (!named.isNull()) printer.setPrinterName(named.printerName());
@@ -107,36 +110,40 @@ bool PrintJob::picture(double x, double y, double width, double height, const st
 
 void PrintJob::newPage() { pages_.emplace_back(); }
 
-void PrintJob::render(QPrinter& printer) {
+void PrintJob::render(QPagedPaintDevice& device, std::vector<std::vector<PdfText>>* texts) {
   QPainter painter;
-  if (!painter.begin(&printer)) {
+  if (!painter.begin(&device)) {
     error_ = "cannot print to " + (target_.name.empty() ? std::string("the printer") : target_.name);
     return;
   }
   // Our dots are the printer's pixels at dpi_; a preview printer may have another resolution.
-  const double scale = printer.resolution() / static_cast<double>(dpi_);
+  const auto* printer = dynamic_cast<const QPrinter*>(&device);
+  const double scale = (printer ? printer->resolution() : device.logicalDpiX()) / static_cast<double>(dpi_);
   painter.scale(scale, scale);
   for (size_t p = 0; p < pages_.size(); ++p) {
-    if (p > 0) printer.newPage();
+    if (p > 0) device.newPage();
+    if (texts) texts->emplace_back();
     for (const auto& op : pages_[p]) {
       switch (op->kind) {
         case Op::Text: {
-          const QFont font = qtFont(op->font, &printer);
-          painter.setFont(font);
-          const double wide = pageWidth_ * 2;
-          const double tall = QFontMetricsF(font, &printer).height() / scale + 1;
-          QRectF box(op->x, op->y, wide, tall);
-          int flags = Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-          if (op->align == common::TextAlign::Center) {
-            box.moveLeft(op->x - wide / 2);
-            flags |= Qt::AlignHCenter;
-          } else if (op->align == common::TextAlign::Right) {
-            box.moveLeft(op->x - wide);
-            flags |= Qt::AlignRight;
-          } else {
-            flags |= Qt::AlignLeft;
-          }
-          painter.drawText(box, flags, op->text);
+          // Laid out and drawn run by run, so that the runs a text wrote are known (the PDF's
+          // text layer marks them); the glyphs are those drawText would draw.
+          const QFont font = qtFont(op->font, &device);
+          QTextLayout layout(op->text, font, &device);
+          QTextOption option;
+          option.setWrapMode(QTextOption::NoWrap);
+          layout.setTextOption(option);
+          layout.beginLayout();
+          QTextLine line = layout.createLine();
+          line.setLineWidth(pageWidth_ * 4);
+          layout.endLayout();
+          const double width = line.naturalTextWidth();
+          const double left = op->align == common::TextAlign::Center  ? op->x - width / 2
+                              : op->align == common::TextAlign::Right ? op->x - width
+                                                                      : op->x;
+          const QList<QGlyphRun> runs = line.glyphRuns();
+          for (const QGlyphRun& run : runs) painter.drawGlyphRun(QPointF(left, op->y), run);
+          if (texts) texts->back().push_back({op->text, static_cast<int>(runs.size())});
           break;
         }
         case Op::Line: {
@@ -158,19 +165,44 @@ void PrintJob::render(QPrinter& printer) {
   painter.end();
 }
 
+void PrintJob::writePdf() {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  std::vector<std::vector<PdfText>> texts;
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    configure(printer);
+    QPdfWriter writer(&buffer);
+    writer.setPageLayout(printer.pageLayout());
+    writer.setResolution(dpi_);
+    writer.setTitle(toQt(title_));
+    render(writer, &texts);
+  }
+  if (!error_.empty()) return;
+  const std::string pdf = withActualText(buffer.data().toStdString(), texts);
+  if (!isCompletePdf(pdf)) {
+    error_ = "cannot write " + target_.name + ": the PDF came out incomplete";
+    return;
+  }
+  int code = 0;
+  if (!platform::writeFileAtomically(target_.name, pdf, code))
+    error_ = "cannot write " + target_.name + ": " + std::strerror(code);
+}
+
 bool PrintJob::finish() {
   error_.clear();
   QPrinter printer(QPrinter::HighResolution);
   configure(printer);
+  const bool pdf = target_.kind == PrintTarget::Kind::Pdf;
   if (preview_) {
-    printed_ = showPrintPreview(nullptr, printer, title_, [this](QPrinter& p) { render(p); });
+    printed_ = showPrintPreview(
+        nullptr, printer, title_, [this](QPrinter& p) { render(p); },
+        pdf ? std::function<void()>([this] { writePdf(); }) : std::function<void()>());
   } else {
-    render(printer);
+    if (pdf) writePdf();
+    else render(printer);
     printed_ = true;
   }
-  if (error_.empty() && printed_ && target_.kind == PrintTarget::Kind::Pdf &&
-      !QFile::exists(QString::fromStdString(target_.name)))
-    error_ = "cannot write " + target_.name;
   if (!error_.empty()) printed_ = false;
   return error_.empty();
 }

@@ -9,9 +9,10 @@
 #include <vector>
 
 #include "common/page_surface.h"
+#include "ui/pdf_file.h"
 
+class QPagedPaintDevice;
 class QPrinter;
-class QPainter;
 
 namespace ui {
 
@@ -43,7 +44,10 @@ class PrintJob : public common::PageSurface {
 
   int pages() const { return static_cast<int>(pages_.size()); }
   // Renders the pages to the target (with a preview: shows it until it is closed, printing if
-  // the operator prints). False with errorText() when the target cannot be written.
+  // the operator prints). A PDF file is made whole in memory, its text marked to read as drawn,
+  // checked complete and written through a temporary name, synced and renamed: a failure leaves
+  // no file (and any older one as it was). False with errorText() when the target cannot be
+  // written.
   bool finish();
   const std::string& errorText() const { return error_; }
   // Whether the last finish() put the pages on the target (not so for a preview closed unprinted).
@@ -51,8 +55,11 @@ class PrintJob : public common::PageSurface {
 
  private:
   struct Op;
-  void render(QPrinter& printer);
+  // Draws the pages on the device; texts, when given, receives what each page's texts say and
+  // how many glyph runs each drew.
+  void render(QPagedPaintDevice& device, std::vector<std::vector<PdfText>>* texts = nullptr);
   void configure(QPrinter& printer) const;
+  void writePdf();
 
   std::string title_;
   PrintTarget target_;

@@ -19,7 +19,7 @@ namespace ui {
 using common::thai;
 
 bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& title,
-                      const std::function<void(QPrinter&)>& paint) {
+                      const std::function<void(QPrinter&)>& paint, const std::function<void()>& print) {
   QDialog window(parent ? parent : QApplication::activeWindow());
   window.setWindowTitle(toQt(title));
   window.setObjectName("printPreview");
@@ -48,7 +48,8 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
   const Control controls[] = {
       {"print", "พิมพ์", QKeySequence(Qt::CTRL | Qt::Key_P),
        [&] {
-         preview->print();
+         if (print) print();
+         else preview->print();
          printed = true;
          window.accept();
        }},

@@ -12,8 +12,10 @@ class QWidget;
 namespace ui {
 
 // Shows the preview until the operator prints or closes it; paint draws every page on the
-// printer it is handed (the preview's pages, then the printer itself). True when printed.
+// printer it is handed (the preview's pages, then the printer itself). print, when given, does
+// the printing instead of painting on the printer (a PDF file the job writes itself). True when
+// printed.
 bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& title,
-                      const std::function<void(QPrinter&)>& paint);
+                      const std::function<void(QPrinter&)>& paint, const std::function<void()>& print = {});
 
 }  // namespace ui

@@ -1,10 +1,12 @@
 #include "weighing/ticket_form.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "common/globals.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
+#include "platform/process.h"
 #include "shell/config.h"
 #include "xbase/text_transfer.h"
 
@@ -59,8 +61,17 @@ TicketFonts ticketFonts(xbase::Runtime& rt) {
   return t;
 }
 
+bool printsOnTicket(const FormLine& f, char section) {
+  if (f.section != platform::asciiUpper(std::string(1, section))[0] || f.command.size() != 5) return false;
+  const std::string kind = f.command.substr(0, 4);
+  const char digit = f.command[4];
+  if (kind == "FONT" || kind == "SAYR" || kind == "SAYL" || kind == "SAYC") return digit >= '1' && digit <= '3';
+  return f.command == "LINE1" || f.command == "LINE2" || f.command == "LINE3" || f.command == "IMAGE";
+}
+
 void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::PageSurface& page,
-             const TicketFonts& fonts, const std::function<std::string(const std::string&)>& pictures) {
+             const TicketFonts& fonts, const std::function<std::string(const std::string&)>& pictures,
+             const std::string& formFile) {
   xbase::Workspace& ws = rt.workspace();
   const double dpi = page.dpi();
   xbase::CallScope entered(rt.calls(), "ticket_form", "PRINTXT", {Value::text(std::string(1, section))});
@@ -72,15 +83,23 @@ void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::
   Value* sums = &rt.vars().declarePrivate("PSUM");
   *sums = Value::array(std::vector<Value>(20, Value::number(0)));
   const char wanted = platform::asciiUpper(std::string(1, section))[0];
-  const std::vector<std::string> texts = [&] {
-    std::vector<std::string> lines;
+  struct Line {
+    int number;  // in the form file: one record a line
+    std::string text;
+  };
+  const std::vector<Line> texts = [&] {
+    std::vector<Line> lines;
     ws.select(docPrn.number());
-    for (docPrn.goTop(); !docPrn.eof(); docPrn.skip(1)) lines.push_back(docPrn.get("CODE").asText());
+    for (docPrn.goTop(); !docPrn.eof(); docPrn.skip(1))
+      lines.push_back({static_cast<int>(docPrn.recNo()), docPrn.get("CODE").asText()});
     return lines;
   }();
-  for (const std::string& raw : texts) {
-    const FormLine f = parseFormLine(raw);
+  for (const Line& line : texts) {
+    const FormLine f = parseFormLine(line.text);
     if (f.section != wanted) continue;
+    // The error log and the dialog name the form line an error comes from.
+    if (xbase::CallLevel* level = rt.calls().top()) level->line = line.number;
+    xbase::SourceScope source(rt, {formFile, line.number});
     auto dots = [dpi](double hundredths) { return std::trunc(hundredths * dpi / 100.0); };
     const double y1 = dots(f.y1), x1 = dots(f.x1), y2 = dots(f.y2), x2 = dots(f.x2);
     const std::string& c = f.command;
@@ -114,16 +133,16 @@ void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::
   }
 }
 
-FormLoad loadForm(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorInterface& ui,
-                  const platform::PathMap& paths, const std::string& form) {
+FormLoad FormPrint::load(common::OperatorInterface& ui, const platform::PathMap& paths, const std::string& form) {
+  release();
   const std::string box = thai("  ส่วนการพิมพ์เอกสาร");
-  xbase::Workspace& ws = rt.workspace();
+  xbase::Workspace& ws = rt_.workspace();
   xbase::WorkArea* w = ws.find("WDATA");
   if (w && w->isOpen() && !w->eof() && w->deleted()) {
     ui.message(thai("  ข้อมูลถูกสั่งลบ"), box);
     return FormLoad::Marked;
   }
-  const std::string cdrv1 = rtrim(globalText(rt, "CDRV1", ".\\"));
+  const std::string cdrv1 = rtrim(globalText(rt_, "CDRV1", ".\\"));
   const std::string formFile = platform::isPlainFileName(form + ".txt")
                                    ? platform::resolveNoCase(platform::toHostPath(cdrv1 + form + ".txt", paths))
                                    : std::string();
@@ -131,28 +150,51 @@ FormLoad loadForm(xbase::Runtime& rt, storage::TableAccess& access, common::Oper
     ui.message(thai("ไม่พบฟอร์ม ") + form, box);
     return FormLoad::NoForm;
   }
-  std::string user = globalText(rt, "CUSER");
+  std::string user = globalText(rt_, "CUSER");
   user.erase(std::remove(user.begin(), user.end(), ' '), user.end());
-  const std::string cdrv4 = rtrim(globalText(rt, "CDRV4", ".\\"));
-  const std::string work = access.hostFile(cdrv4, "P_" + user, ".DBF");
+  const std::string cdrv4 = rtrim(globalText(rt_, "CDRV4", ".\\"));
+  const std::string work = access_.hostFile(cdrv4, "P_" + user + "_" + std::to_string(platform::processId()), ".DBF");
   bool opened = false;
   if (!work.empty()) {
     try {
       if (xbase::WorkArea* old = ws.find("DOCPRN")) old->close();
       xbase::DbfTable::create(work, {{"CODE", 'C', 200, 0}});
+      workTable_ = work;
       ws.select(ws.freeArea());
-      opened = access.NET_USE(work.substr(0, work.size() - 4), true, 10, "DocPrn");
+      opened = access_.NET_USE(work.substr(0, work.size() - 4), true, 10, "DocPrn");
     } catch (const std::exception&) {
       opened = false;
     }
   }
   if (!opened) {
+    release();
     if (w) ws.select(w->number());
     ui.message(thai("  แฟ้มการพิมพ์ไม่พร้อม"), box);
     return FormLoad::NoWorkTable;
   }
-  xbase::appendFromSdf(ws.current(), formFile);
+  docPrn_ = &ws.current();
+  file_ = formFile;
+  xbase::appendFromSdf(*docPrn_, formFile);
+  bool prints = false;
+  for (docPrn_->goTop(); !docPrn_->eof() && !prints; docPrn_->skip(1))
+    prints = printsOnTicket(parseFormLine(docPrn_->get("CODE").asText()), 'H');
+  if (!prints) {
+    release();
+    if (w) ws.select(w->number());
+    ui.message(thai("ฟอร์ม ") + form + thai(" ไม่มีบรรทัดที่พิมพ์บนเอกสาร"), box);
+    return FormLoad::Empty;
+  }
   return FormLoad::Loaded;
+}
+
+void FormPrint::release() {
+  if (docPrn_ && docPrn_->isOpen() && platform::asciiUpper(docPrn_->alias()) == "DOCPRN") docPrn_->close();
+  docPrn_ = nullptr;
+  if (!workTable_.empty()) {
+    std::error_code ignored;  // a table left behind is replaced by this process's next print
+    std::filesystem::remove(workTable_, ignored);
+    workTable_.clear();
+  }
 }
 
 }  // namespace weighing

@@ -17,7 +17,8 @@ std::string Error::render(const ErrorInfo& info) {
   text.append("  ");
   text.append(info.description);
   if (!info.operation.empty()) text += ": " + info.operation;
-  if (!info.fileName.empty()) text += " (" + info.fileName + ")";
+  if (!info.fileName.empty())
+    text += " (" + info.fileName + (info.line ? " line " + std::to_string(info.line) : std::string()) + ")";
   if (!info.args.empty()) {
     text += " [";
     for (size_t i = 0; i < info.args.size(); ++i) text += (i ? ", " : "") + displayText(info.args[i]);

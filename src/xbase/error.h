@@ -54,6 +54,7 @@ struct ErrorInfo {
   std::string subsystem;    // "DBFNTX", "BASE", ...
   std::string description;  // what went wrong, in words
   std::string fileName;     // the file concerned, if any
+  int line = 0;             // the line of that file (a form's or definition's line), 0 for none
   std::string operation;    // the operation or function
   std::vector<Value> args;  // the arguments of the failed operation, as they were
   int osCode = 0;

@@ -49,6 +49,10 @@ Value Runtime::raise(ErrorInfo info) {
 }
 
 std::optional<Value> Runtime::raiseOrRetry(ErrorInfo info) {
+  if (info.fileName.empty() && !source_.file.empty()) {
+    info.fileName = source_.file;
+    info.line = source_.line;
+  }
   // An error inside the handler itself is not handed to it again.
   if (handler_ && !inHandler_ && !info.handled) {
     inHandler_ = true;

@@ -36,6 +36,12 @@ struct ErrorResolution {
 };
 using ErrorHandler = std::function<ErrorResolution(const ErrorInfo&)>;
 
+// Where the text being evaluated comes from: a line of a form or definition file.
+struct SourceLine {
+  std::string file;
+  int line = 0;
+};
+
 class Runtime {
  public:
   Runtime(Workspace& workspace, const platform::Clock& clock);
@@ -69,6 +75,11 @@ class Runtime {
   std::optional<Value> raiseOrRetry(ErrorInfo info);
   void setErrorHandler(ErrorHandler handler) { handler_ = std::move(handler); }
 
+  // The file line whose text is being evaluated: an error raised meanwhile that names no file
+  // of its own names that file and line. Empty when the text is the program's own.
+  const SourceLine& source() const { return source_; }
+  void setSource(SourceLine source) { source_ = std::move(source); }
+
   // Runs an operation of the table engine so that its failures reach the handler: an Error, or
   // an I/O, range or other runtime failure turned into one. The handler's Retry runs the
   // operation again; its Default gives fallback; Quit raises. canDefault tells whether the
@@ -89,6 +100,20 @@ class Runtime {
   std::unordered_map<std::string, std::shared_ptr<const Expression>> cache_;
   ErrorHandler handler_;
   bool inHandler_ = false;
+  SourceLine source_;
+};
+
+// Sets the runtime's source line for the scope and restores the one before at its end.
+class SourceScope {
+ public:
+  SourceScope(Runtime& rt, SourceLine source) : rt_(rt), saved_(rt.source()) { rt_.setSource(std::move(source)); }
+  ~SourceScope() { rt_.setSource(std::move(saved_)); }
+  SourceScope(const SourceScope&) = delete;
+  SourceScope& operator=(const SourceScope&) = delete;
+
+ private:
+  Runtime& rt_;
+  SourceLine saved_;
 };
 
 template <typename Operation, typename Result>

@@ -11,7 +11,9 @@
 #include <QTest>
 #include <filesystem>
 
+#include "platform/fault_hook.h"
 #include "platform/process.h"
+#include "ui/print_job.h"
 #include "ui/printer_choice.h"
 #include "ui/yard_screen_fixture.h"
 #include "weighing/record_display.h"
@@ -93,6 +95,40 @@ TEST(PrinterChoice, ThePrintersAndAPdfFileAreOffered) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->kind, ui::PrintTarget::Kind::Printer);
   EXPECT_EQ(chosen->name, "Label 58");
+}
+
+// A PDF whose write fails (a full disk, a failing drive) is reported, and neither it nor its
+// temporary file is left; one written whole reads back.
+TEST(PrintJobPdf, AFailedWriteLeavesNoFile) {
+  struct Case {
+    platform::IoOp op;
+    platform::IoFault fault;
+  } cases[] = {
+      {platform::IoOp::Write, platform::IoFault::NoSpace},
+      {platform::IoOp::Write, platform::IoFault::ShortWrite},
+      {platform::IoOp::Sync, platform::IoFault::IoError},
+      {platform::IoOp::Rename, platform::IoFault::NoSpace},
+  };
+  testsupport::TempDir dir;
+  const std::string pdf = dir.file("receipt.pdf");
+  auto job = [&pdf] {
+    auto j = std::make_unique<ui::PrintJob>("receipt", ui::PrintJob::Destination::Pdf, pdf);
+    j->text(300, 300, "Deposit 1,000.00", {"Tahoma", 12}, common::TextAlign::Left);
+    return j;
+  };
+  for (const Case& c : cases) {
+    platform::FailNth failing(c.op, 1, c.fault, "receipt.pdf", true);
+    platform::ScopedFaultHook installed(failing);
+    auto j = job();
+    EXPECT_FALSE(j->finish()) << static_cast<int>(c.op);
+    EXPECT_FALSE(j->printed());
+    EXPECT_NE(j->errorText().find(pdf), std::string::npos) << j->errorText();
+    EXPECT_TRUE(failing.fired());
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << static_cast<int>(c.op);
+  }
+  auto j = job();
+  ASSERT_TRUE(j->finish()) << j->errorText();
+  EXPECT_NE(platform::runProcess("pdftotext", {pdf, "-"}).output.find("Deposit 1,000.00"), std::string::npos);
 }
 
 // A completed ticket on the buy-in screen's table, shown as the screen shows it.

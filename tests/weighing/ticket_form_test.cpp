@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/program_functions.h"
+#include "platform/process.h"
 #include "storage/catalogue.h"
 #include "support/recording_surface.h"
 #include "support/yard_fixture.h"
@@ -34,11 +37,19 @@ class TicketFormTest : public ::testing::Test, public testsupport::YardFixture {
   std::vector<testsupport::RecordingSurface::Drawn> print(const std::string& form) {
     testsupport::writeFile(dir.file("ticket12.txt"), utf8ToCp874(form));
     testsupport::RecordingSurface page;
-    EXPECT_EQ(weighing::loadForm(rt, access, ui, paths, "Ticket12"), weighing::FormLoad::Loaded);
-    weighing::PRINTXT(rt, *ws.find("DOCPRN"), 'H', page, weighing::ticketFonts(rt),
-                      [this](const std::string& name) { return dir.file(name); });
-    ws.find("DOCPRN")->close();
+    weighing::FormPrint loaded(rt, access);
+    EXPECT_EQ(loaded.load(ui, paths, "Ticket12"), weighing::FormLoad::Loaded);
+    weighing::PRINTXT(
+        rt, loaded.docPrn(), 'H', page, weighing::ticketFonts(rt), [this](const std::string& name) { return dir.file(name); },
+        loaded.file());
     return page.drawn;
+  }
+  // The work tables of prints in the folder.
+  std::vector<std::string> workTables() const {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+      if (e.path().filename().string().rfind("p_", 0) == 0) found.push_back(e.path().filename().string());
+    return found;
   }
   testsupport::RecordingSound sound;
   common::ProgramServices services{ui, sound, paths};
@@ -112,17 +123,76 @@ TEST_F(TicketFormTest, AlignedTextsStayOnThePage) {
   }
 }
 
+// Each process prints through a work table of its own, named by the user and the process, and
+// removes it when the print ends.
+TEST_F(TicketFormTest, TheWorkTableIsThePrintsOwn) {
+  testsupport::writeFile(dir.file("ticket12.txt"), "H SAYR1 00100 00100 \"x\"\r\n");
+  {
+    weighing::FormPrint form(rt, access);
+    ASSERT_EQ(form.load(ui, paths, "Ticket12"), weighing::FormLoad::Loaded);
+    EXPECT_EQ(workTables(), std::vector<std::string>{"p_admin_" + std::to_string(platform::processId()) + ".dbf"});
+    EXPECT_EQ(ws.find("DOCPRN"), &form.docPrn());
+  }
+  EXPECT_TRUE(workTables().empty());
+  EXPECT_EQ(ws.find("DOCPRN"), nullptr);
+}
+
+// An error in a form's expression reaches the handler naming the form file and its line, and
+// goes on to the caller the same way; the work table goes with the print all the same.
+TEST_F(TicketFormTest, AnErrorNamesTheFormLine) {
+  const char* wrong[] = {"wdata->TRUCK +", "wdata->WIN + \"kg\"", "nosuchvariable", "wdata->NOSUCHFIELD"};
+  for (const char* expression : wrong) {
+    std::vector<ErrorInfo> seen;
+    rt.setErrorHandler([&seen](const ErrorInfo& e) {
+      seen.push_back(e);
+      return ErrorResolution{};
+    });
+    std::string thrown;
+    try {
+      print(std::string("* a ticket\r\nH SAYR1 00100 00100 \"fine\"\r\nD SAYR1 00100 00100 \"\"\r\nH SAYR1 00200 00100 ") +
+            expression + "\r\n");
+    } catch (const Error& e) {
+      thrown = e.what();
+    }
+    rt.setErrorHandler({});
+    ASSERT_FALSE(seen.empty()) << expression;
+    EXPECT_EQ(seen.front().fileName, dir.file("ticket12.txt")) << expression;
+    EXPECT_EQ(seen.front().line, 4) << expression;
+    EXPECT_NE(thrown.find("ticket12.txt line 4"), std::string::npos) << expression << ": " << thrown;
+    EXPECT_TRUE(workTables().empty()) << expression;
+  }
+}
+
+// A form with no line that prints on a ticket is refused, saying so; its work table goes.
+TEST_F(TicketFormTest, AFormWithNothingToPrintIsRefused) {
+  const char* forms[] = {
+      "",
+      "* only a comment\r\n",
+      "D SAYR1 00100 00100 \"detail lines are not ticket lines\"\r\n",
+      "H SAYR4 00100 00100 \"font 4 prints nothing\"\r\nH SUM01 00000 00000 wdata->WIN\r\nH NOTE1 00000 00000 \"x\"\r\n",
+  };
+  for (const char* text : forms) {
+    testsupport::writeFile(dir.file("ticket12.txt"), text);
+    weighing::FormPrint form(rt, access);
+    EXPECT_EQ(form.load(ui, paths, "Ticket12"), weighing::FormLoad::Empty) << text;
+    EXPECT_EQ(cp874ToUtf8(ui.said.back().text), "ฟอร์ม Ticket12 ไม่มีบรรทัดที่พิมพ์บนเอกสาร") << text;
+    EXPECT_TRUE(workTables().empty()) << text;
+    EXPECT_EQ(ws.find("DOCPRN"), nullptr) << text;
+  }
+}
+
 TEST_F(TicketFormTest, RefusedPrints) {
   testsupport::RecordingSurface page;
-  EXPECT_EQ(weighing::loadForm(rt, access, ui, paths, "Ticket42"), weighing::FormLoad::NoForm);
+  weighing::FormPrint form(rt, access);
+  EXPECT_EQ(form.load(ui, paths, "Ticket42"), weighing::FormLoad::NoForm);
   EXPECT_EQ(cp874ToUtf8(ui.said.back().text), "ไม่พบฟอร์ม Ticket42");
-  EXPECT_EQ(weighing::loadForm(rt, access, ui, paths, "..\\Ticket12"), weighing::FormLoad::NoForm);
+  EXPECT_EQ(form.load(ui, paths, "..\\Ticket12"), weighing::FormLoad::NoForm);
   ASSERT_TRUE(access.REC_LOCK(0));
   ws.find("WDATA")->setDeleted(true);
   access.commitAll();
   ws.unlockAll();
   testsupport::writeFile(dir.file("ticket12.txt"), "H SAYR1 00100 00100 \"x\"\r\n");
-  EXPECT_EQ(weighing::loadForm(rt, access, ui, paths, "Ticket12"), weighing::FormLoad::Marked);
+  EXPECT_EQ(form.load(ui, paths, "Ticket12"), weighing::FormLoad::Marked);
   EXPECT_EQ(cp874ToUtf8(ui.said.back().text), "  ข้อมูลถูกสั่งลบ");
 }
 

@@ -11,7 +11,8 @@ namespace weighing::screens {
 bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf) {
   xbase::CallScope entered(c.screen.rt.calls(), "ticket_printer", "PROPRN", {xbase::Value::text(form)});
   xbase::Runtime& rt = c.screen.rt;
-  if (loadForm(rt, c.screen.access, c.screen.ui, c.screen.paths, form) != FormLoad::Loaded) {
+  FormPrint loaded(rt, c.screen.access);
+  if (loaded.load(c.screen.ui, c.screen.paths, form) != FormLoad::Loaded) {
     if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());
     return false;
   }
@@ -23,7 +24,7 @@ bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf)
       pdf.empty() ? ui::printTargetFor("Ticket", c.screen.parent, c.screen.ui)
                   : std::optional<ui::PrintTarget>({ui::PrintTarget::Kind::Pdf, pdf});
   if (!target) {  // the operator chose no printer
-    rt.workspace().find("DOCPRN")->close();
+    loaded.release();
     if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());
     return false;
   }
@@ -31,11 +32,14 @@ bool PROPRN(WeighingContext& c, const std::string& form, const std::string& pdf)
   rt.vars().assign("NPAGE", xbase::Value::number(1));
   const xbase::Value* drv = rt.vars().find("CDRV1");
   const std::string cdrv1 = drv && drv->type() == xbase::Value::Type::Text ? drv->asText() : std::string(".\\");
-  PRINTXT(rt, *rt.workspace().find("DOCPRN"), 'H', job, ticketFonts(rt), [&](const std::string& name) {
-    const size_t dot = name.find_last_of('.');
-    return c.screen.access.hostFile(cdrv1, name.substr(0, dot), dot == std::string::npos ? "" : name.substr(dot));
-  });
-  rt.workspace().find("DOCPRN")->close();
+  PRINTXT(
+      rt, loaded.docPrn(), 'H', job, ticketFonts(rt),
+      [&](const std::string& name) {
+        const size_t dot = name.find_last_of('.');
+        return c.screen.access.hostFile(cdrv1, name.substr(0, dot), dot == std::string::npos ? "" : name.substr(dot));
+      },
+      loaded.file());
+  loaded.release();
   const bool ok = job.finish();
   if (!ok) c.screen.ui.alert(job.errorText(), "  Ticket Printing");
   if (xbase::WorkArea* w = rt.workspace().find("WDATA")) rt.workspace().select(w->number());

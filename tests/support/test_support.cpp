@@ -67,9 +67,11 @@ int exitStatusOf(pid_t pid) {
 
 int runChild(const std::function<int()>& body) { return exitStatusOf(startChild(body)); }
 
-std::vector<int> runChildrenAtOnce(int count, const std::function<int(int)>& body) {
+std::vector<int> runChildrenAtOnce(int count, const std::function<int(int)>& body,
+                                   const std::function<void()>& meanwhile) {
   std::vector<pid_t> children;
   for (int i = 0; i < count; ++i) children.push_back(startChild([&body, i] { return body(i); }));
+  if (meanwhile) meanwhile();
   std::vector<int> statuses;
   for (pid_t pid : children) statuses.push_back(exitStatusOf(pid));
   return statuses;

@@ -158,13 +158,18 @@ int checkCommand(const std::string& configPath) {
   return failures || !start.fault.empty() ? 1 : 0;
 }
 
-// password --config INI CODE [--file F]: the password from the terminal (twice) or a file's
-// first line.
+// password --config INI (CODE | --merchant CODE) [--file F]: the password from the terminal
+// (twice) or a file's first line.
 int passwordCommand(const std::vector<std::string>& args) {
   std::string config, code, file;
+  bool merchant = false;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--config" && i + 1 < args.size()) config = args[++i];
     else if (args[i] == "--file" && i + 1 < args.size()) file = args[++i];
+    else if (args[i] == "--merchant" && i + 1 < args.size() && code.empty()) {
+      merchant = true;
+      code = args[++i];
+    }
     else if (code.empty() && args[i].rfind("--", 0) != 0) code = args[i];
     else {
       std::cerr << "password: unexpected argument " << args[i] << "\n";
@@ -172,7 +177,7 @@ int passwordCommand(const std::vector<std::string>& args) {
     }
   }
   if (config.empty() || code.empty()) {
-    std::cerr << "password: name the configuration (--config INI) and the employee code\n";
+    std::cerr << "password: name the configuration (--config INI) and the employee code (or --merchant CODE)\n";
     return 2;
   }
   std::string password;
@@ -184,13 +189,14 @@ int passwordCommand(const std::vector<std::string>& args) {
     }
     while (!password.empty() && (password.back() == '\r' || password.back() == ' ')) password.pop_back();
   } else {
-    password = promptLine("new password (up to 6 characters): ", true);
+    password = promptLine(merchant ? "new password (up to 20 characters): " : "new password (up to 6 characters): ", true);
     if (promptLine("the same password again: ", true) != password) {
       std::cerr << "password: the two passwords differ; nothing was changed\n";
       return 1;
     }
   }
-  return app::setEmployeePassword(config, code, password, std::cout, std::cerr);
+  return merchant ? app::setMerchantPassword(config, code, password, std::cout, std::cerr)
+                  : app::setEmployeePassword(config, code, password, std::cout, std::cerr);
 }
 
 int usage() {
@@ -200,6 +206,7 @@ int usage() {
                "  yardscale-tool init DIR [--demo] [--admin-file FILE]\n"
                "  yardscale-tool check CONFIG\n"
                "  yardscale-tool password --config INI CODE [--file F]   (sets an employee's password)\n"
+               "  yardscale-tool password --config INI --merchant CODE [--file F]   (a merchant's transfer password)\n"
                "  yardscale-tool widen FILE FIELD WIDTH   (e.g. employee.dbf PASS_W 128)\n"
                "  yardscale-tool eval [--config INI] [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
                "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n"

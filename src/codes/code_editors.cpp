@@ -1,5 +1,10 @@
 #include "codes/code_editors.h"
 
+#include <array>
+
+#include "common/thai_text.h"
+#include "storage/catalogue.h"
+#include "storage/field_widening.h"
 #include "users/passwords.h"
 
 namespace codes {
@@ -131,18 +136,82 @@ Buffers loadBuffers(xbase::Runtime& rt, xbase::WorkArea& area, int table, bool a
 void storeBuffers(xbase::WorkArea& area, int table, const Buffers& buffers) {
   for (const char* name : editorLayout(table).saveOrder) {
     const Value& v = buffers.at(name);
-    if (table == 2 && std::string(name) == "PASSWORD") {
-      std::string typed = rtrim(v.asText());
-      const std::string stored = area.get("PASSWORD").asText();
-      if (typed.empty()) {
-        if (users::classifyStored(stored) != users::StoredPassword::Unknown) continue;
-        typed = rtrim(stored);
-      }
-      area.put(name, Value::text(users::hashPassword(typed)));
+    const std::string field = name;
+    if (table == 2 && field == "PASSWORD") {
+      // An untouched password is never written again: a hash stays whole, and a value an older
+      // installation stored is still compared as it is.
+      const std::string typed = rtrim(v.asText());
+      if (!typed.empty()) area.putWhole(name, Value::text(users::hashPassword(typed)));
       continue;
     }
-    area.put(name, v);
+    if (field == "CODE") area.putWhole(name, v);
+    else area.put(name, v);
   }
+}
+
+bool codeIsFree(xbase::Runtime& rt, const std::string& stored, const std::string& typed) {
+  if (const xbase::NativeFunction* check = rt.findFunction("CODCHK")) {
+    const std::array<Value, 2> args{Value::text(stored), Value::text(typed)};
+    return (*check)(rt, args).asLogical();
+  }
+  return true;
+}
+
+namespace {
+
+const std::string kEditorTitle = "  ส่วนแก้ไขข้อมูลในตารางรหัส";
+
+// A new merchant password needs a PASSWORD field that holds its hash.
+bool passwordFieldReady(xbase::WorkArea& area, int table, const Buffers& buffers, common::OperatorInterface& ui) {
+  if (table != 2 || rtrim(buffers.at("PASSWORD").asText()).empty()) return true;
+  const int field = area.fieldIndex("PASSWORD");
+  if (field < 0 || area.table().fields()[static_cast<size_t>(field)].len >= storage::kPasswordFieldWidth) return true;
+  if (storage::widenOpenField(area, "PASSWORD", storage::kPasswordFieldWidth)) return true;
+  ui.message(common::thai("ช่องรหัสผ่านของตารางรหัสพ่อค้าแคบเกินไป และขยายไม่ได้ขณะที่เครื่องอื่นเปิดตารางนี้อยู่ "
+                          "จึงยังไม่ได้บันทึก กรุณาปิดโปรแกรมที่เครื่องอื่นแล้วบันทึกใหม่ หรือใช้คำสั่ง ") +
+                 "yardscale-tool password --merchant " + rtrim(buffers.at("CODE").asText()),
+             common::thai(kEditorTitle));
+  return false;
+}
+
+}  // namespace
+
+SaveResult saveRecord(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorInterface& ui, int table,
+                      bool append, uint32_t recno, const std::string& storedCode, const Buffers& buffers) {
+  xbase::Workspace& ws = rt.workspace();
+  xbase::WorkArea& area = ws.current();
+  const int codeField = area.fieldIndex("CODE");
+  if (codeField >= 0 && !area.table().fits(codeField, buffers.at("CODE"))) {
+    ui.alert(common::thai("รหัสยาวเกิน ") +
+                 std::to_string(area.table().fields()[static_cast<size_t>(codeField)].len) +
+                 common::thai(" ตัวอักษร !"),
+             common::thai("คำเตือน"));
+    return SaveResult::DoesNotFit;
+  }
+  if (!passwordFieldReady(area, table, buffers, ui)) return SaveResult::DoesNotFit;
+  ws.select(area.number());
+  // The lock keeps every other station's save of this table out between the test and the write.
+  if (!access.FIL_LOCK(0)) return SaveResult::NotWritten;
+  if (!append) area.goTo(recno);
+  if (!codeIsFree(rt, storedCode, buffers.at("CODE").asText())) {
+    ws.unlockAll();
+    if (!append) area.goTo(recno);
+    return SaveResult::CodeTaken;
+  }
+  if (append ? !access.ADD_REC(0) : !access.REC_LOCK(0)) {
+    ws.unlockAll();
+    return SaveResult::NotWritten;
+  }
+  try {
+    storeBuffers(area, table, buffers);
+  } catch (...) {
+    area.discardChanges();
+    ws.unlockAll();
+    throw;
+  }
+  const bool written = access.commitAll();
+  ws.unlockAll();
+  return written ? SaveResult::Saved : SaveResult::NotWritten;
 }
 
 }  // namespace codes

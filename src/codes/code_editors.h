@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/operator_interface.h"
+#include "storage/table_access.h"
 #include "xbase/runtime.h"
 
 namespace codes {
@@ -48,8 +50,24 @@ using Buffers = std::map<std::string, xbase::Value>;
 Buffers loadBuffers(xbase::Runtime& rt, xbase::WorkArea& area, int table, bool append);
 
 // Writes the buffers to the current record in the table's save order. The merchant's password
-// is stored as a hash; an empty buffer keeps the stored password, hashing one that an older
-// installation stored in plain text.
+// is stored as a hash; an empty buffer leaves the stored password as it is. The code and the
+// password hash are stored whole (xbase::Error of data width when one does not fit).
 void storeBuffers(xbase::WorkArea& area, int table, const Buffers& buffers);
+
+// CODCHK of the stored expressions in the current area: a code other than the stored one must
+// not exist yet (the operator is alerted when it does).
+bool codeIsFree(xbase::Runtime& rt, const std::string& stored, const std::string& typed);
+
+enum class SaveResult { Saved, CodeTaken, DoesNotFit, NotWritten };
+
+// The editor's Save on the table's work area (current): adds a record (append) or changes
+// record recno. Under the table's file lock (waiting without limit) the code is tested again,
+// since another station may have stored it after the field was left, and the record is added
+// or locked, written, committed and every lock released. A code longer than its field is
+// refused with a message; a new merchant password for a PASSWORD field too narrow for its
+// hash (a table of an older installation) widens the field first, and is refused with a
+// message when other stations hold the table open. Nothing is written unless Saved.
+SaveResult saveRecord(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorInterface& ui, int table,
+                      bool append, uint32_t recno, const std::string& storedCode, const Buffers& buffers);
 
 }  // namespace codes

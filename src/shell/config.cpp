@@ -1,8 +1,9 @@
 #include "shell/config.h"
 
-#include <optional>
 #include <string_view>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <cstdio>
 
 #include "xbase/codepage.h"
@@ -161,6 +162,10 @@ std::string Configuration::textOf(const ConfigKey& key) const {
   }
 }
 
+std::string Configuration::defaultOf(const ConfigKey& key) const {
+  return key.kind == KeyKind::Date && !*key.defaultValue ? todayText(clock_) : xbase::utf8ToCp874(key.defaultValue);
+}
+
 bool Configuration::load(const std::string& path, std::string& problem) {
   rt_.settings().epoch = 1970;
   hostPath_ = platform::resolveNoCase(platform::toHostPath(path, paths_));
@@ -170,29 +175,31 @@ bool Configuration::load(const std::string& path, std::string& problem) {
   }
   existedBefore_ = ini_.existed();
   rt_.vars().declarePublic("VARFILE") = Value::text(path);
-  bool wrote = false;
-  for (const ConfigKey& key : configKeys()) {
-    std::string def = key.kind == KeyKind::Date && !*key.defaultValue ? todayText(clock_)
-                                                                       : xbase::utf8ToCp874(key.defaultValue);
-    const std::optional<std::string> stored = ini_.get(key.section, key.key);
-    const std::string value = stored.value_or(def);
-    // "Active" says which days are closed: a file that lost it has not closed up to today. It
-    // stays missing (an empty date) until a closing writes it; only a new file starts at today.
-    if (!stored && existedBefore_ && std::string_view(key.global) == "CLASTAC") {
-      setGlobal(key, "");
-      continue;
-    }
-    // Only a key that is missing is written (with its default): loading a whole file writes
-    // nothing, so commands that only read never rewrite the file another station may be saving.
-    if (!stored) {
-      ini_.set(key.section, key.key, def);
-      wrote = true;
-    }
-    setGlobal(key, value);
-  }
-  if (wrote && !ini_.save()) {
+  // "Active" says which days are closed: a file that lost it has not closed up to today. It
+  // stays missing (an empty date) until a closing writes it; only a new file starts at today.
+  auto keptMissing = [this](const ConfigKey& key) {
+    return existedBefore_ && std::string_view(key.global) == "CLASTAC";
+  };
+  // Only a key that is missing is written (with its default), under the file's lock and into
+  // the file as it is then: loading a whole file writes nothing, so commands that only read
+  // never rewrite the file another station may be saving.
+  auto missing = [&](const IniFile& file) {
+    for (const ConfigKey& key : configKeys())
+      if (!file.get(key.section, key.key) && !keptMissing(key)) return true;
+    return false;
+  };
+  if (missing(ini_) && !ini_.update([&](IniFile& file) {
+        for (const ConfigKey& key : configKeys())
+          if (!file.get(key.section, key.key) && !keptMissing(key)) file.set(key.section, key.key, defaultOf(key));
+      })) {
     problem = "cannot write " + hostPath_ + ": " + ini_.errorText();
     return false;
+  }
+  savedTexts_.clear();
+  for (const ConfigKey& key : configKeys()) {
+    const std::optional<std::string> stored = ini_.get(key.section, key.key);
+    setGlobal(key, stored ? *stored : keptMissing(key) ? std::string() : defaultOf(key));
+    savedTexts_[key.global] = textOf(key);
   }
   rt_.vars().declarePublic("CNEEDCALC") = Value::logical(false);
   rt_.vars().declarePublic("CUSER") = Value::text("");
@@ -205,18 +212,27 @@ bool Configuration::load(const std::string& path, std::string& problem) {
 }
 
 bool Configuration::saveIni() {
+  // The keys whose globals changed since they were read or saved, written into the file as it
+  // is now: what another station or another Part wrote meanwhile (Active, Lock, ...) stays.
+  std::map<std::string, std::string> changed;
   for (const ConfigKey& key : configKeys())
-    if (key.savedBySaveIni) ini_.set(key.section, key.key, textOf(key));
-  return ini_.save();
+    if (key.savedBySaveIni && textOf(key) != savedTexts_[key.global]) changed[key.global] = textOf(key);
+  const bool ok = ini_.update([&](IniFile& file) {
+    for (const ConfigKey& key : configKeys())
+      if (auto it = changed.find(key.global); it != changed.end()) file.set(key.section, key.key, it->second);
+  });
+  if (ok)
+    for (const auto& [global, text] : changed) savedTexts_[global] = text;
+  return ok;
 }
 
 bool Configuration::writeKey(const std::string& section, const std::string& key, const std::string& value) {
-  // Another writer (a dialog of another Part) may have changed the file since it was read.
-  IniFile fresh;
-  if (!fresh.load(hostPath_)) return false;
-  fresh.set(section, key, value);
-  if (!fresh.save()) return false;
-  ini_ = fresh;
+  if (!ini_.update([&](IniFile& file) { file.set(section, key, value); })) return false;
+  // A global that holds what was written is saved; one that differs is left for SAVEINI.
+  for (const ConfigKey& k : configKeys())
+    if (platform::asciiUpper(section) == platform::asciiUpper(k.section) &&
+        platform::asciiUpper(key) == platform::asciiUpper(k.key) && textOf(k) == value)
+      savedTexts_[k.global] = value;
   return true;
 }
 

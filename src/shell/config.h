@@ -5,6 +5,7 @@
 // are this program's own and never written by SAVEINI).
 #pragma once
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -36,15 +37,19 @@ class Configuration {
  public:
   Configuration(xbase::Runtime& rt, const platform::Clock& clock) : rt_(rt), clock_(clock) {}
 
-  // Reads the file named by path (a Windows-style or host path) into the globals, writing every
-  // key that is missing (or holds its default) at once, and creates VARFILE, CUSER, CTRUSTEE and
-  // CNEEDCALC. Returns false with a reason when the file cannot be read or written.
+  // Reads the file named by path (a Windows-style or host path) into the globals, writing the
+  // keys that are missing with their defaults (under the file's lock), and creates VARFILE,
+  // CUSER, CTRUSTEE and CNEEDCALC. Returns false with a reason when the file cannot be read or
+  // written.
   bool load(const std::string& path, std::string& problem);
   bool existedBefore() const { return existedBefore_; }
 
-  // Writes the globals back for the keys SAVEINI owns; other lines stay as they are.
+  // SAVEINI: writes the keys it owns whose globals changed since they were read (or last saved)
+  // into the file as it is now, under the file's lock; every other line stays as it is, also
+  // a key another process changed meanwhile.
   bool saveIni();
-  // Writes one key at once (the font chooser, "Date"/"Active" by the bookings and transfers).
+  // Writes one key at once into the file as it is now, under the file's lock (the font chooser,
+  // "Date"/"Active" by the bookings, transfers and closings).
   bool writeKey(const std::string& section, const std::string& key, const std::string& value);
 
   // The configuration's folders on this host.
@@ -58,12 +63,15 @@ class Configuration {
  private:
   void setGlobal(const ConfigKey& key, const std::string& text);
   std::string textOf(const ConfigKey& key) const;
+  std::string defaultOf(const ConfigKey& key) const;
 
   xbase::Runtime& rt_;
   const platform::Clock& clock_;
   IniFile ini_;
   std::string hostPath_;
   bool existedBefore_ = false;
+  // Per global, the text of its key as last read or written: SAVEINI writes only what differs.
+  std::map<std::string, std::string> savedTexts_;
   platform::PathMap paths_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/file.h"
 #include "platform/host_path.h"
+#include "platform/replaced_file_lock.h"
 
 namespace shell {
 
@@ -114,6 +115,25 @@ bool IniFile::save() {
   }
   existed_ = true;
   return true;
+}
+
+bool IniFile::update(const std::function<void(IniFile&)>& change) {
+  platform::ReplacedFileLock lock;
+  int code = 0;
+  if (!lock.acquire(path_, code)) {
+    error_ = std::strerror(code);
+    return false;
+  }
+  if (!load(path_)) return false;
+  const std::vector<std::string> before = lines_;
+  change(*this);
+  if (lines_ == before) {
+    lock.removeIfCreated();
+    return true;
+  }
+  if (save()) return true;
+  lock.removeIfCreated();
+  return false;
 }
 
 std::vector<std::pair<std::string, std::string>> IniFile::section(const std::string& name) const {

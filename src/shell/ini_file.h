@@ -1,8 +1,11 @@
 // A Windows-style INI file kept as its lines: sections and keys are matched without regard to
 // case, a changed key replaces its own line, a new key is added at the end of its section (a new
 // section at the end of the file), and every other line stays as it was. Text is code page 874.
+// Several processes (workstations) may write one file: every change goes through update(), a
+// read-modify-write under an exclusive lock of the file.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,8 +23,13 @@ class IniFile {
 
   std::optional<std::string> get(const std::string& section, const std::string& key) const;
   void set(const std::string& section, const std::string& key, const std::string& value);
-  // Writes the lines back (CR LF line ends), replacing the file through a temporary file.
-  // False when it cannot be written (errorText() tells why); the old file is then unchanged.
+  // Under an exclusive lock of the file (waiting for another writer): reads it again, applies
+  // change to the lines just read, and writes them back when a line changed. Afterwards this
+  // holds the file as written (or as read, when nothing changed). False when the file cannot be
+  // read or written (errorText() tells why); the old file is then unchanged.
+  bool update(const std::function<void(IniFile&)>& change);
+  // Writes the lines back (CR LF line ends), replacing the file through a synced temporary file
+  // of this process's own and a rename, without the lock: for a file no other process writes.
   bool save();
 
   // All keys of a section, in file order (for sections of our own such as "Drives").

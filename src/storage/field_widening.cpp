@@ -58,4 +58,29 @@ bool widenCharacterField(const std::string& tablePath, const std::string& field,
   return true;
 }
 
+bool widenOpenField(xbase::WorkArea& area, const std::string& field, int width) {
+  const std::string table = area.table().path();
+  const std::string alias = area.alias();
+  const int order = area.order();
+  const uint32_t recno = area.recNo();
+  std::vector<std::string> indexes;
+  for (int i = 1; i <= area.orderCount(); ++i) indexes.push_back(area.index(i).path());
+  area.close();
+  auto reopen = [&] {
+    area.use(table, xbase::OpenMode::Shared, alias);
+    for (const std::string& ix : indexes) area.openIndex(ix);
+    area.setOrder(order);
+    area.goTo(recno);
+  };
+  try {
+    widenCharacterField(table, field, width);
+  } catch (const xbase::Error& e) {
+    reopen();
+    if (e.info().genCode == xbase::kErrShared) return false;
+    throw;
+  }
+  reopen();
+  return true;
+}
+
 }  // namespace storage

@@ -53,7 +53,7 @@ bool USERCHK(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorI
 }
 
 void setPassword(xbase::WorkArea& employee, const std::string& password) {
-  employee.put("PASS_W", Value::text(hashPassword(normalizePassword(password))));
+  employee.putWhole("PASS_W", Value::text(hashPassword(normalizePassword(password))));
 }
 
 PasswordChange PASSUSER(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorInterface& ui,
@@ -75,8 +75,17 @@ PasswordChange PASSUSER(xbase::Runtime& rt, storage::TableAccess& access, common
     ui.message(thai("ระบุรหัสเดิมไม่ถูกต้อง"), title);
     return PasswordChange::OldWrong;
   }
+  const Value hash = Value::text(hashPassword(fresh));
+  if (!area.table().fits(area.fieldIndex("PASS_W"), hash)) {
+    ui.beep();
+    ui.message(thai("ช่องรหัสผ่านของตารางพนักงานแคบเกินไป จึงยังบันทึกรหัสใหม่ไม่ได้ กรุณาให้ผู้ดูแลระบบกำหนดรหัสผ่านด้วยคำสั่ง ") +
+                   "yardscale-tool password --config " + text(rt.vars().find("VARFILE")) + " " +
+                   rtrim(area.get("CODE").asText()),
+               title);
+    return PasswordChange::FieldTooNarrow;
+  }
   access.REC_LOCK(0);
-  setPassword(area, fresh);
+  area.putWhole("PASS_W", hash);
   area.commit(xbase::Durability::Durable);
   rt.workspace().unlockAll();
   ui.beep();

@@ -16,17 +16,19 @@ namespace users {
 bool USERCHK(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorInterface& ui,
              const std::string& code, const std::string& password);
 
-enum class PasswordChange { Changed, RepeatDiffers, OldWrong, Blank };
+enum class PasswordChange { Changed, RepeatDiffers, OldWrong, Blank, FieldTooNarrow };
 
 // The password change for the current record of the open employee table: the repetition must
 // match, and the typed old password must verify unless no password is stored. Tells the
 // operator the outcome (with a beep) and stores the hash of the new password under a record
-// lock.
+// lock. A PASS_W field too narrow for the hash (a table of an older installation) stores
+// nothing: the operator is told to have it set with the administrator's tool, which widens it.
 PasswordChange PASSUSER(xbase::Runtime& rt, storage::TableAccess& access, common::OperatorInterface& ui,
                         const std::string& oldPassword, const std::string& newPassword,
                         const std::string& repeated);
 
 // Sets a new password without the old one (the administrator's tools, a new installation).
+// Throws xbase::Error (data width) when PASS_W cannot hold the hash whole.
 void setPassword(xbase::WorkArea& employee, const std::string& password);
 
 }  // namespace users

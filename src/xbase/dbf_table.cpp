@@ -388,6 +388,14 @@ void DbfTable::put(int field, const Value& value) {
   dirty_ = true;
 }
 
+bool DbfTable::fits(int field, const Value& value) const {
+  const Field& f = fields_.at(static_cast<size_t>(field));
+  if (f.type != 'C' || value.type() != Value::Type::Text) return true;
+  const std::string& s = value.asText();
+  const size_t end = s.find_last_not_of(' ');
+  return end == std::string::npos || end < f.len;
+}
+
 void DbfTable::putRaw(int field, std::string_view bytes) {
   requireWritable("put");
   const Field& f = fields_.at(static_cast<size_t>(field));

@@ -101,6 +101,9 @@ class DbfTable {
   // width, a date into D, a logical into L). Throws Error (data type) on a mismatch, and
   // (unlocked) when a shared record is not locked. A number too wide is stored as asterisks.
   void put(int field, const Value& value);
+  // Whether put() stores the value whole: a text for a character field no longer than the
+  // field once its trailing blanks are left off (every other value fits).
+  bool fits(int field, const Value& value) const;
   void putRaw(int field, std::string_view bytes);
   bool deleted() const { return record_[0] == '*'; }
   void setDeleted(bool deleted);

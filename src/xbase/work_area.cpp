@@ -324,6 +324,17 @@ void WorkArea::put(std::string_view name, const Value& value) {
   put(i, value);
 }
 
+void WorkArea::putWhole(std::string_view name, const Value& value) {
+  const int i = table_.fieldIndex(name);
+  if (i < 0) throwEngineError(kErrNoVar, "field", "no such field " + std::string(name), table_.path());
+  if (!table_.fits(i, value))
+    throwEngineError(kErrDataWidth, "put " + std::string(name),
+                     "the value is longer than the field (" + std::to_string(table_.fields()[static_cast<size_t>(i)].len) +
+                         " characters)",
+                     table_.path());
+  put(i, value);
+}
+
 void WorkArea::setDeleted(bool deleted) {
   beginChange();
   table_.setDeleted(deleted);

@@ -79,6 +79,10 @@ class WorkArea {
   Value get(std::string_view name) const;
   void put(int field, const Value& value);
   void put(std::string_view name, const Value& value);
+  // Stores a value that must not be cut (a code, a key, a password hash): throws Error (data
+  // width, naming the field and the file) when a text is longer than its character field,
+  // leaving the record as it was. put() cuts such a text, as stored expressions expect.
+  void putWhole(std::string_view name, const Value& value);
   bool deleted() const { return table_.deleted(); }
   void setDeleted(bool deleted);
 

@@ -65,6 +65,10 @@ TEST_F(InstallationTest, AnEmptyInstallationOpensAndItsAdministratorLogsIn) {
     if (t.indexes.empty()) continue;
     const std::string folder = rt.vars().find(t.folderGlobal)->asText();
     EXPECT_TRUE(access->OPEN(folder, t.name, t.indexes[0].expression, false, t.name, t.indexes[0].name)) << t.name;
+    // The passwords' fields hold a hash whole from the start.
+    for (const char* field : {"PASS_W", "PASSWORD"})
+      if (const int i = ws.current().fieldIndex(field); i >= 0)
+        EXPECT_EQ(ws.current().table().fields()[static_cast<size_t>(i)].len, storage::kPasswordFieldWidth) << t.name;
   }
   ws.closeAll();
   EXPECT_TRUE(users::USERCHK(rt, *access, ui, "BOSS", "S3CRET"));

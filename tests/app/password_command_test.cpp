@@ -82,4 +82,38 @@ TEST_F(PasswordCommandTest, RefusesWhatItCannotDoAndChangesNothing) {
   EXPECT_EQ(testsupport::readFile(employees), before);
 }
 
+// A merchant table of an older installation with a ten-character PASSWORD: the tool widens it
+// and stores the transfer password's hash whole; the other merchants' passwords stay as stored.
+TEST_F(PasswordCommandTest, SetsAMerchantPasswordInAnOldTable) {
+  const std::string merchants = app::foldersOf(dir.file("yard")).tables + "company.dbf";
+  {
+    std::vector<FieldDef> fields = storage::findTable("COMPANY")->fields;
+    for (FieldDef& f : fields)
+      if (f.name == "PASSWORD") f.len = 10;
+    DbfTable::create(merchants, fields);
+    DbfTable t;
+    t.open(merchants, OpenMode::Exclusive);
+    for (const char* code : {"M01", "M02"}) {
+      t.appendBlank();
+      t.put(t.fieldIndex("CODE"), Value::text(code));
+      t.put(t.fieldIndex("PASSWORD"), Value::text("SECRET"));
+    }
+  }
+  auto stored = [&](uint32_t recno) {
+    DbfTable t;
+    t.open(merchants, OpenMode::Shared, true);
+    t.goTo(recno);
+    return std::pair{t.get(t.fieldIndex("PASSWORD")).asText(), t.fields()[static_cast<size_t>(t.fieldIndex("PASSWORD"))].len};
+  };
+  EXPECT_EQ(app::setMerchantPassword(config, "m02", "pw1234", out, err), 0) << err.str();
+  EXPECT_NE(out.str().find("PASSWORD widened"), std::string::npos);
+  EXPECT_EQ(stored(2).second, storage::kPasswordFieldWidth);
+  EXPECT_TRUE(users::verifyTransferPassword(stored(2).first, "PW1234"));
+  EXPECT_TRUE(users::verifyTransferPassword(stored(1).first, "SECRET"));
+  EXPECT_EQ(app::setMerchantPassword(config, "M09", "pw", out, err), 1);
+  EXPECT_NE(err.str().find("no merchant M09"), std::string::npos);
+  EXPECT_EQ(app::setMerchantPassword(config, "M01", std::string(21, 'X'), out, err), 1);
+  EXPECT_TRUE(users::verifyTransferPassword(stored(1).first, "SECRET"));
+}
+
 }  // namespace

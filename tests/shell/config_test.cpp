@@ -150,6 +150,73 @@ TEST_F(ConfigTest, SaveIniKeepsTheKeysItDoesNotOwnAndEveryOtherLine) {
   EXPECT_EQ(ini.lines().front(), "; yard notes");
 }
 
+// SAVEINI writes the keys whose globals changed into the file as it is at the save: what another
+// station wrote since this one read the file ("Active" of a booking, a setting it saved) stays.
+TEST_F(ConfigTest, SaveIniLeavesWhatAnotherStationWroteSinceTheStart) {
+  const std::string path = dir.file("kesto.ini");
+  ASSERT_TRUE(load(path));
+  const int other = testsupport::runChild([&] {
+    Workspace ows;
+    Runtime ort{ows, clock};
+    shell::Configuration station{ort, clock};
+    std::string problem;
+    if (!station.load(path, problem)) return 1;
+    *ort.vars().find("CVARPRC") = Value::number(5000, -1, 0);
+    return station.writeKey("Date", "Active", "05/01/2024") && station.saveIni() ? 0 : 2;
+  });
+  ASSERT_EQ(other, 0);
+  rt.vars().find("CHLINE")->mutableText() = "NEW NAME";
+  ASSERT_TRUE(config.saveIni());
+  shell::IniFile ini;
+  ASSERT_TRUE(ini.load(path));
+  EXPECT_EQ(ini.get("Data", "Name"), "NEW NAME");
+  EXPECT_EQ(ini.get("Date", "Active"), "05/01/2024");
+  EXPECT_EQ(ini.get("Calc", "Price"), "5000");
+  // A key written by writeKey with the value its global holds is not written again.
+  *rt.vars().find("CPAGEL") = Value::text("66");
+  ASSERT_TRUE(config.writeKey("Misc", "PageL", "66"));
+  std::string text = testsupport::readFile(path);
+  text.replace(text.find("PageL=66"), 8, "PageL=70");  // edited by hand meanwhile
+  testsupport::writeFile(path, text);
+  ASSERT_TRUE(config.saveIni());
+  ASSERT_TRUE(ini.load(path));
+  EXPECT_EQ(ini.get("Misc", "PageL"), "70");
+}
+
+// Stations writing one file at once: every key each of them wrote is there afterwards, and the
+// file is whole (every read-modify-write holds the file's lock).
+TEST_F(ConfigTest, WritersAtOnceKeepEveryKey) {
+  constexpr int kStations = 5, kWrites = 20;
+  const std::string path = dir.file("kesto.ini");
+  ASSERT_TRUE(load(path));
+  const std::vector<int> statuses = testsupport::runChildrenAtOnce(kStations, [&](int s) {
+    int failures = 0;
+    Workspace ows;
+    Runtime ort{ows, clock};
+    shell::Configuration station{ort, clock};
+    std::string problem;
+    for (int w = 0; w < kWrites; ++w) {
+      if (!station.load(path, problem)) ++failures;
+      const std::string name = "S" + std::to_string(s) + "W" + std::to_string(w);
+      if (!station.writeKey("Stations", name, std::to_string(w))) ++failures;
+      ort.vars().find("CPAGEL")->mutableText() = std::to_string(100 + s * kWrites + w);
+      if (!station.saveIni()) ++failures;
+    }
+    return failures;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kStations, 0));
+  shell::IniFile ini;
+  ASSERT_TRUE(ini.load(path));
+  EXPECT_EQ(ini.section("Stations").size(), static_cast<size_t>(kStations * kWrites));
+  for (int s = 0; s < kStations; ++s)
+    for (int w = 0; w < kWrites; ++w)
+      EXPECT_EQ(ini.get("Stations", "S" + std::to_string(s) + "W" + std::to_string(w)), std::to_string(w));
+  for (const auto& k : shell::configKeys()) EXPECT_TRUE(ini.get(k.section, k.key)) << k.key;
+  size_t files = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1u);  // no temporary file left
+}
+
 TEST_F(ConfigTest, AnotherFileNamedOnTheCommandLineIsTheOnlyOneUsed) {
   std::filesystem::create_directories(dir.file("d/SITE"));
   // The drive map of the file's own installation is not known before it is read; the

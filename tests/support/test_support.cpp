@@ -44,7 +44,8 @@ xbase::KeyFunction concatKey(std::vector<std::string> fields) {
   };
 }
 
-int runChild(const std::function<int()>& body) {
+namespace {
+pid_t startChild(const std::function<int()>& body) {
   pid_t pid = ::fork();
   if (pid == 0) {
     int code = 1;
@@ -55,9 +56,25 @@ int runChild(const std::function<int()>& body) {
     }
     ::_exit(code);
   }
+  return pid;
+}
+int exitStatusOf(pid_t pid) {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+}  // namespace
+
+int runChild(const std::function<int()>& body) { return exitStatusOf(startChild(body)); }
+
+std::vector<int> runChildrenAtOnce(int count, const std::function<int(int)>& body,
+                                   const std::function<void()>& meanwhile) {
+  std::vector<pid_t> children;
+  for (int i = 0; i < count; ++i) children.push_back(startChild([&body, i] { return body(i); }));
+  if (meanwhile) meanwhile();
+  std::vector<int> statuses;
+  for (pid_t pid : children) statuses.push_back(exitStatusOf(pid));
+  return statuses;
 }
 
 Pipe::Pipe() {

@@ -36,6 +36,10 @@ void numberedKey(uint32_t recno, char* out);
 
 // Runs body in a child process and returns its exit status (0 for success).
 int runChild(const std::function<int()>& body);
+// Runs body(0) .. body(count - 1) in as many child processes at once, and meanwhile (when given)
+// in this process, and returns the children's exit statuses, in order.
+std::vector<int> runChildrenAtOnce(int count, const std::function<int(int)>& body,
+                                   const std::function<void()>& meanwhile = {});
 
 // A pipe for handshakes between a parent and its child processes.
 class Pipe {

@@ -332,8 +332,9 @@ TEST_F(CodeEditorTest, ANewMerchantStartsWithTheGeneralTerms) {
 }
 
 // A stored merchant with empty switches shows "-", "N", "N" and saves them; the password field
-// never shows what is stored, and an old plain password left untouched gets hashed.
-TEST_F(CodeEditorTest, AStoredMerchantKeepsItsPasswordHashed) {
+// never shows what is stored, and a password left untouched is never written again (an old
+// plain one still compares as it is).
+TEST_F(CodeEditorTest, AStoredMerchantKeepsItsUntouchedPassword) {
   makeTable("COMPANY", {{"M01", "First"}});
   {
     WorkArea& a = ws.area(200);
@@ -363,7 +364,7 @@ TEST_F(CodeEditorTest, AStoredMerchantKeepsItsPasswordHashed) {
   EXPECT_EQ(stored("company", "M01", "LOCK").asText(), "N");
   const std::string password = stored("company", "M01", "PASSWORD").asText();
   EXPECT_TRUE(users::verifyTransferPassword(password, "OLD"));
-  EXPECT_EQ(users::classifyStored(password), users::StoredPassword::Hash);
+  EXPECT_EQ(password.substr(0, 4), "OLD ");
 }
 
 TEST_F(CodeEditorTest, CodesStayUnique) {

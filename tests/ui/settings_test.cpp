@@ -119,6 +119,35 @@ TEST_F(SettingsTest, OkKeepsAHostFolderAsTyped) {
   }
 }
 
+// The dialog saves into the file as it is at the save: "Active" that a booking on another
+// station wrote while the dialog was open, and a setting that station saved, stay; the folder
+// the operator typed is written.
+TEST_F(SettingsTest, OkKeepsWhatAnotherStationWroteMeanwhile) {
+  uitest::whenModal([&](QWidget* w) {
+    const int other = testsupport::runChild([&] {
+      Workspace ows;
+      Runtime ort{ows, clock};
+      shell::Configuration station{ort, clock};
+      std::string problem;
+      if (!station.load(dir.file("kesto.ini"), problem)) return 1;
+      *ort.vars().find("CVARPRC") = Value::number(5000, -1, 0);
+      return station.writeKey("Date", "Active", "05/01/2024") && station.saveIni() ? 0 : 2;
+    });
+    EXPECT_EQ(other, 0);
+    auto* folder = w->findChild<QLineEdit*>("CDRV2");
+    QTest::mouseClick(folder, Qt::LeftButton);
+    QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(folder, "d:\\data\\");
+    QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+  });
+  shell::screens::VARSET(context);
+  shell::IniFile ini;
+  ASSERT_TRUE(ini.load(dir.file("kesto.ini")));
+  EXPECT_EQ(ini.get("Path", "Exe"), "D:\\DATA\\");
+  EXPECT_EQ(ini.get("Date", "Active"), "05/01/2024");
+  EXPECT_EQ(ini.get("Calc", "Price"), "5000");
+}
+
 TEST_F(SettingsTest, FieldsRefuseWhatTheyCannotHold) {
   struct Case {
     const char* field;

@@ -100,6 +100,29 @@ TEST_F(UsersTest, PasswordChange) {
   EXPECT_TRUE(login("ab", "p1"));
 }
 
+// An employee table of an older installation keeps six characters of password: a hash is never
+// cut to fit it. The change is refused, naming the administrator's tool (which widens the
+// field), and the stored password stays as it was.
+TEST_F(UsersTest, APasswordChangeNeverCutsTheHash) {
+  std::vector<FieldDef> fields = storage::findTable("EMPLOYEE")->fields;
+  for (FieldDef& f : fields)
+    if (f.name == "PASS_W") f.len = 6;
+  DbfTable::create(dir.file("employee.dbf"), fields);
+  {
+    WorkArea& a = ws.area(1);
+    a.use(dir.file("employee.dbf"), OpenMode::Exclusive);
+    a.append();
+    a.put("CODE", Value::text("AB"));
+    EXPECT_THROW(users::setPassword(a, "ABC1"), Error);
+    a.close();
+  }
+  openEmployee("AB");
+  EXPECT_EQ(users::PASSUSER(rt, access, ui, "ANY", "NEW1", "NEW1"), users::PasswordChange::FieldTooNarrow);
+  ASSERT_FALSE(ui.said.empty());
+  EXPECT_NE(ui.said.back().text.find("yardscale-tool password --config"), std::string::npos);
+  EXPECT_EQ(ws.current().get("PASS_W").asText(), "      ");
+}
+
 TEST_F(UsersTest, PermissionChecks) {
   rt.vars().declarePublic("CTRUSTEE") = Value::text("30000000001x0000000A");  // 20 characters
   EXPECT_TRUE(users::AUTHCHK(rt, ui, 1, 3));

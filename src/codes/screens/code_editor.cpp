@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <array>
 
 #include "codes/code_editors.h"
 #include "codes/code_tables.h"
@@ -21,15 +20,6 @@ using xbase::Value;
 namespace {
 
 bool blank(const Value& v) { return v.type() == Value::Type::Text && v.asText().find_first_not_of(' ') == std::string::npos; }
-
-// CODCHK of the stored expressions: a code other than the stored one must not exist yet.
-bool codeIsFree(ScreenContext& c, const std::string& stored, const std::string& typed) {
-  if (const xbase::NativeFunction* check = c.rt.findFunction("CODCHK")) {
-    const std::array<Value, 2> args{Value::text(stored), Value::text(typed)};
-    return (*check)(c.rt, args).asLogical();
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -83,7 +73,7 @@ void CEDIT(ScreenContext& c, int number, bool append, const std::function<void()
       case Check::Code:
         field.setValid([&c, &buffers, storedCode] {
           const Value& code = buffers["CODE"];
-          return !blank(code) && codeIsFree(c, storedCode, code.asText());
+          return !blank(code) && codeIsFree(c.rt, storedCode, code.asText());
         });
         break;
       case Check::NotEmpty:
@@ -130,17 +120,8 @@ void CEDIT(ScreenContext& c, int number, bool append, const std::function<void()
   const bool saved = dialog.exec();
 
   c.rt.workspace().select(area.number());
-  // Asked again at the moment of writing: another workstation may have stored the code since.
-  if (saved && !blank(buffers["CODE"]) && codeIsFree(c, storedCode, buffers["CODE"].asText())) {
-    if (append) {
-      if (!c.access.ADD_REC(0)) return;
-    } else {
-      area.goTo(start);
-      if (!c.access.REC_LOCK(0)) return;
-    }
-    storeBuffers(area, number, buffers);
-    c.access.commitAll();
-    c.rt.workspace().unlockAll();
+  if (saved && !blank(buffers["CODE"]) &&
+      saveRecord(c.rt, c.access, c.ui, number, append, start, storedCode, buffers) == SaveResult::Saved) {
     if (append && placeNew) placeNew();
     return;
   }

@@ -106,6 +106,16 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   const Booking booking = bookingOf(t, sign, common::globalText(c.rt, "CCUTTM", "24:00"),
                                     static_cast<int>(common::globalNumber(c.rt, "CAMTFIX", 2)),
                                     common::globalYes(c.rt, "CDECCOR"));
+  // Active moves back before anything is posted: a station stopped between two postings (or
+  // after the first merchant of a transfer sale) leaves the day to the next closing, which
+  // replays it from the stored transaction.
+  if (sign > 0) {
+    Value* active = c.rt.vars().find("CLASTAC");
+    if (active && active->type() == Value::Type::Date && t.date != xbase::kEmptyDate && t.date < active->asDate()) {
+      *active = Value::date(t.date);
+      if (c.writeActive) c.writeActive(t.date);
+    }
+  }
   bool ok = true;
   ws.select(status->number());
   // The postings of one merchant go together under one lock of its day record (the seller of a
@@ -130,13 +140,6 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   }
   ws.select(wdata->number());
   if (sign > 0 && playSound && c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(10)");
-  if (sign > 0) {
-    Value* active = c.rt.vars().find("CLASTAC");
-    if (active && active->type() == Value::Type::Date && t.date != xbase::kEmptyDate && t.date < active->asDate()) {
-      *active = Value::date(t.date);
-      if (c.writeActive) c.writeActive(t.date);
-    }
-  }
   if (sign < 0 && storage::auditSwitchOn(c.rt)) {
     std::string ticket = text(*wdata, "TICKET");
     const std::string key = std::to_string(kind) + "-" + ticket;

@@ -31,7 +31,8 @@ struct BookingContext {
 Transaction transactionOf(xbase::WorkArea& wdata, int kind);
 
 // Books (sign +1) or takes out (-1). Plays cue 10 on a booking when playSound; moves CLASTAC back
-// to an earlier calendar date of a booking; writes the audit rows of a take-out when CAUDITR is
+// to an earlier calendar date of a booking, before the first posting (a booking stopped half-way
+// is then replayed by the next closing); writes the audit rows of a take-out when CAUDITR is
 // "Y" (the screen's edit values under their names); sets CNEEDCALC. "WDATA" is current after.
 // False when a lock or an append could not be had (the operator let a failure pass).
 bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound = true);

@@ -97,6 +97,14 @@ const std::vector<AuditedField>& auditedFields() {
   return rows;
 }
 
+void moveActiveBack(BookingContext& c, xbase::JulianDay date) {
+  Value* active = c.rt.vars().find("CLASTAC");
+  if (active && active->type() == Value::Type::Date && date != xbase::kEmptyDate && date < active->asDate()) {
+    *active = Value::date(date);
+    if (c.writeActive) c.writeActive(date);
+  }
+}
+
 bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* wdata = ws.find("WDATA");
@@ -106,16 +114,10 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   const Booking booking = bookingOf(t, sign, common::globalText(c.rt, "CCUTTM", "24:00"),
                                     static_cast<int>(common::globalNumber(c.rt, "CAMTFIX", 2)),
                                     common::globalYes(c.rt, "CDECCOR"));
-  // Active moves back before anything is posted: a station stopped between two postings (or
-  // after the first merchant of a transfer sale) leaves the day to the next closing, which
+  // Active moves back before anything is posted: a station stopped between two postings (the
+  // seller's and the buyer's of a transfer sale) leaves the day to the next closing, which
   // replays it from the stored transaction.
-  if (sign > 0) {
-    Value* active = c.rt.vars().find("CLASTAC");
-    if (active && active->type() == Value::Type::Date && t.date != xbase::kEmptyDate && t.date < active->asDate()) {
-      *active = Value::date(t.date);
-      if (c.writeActive) c.writeActive(t.date);
-    }
-  }
+  if (sign > 0) moveActiveBack(c, t.date);
   bool ok = true;
   ws.select(status->number());
   // The postings of one merchant go together under one lock of its day record (the seller of a

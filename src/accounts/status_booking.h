@@ -37,6 +37,12 @@ Transaction transactionOf(xbase::WorkArea& wdata, int kind);
 // False when a lock or an append could not be had (the operator let a failure pass).
 bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound = true);
 
+// Moves CLASTAC back to date when date is earlier, and writes "Date"/"Active". A save does it
+// before it writes a transaction that it books, and UPSTATUS before its first posting: a station
+// stopped anywhere between the write and the last posting leaves the day to the next closing,
+// which replays it from the stored transaction.
+void moveActiveBack(BookingContext& c, xbase::JulianDay date);
+
 // The audited fields of a transaction as AUDITADD takes them: stored and edit expression,
 // caption (UTF-8) and the nine-character kind mask.
 struct AuditedField {

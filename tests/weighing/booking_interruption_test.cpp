@@ -1,6 +1,7 @@
-// A transfer sale books two merchants one after the other. A station killed between the seller's
-// posting and the buyer's leaves one of them booked; the next closing, from the Active date the
-// station left, must bring both day records to what an uninterrupted save and closing give.
+// The second weighing of a transfer sale writes the ticket, then books the seller and then the
+// buyer. A station killed after the ticket or between the two postings leaves the sale booked for
+// neither merchant or for one; the next closing, from the Active date the station left, must
+// bring both day records to what an uninterrupted save and closing give.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,22 +19,27 @@ using testsupport::Station;
 
 JulianDay march(int d) { return julianFromYmd(2024, 3, d); }
 
-// Ends the process at the buyer's posting: the first write of the day records after the seller's
-// posting reached the disk (exit 9; 8 when the seller's posting was never synced).
-class KillBeforeTheBuyer : public platform::FaultHook {
+// Ends the process (exit 9) at the first write after `file` was written and that write reached
+// the disk.
+class KillAfter : public platform::FaultHook {
  public:
+  explicit KillAfter(std::string file) : file_(std::move(file)) {}
   platform::IoFault check(platform::IoOp op, const std::string& path) override {
-    if (op == platform::IoOp::Write && isStatus(path) && ++writes_ == 2) ::_exit(sellerSynced_ ? 9 : 8);
+    if (op != platform::IoOp::Write) return platform::IoFault::None;
+    if (synced_) ::_exit(9);
+    written_ = written_ || isFile(path);
     return platform::IoFault::None;
   }
   void synced(platform::SyncScope scope, const std::string& path, uint64_t) override {
-    if (writes_ == 1 && (scope == platform::SyncScope::Filesystem || isStatus(path))) sellerSynced_ = true;
+    synced_ = synced_ || (written_ && (scope == platform::SyncScope::Filesystem || isFile(path)));
   }
 
  private:
-  static bool isStatus(const std::string& path) { return path.size() >= 10 && path.substr(path.size() - 10) == "status.dbf"; }
-  int writes_ = 0;
-  bool sellerSynced_ = false;
+  bool isFile(const std::string& path) const {
+    return path.size() > file_.size() && path.compare(path.size() - file_.size() - 1, std::string::npos, "/" + file_) == 0;
+  }
+  std::string file_;
+  bool written_ = false, synced_ = false;
 };
 
 // A yard whose accounts are closed up to `active`: the buyer M02 and the seller M03 (no credit
@@ -117,13 +123,17 @@ std::map<std::string, std::vector<double>> dayRecords(const std::string& folder)
   return out;
 }
 
-TEST(BookingInterruption, AKillBetweenTheSellerAndTheBuyerIsMadeGoodByTheNextClosing) {
+TEST(BookingInterruption, AKilledSaleIsMadeGoodByTheNextClosing) {
   struct Case {
     const char* name;
-    int day;  // of the weigh-out; the accounts are closed up to 3 March
+    int day;                 // of the weigh-out; the accounts are closed up to 3 March
+    const char* killAfter;   // the file whose synced write the kill follows
+    double sellerLeft;       // the seller's M_TRN the kill leaves (the buyer's is 0)
   } cases[] = {
-      {"weighed out on the day the next closing starts", 3},
-      {"weighed out on a day closed already", 2},
+      {"between the ticket and the seller, on the day the next closing starts", 3, "wdata3.dbf", 0},
+      {"between the ticket and the seller, on a day closed already", 2, "wdata3.dbf", 0},
+      {"between the seller and the buyer, on the day the next closing starts", 3, "status.dbf", 50000},
+      {"between the seller and the buyer, on a day closed already", 2, "status.dbf", 50000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,20 +147,23 @@ TEST(BookingInterruption, AKillBetweenTheSellerAndTheBuyerIsMadeGoodByTheNextClo
     }
     const int status = testsupport::runChild([&] {
       Yard killed(run, march(3));
-      KillBeforeTheBuyer hook;
+      KillAfter hook(c.killAfter);
       platform::ScopedFaultHook installed(hook);
       killed.weighOut(c.day);
       return 0;
     });
-    ASSERT_EQ(status, 9) << "the save was not stopped between the seller's posting and the buyer's";
+    ASSERT_EQ(status, 9) << "the save was not stopped";
+    std::string seller = dtos(march(c.day)) + "M03", buyer = dtos(march(c.day)) + "M02";
+    seller.resize(18, ' ');
+    buyer.resize(18, ' ');
+    const auto left = dayRecords(run.path());
+    EXPECT_EQ(left.at(seller)[2], c.sellerLeft);
+    EXPECT_EQ(left.at(buyer)[2], 0);
     Yard next(run, march(3));
     ASSERT_TRUE(next.closeFromActive());
     const auto expected = dayRecords(reference.path());
     EXPECT_EQ(dayRecords(run.path()), expected);
     // Both merchants carry the sale: 10,000 kg at 5,000 baht per 1,000 kg.
-    std::string seller = dtos(march(c.day)) + "M03", buyer = dtos(march(c.day)) + "M02";
-    seller.resize(18, ' ');
-    buyer.resize(18, ' ');
     ASSERT_TRUE(expected.count(seller) && expected.count(buyer));
     EXPECT_EQ(expected.at(seller)[2], 50000);
     EXPECT_EQ(expected.at(buyer)[2], -50000);

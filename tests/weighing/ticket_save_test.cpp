@@ -308,13 +308,13 @@ TEST_F(TicketSaveTest, TheWeightOrderWarningOfEachKind) {
       {5, 15000, 5200, ""}, {5, 5200, 15000, heavier}, {5, 8000, 8000, ""},
       {6, 5200, 15000, ""}, {6, 15000, 5200, ""},
   };
-  int open = 1;
+  int openKind = 1;
   for (const Case& c : cases) {
     SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.first) + " then " + std::to_string(c.second));
-    if (c.kind != open) {
+    if (c.kind != openKind) {
       ws.find("WDATA")->close();
       table(("WDATA" + std::to_string(c.kind)).c_str(), "STAT+TRUCK", "WDATA");
-      open = c.kind;
+      openKind = c.kind;
     }
     struct Step {
       int step;

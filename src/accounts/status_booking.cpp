@@ -44,28 +44,6 @@ bool dayRecord(BookingContext& c, xbase::WorkArea& status, xbase::JulianDay day,
   return status.seek(key);
 }
 
-// A booking of either sign changes the day's totals, and so every balance carried from that day
-// on: the station's CLASTAC ("Date"/"Active") and the installation's start beside the closing
-// lock move back to the calendar day. A write that fails goes to the error handler.
-void lowerRecalculationStart(BookingContext& c, xbase::JulianDay day) {
-  if (day == xbase::kEmptyDate) return;
-  Value* active = c.rt.vars().find("CLASTAC");
-  if (active && active->type() == Value::Type::Date && day < active->asDate()) {
-    *active = Value::date(day);
-    if (c.writeActive) c.rt.guard("UPSTATUS", [&] {
-      c.writeActive(day);
-      return true;
-    }, false);
-  }
-  if (c.closing) {
-    const RecalculationStart shared = recalculationStartBeside(*c.closing);
-    c.rt.guard("UPSTATUS", [&] {
-      shared.lower(day);
-      return true;
-    }, false);
-  }
-}
-
 }  // namespace
 
 Transaction transactionOf(xbase::WorkArea& w, int kind) {
@@ -120,6 +98,28 @@ const std::vector<AuditedField>& auditedFields() {
   return rows;
 }
 
+// A booking of either sign changes the day's totals, and so every balance carried from that day
+// on: the station's CLASTAC ("Date"/"Active") and the installation's start beside the closing
+// lock move back to the calendar day. A write that fails goes to the error handler.
+void moveActiveBack(BookingContext& c, xbase::JulianDay day) {
+  if (day == xbase::kEmptyDate) return;
+  Value* active = c.rt.vars().find("CLASTAC");
+  if (active && active->type() == Value::Type::Date && day < active->asDate()) {
+    *active = Value::date(day);
+    if (c.writeActive) c.rt.guard("UPSTATUS", [&] {
+      c.writeActive(day);
+      return true;
+    }, false);
+  }
+  if (c.closing) {
+    const RecalculationStart shared = recalculationStartBeside(*c.closing);
+    c.rt.guard("UPSTATUS", [&] {
+      shared.lower(day);
+      return true;
+    }, false);
+  }
+}
+
 bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* wdata = ws.find("WDATA");
@@ -129,6 +129,10 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   const Booking booking = bookingOf(t, sign, common::globalText(c.rt, "CCUTTM", "24:00"),
                                     static_cast<int>(common::globalNumber(c.rt, "CAMTFIX", 2)),
                                     common::globalYes(c.rt, "CDECCOR"));
+  // Active and the installation's start move back before anything is posted, whatever the sign:
+  // a station stopped between two postings (the seller's and the buyer's of a transfer sale)
+  // leaves the day to the next closing, which replays it from the stored transaction.
+  moveActiveBack(c, t.date);
   bool ok = true;
   ws.select(status->number());
   // The postings of one merchant go together under one lock of its day record (the seller of a
@@ -153,7 +157,6 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   }
   ws.select(wdata->number());
   if (sign > 0 && playSound && c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(10)");
-  if (ok) lowerRecalculationStart(c, t.date);
   if (sign < 0 && storage::auditSwitchOn(c.rt)) {
     std::string ticket = text(*wdata, "TICKET");
     const std::string key = std::to_string(kind) + "-" + ticket;

@@ -32,12 +32,20 @@ struct BookingContext {
 Transaction transactionOf(xbase::WorkArea& wdata, int kind);
 
 // Books (sign +1) or takes out (-1). Plays cue 10 on a booking when playSound; moves CLASTAC and
-// the installation's recalculation start (beside the closing lock) back to an earlier calendar
-// date of the transaction, whatever the sign, writing both (a failed write goes to the error
-// handler); writes the audit rows of a take-out when CAUDITR is "Y" (the screen's edit values
-// under their names); sets CNEEDCALC. "WDATA" is current after. False when a lock or an append
-// could not be had (the operator let a failure pass).
+// the installation's recalculation start back to the transaction's day, whatever the sign,
+// before the first posting (a booking stopped half-way is then replayed by the next closing);
+// writes the audit rows of a take-out when CAUDITR is "Y" (the screen's edit values under their
+// names); sets CNEEDCALC. "WDATA" is current after. False when a lock or an append could not be
+// had (the operator let a failure pass).
 bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound = true);
+
+// Moves CLASTAC ("Date"/"Active", written) and the installation's recalculation start beside the
+// closing lock back to date when date is earlier; a write that fails goes to the error handler.
+// Called under the booking's hold of the closing lock. A save does it
+// before it writes a transaction that it books, and UPSTATUS before its first posting: a station
+// stopped anywhere between the write and the last posting leaves the day to the next closing,
+// which replays it from the stored transaction.
+void moveActiveBack(BookingContext& c, xbase::JulianDay date);
 
 // The audited fields of a transaction as AUDITADD takes them: stored and edit expression,
 // caption (UTF-8) and the nine-character kind mask.

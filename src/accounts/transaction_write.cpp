@@ -32,6 +32,7 @@ WriteResult appendTransaction(BookingContext& c, int kind, const std::function<v
   if (!c.access.ADD_REC(0)) return WriteResult::Refused;
   const uint32_t record = w->recNo();
   write(*w);
+  if (book) moveActiveBack(c, transactionOf(*w, kind).date);
   bool ok = c.access.commitAll();
   if (ok && book) {
     ok = UPSTATUS(c, kind, +1);
@@ -74,6 +75,7 @@ WriteResult rewriteTransaction(BookingContext& c, int kind, uint32_t record, con
   if (ok) {
     ws.select(w->number());
     how.write(*w);
+    if (how.booked(*w)) moveActiveBack(c, transactionOf(*w, kind).date);
     ok = c.access.commitAll();
     if (ok && how.booked(*w)) ok = UPSTATUS(c, kind, +1);
     if (!ok) {

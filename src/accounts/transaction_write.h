@@ -3,7 +3,9 @@
 // whole while its append holds the lock; a change is made under the record's lock, held from the
 // re-read to the booking, so the values taken out are the stored ones and two workstations never
 // take one transaction out twice. A write or a booking that fails on the way puts back the record
-// and the booking as they were, and the operator is told.
+// and the booking as they were, and the operator is told. A record that is booked moves Active
+// back to its date before it is written, so the next closing replays a save that stopped between
+// the write and its booking.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,9 @@
 // Injected I/O faults. Every write, sync, read and rename of platform::File and of the file
 // helpers asks the installed hook first, so a test can make the Nth such operation fail the way
-// a full disk or a failing drive would, and then check what the layers above made of it. No
-// hook is installed in the program; tests install one for their own duration.
+// a full disk or a failing drive would, and then check what the layers above made of it. The
+// hook is also told of every sync once its system call has succeeded, so a test sees what
+// really reached stable storage, not only what was asked for. No hook is installed in the
+// program; tests install one for their own duration.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +19,32 @@ enum class IoFault {
   IoError,     // EIO
 };
 
+// What a sync that succeeded made durable: the data of one file or folder (fdatasync, fsync of
+// a folder), or of every file on one filesystem (syncfs; path names the file it was called on).
+enum class SyncScope { File, Filesystem };
+
 class FaultHook {
  public:
   virtual ~FaultHook() = default;
   virtual IoFault check(IoOp op, const std::string& path) = 0;
+  // Told after a sync's system call succeeded; device is the filesystem's id (st_dev, or what
+  // deviceOf made of it). A joint sync tells from several threads, never two at once.
+  virtual void synced(SyncScope /*scope*/, const std::string& /*path*/, uint64_t /*device*/) {}
+  // The filesystem a file of a joint sync is taken to be on. A test may place files on
+  // filesystems of its own to see how a joint sync groups them.
+  virtual uint64_t deviceOf(const std::string& /*path*/, uint64_t device) { return device; }
 };
 
 // Installs the hook (nullptr removes it). Not thread-safe: tests install it before the work.
 void setFaultHook(FaultHook* hook);
 // The fault the installed hook decides for the operation; None without a hook.
 IoFault injectedFault(IoOp op, const std::string& path);
+// Whether a hook is installed (the file layer asks for device ids only then).
+bool faultHookInstalled();
+// Tells the installed hook of a sync that succeeded.
+void reportSynced(SyncScope scope, const std::string& path, uint64_t device);
+// The device the installed hook takes the file to be on (device without a hook).
+uint64_t hookedDevice(const std::string& path, uint64_t device);
 // The errno that stands for a fault.
 int faultErrno(IoFault fault);
 

@@ -1,5 +1,6 @@
 #include "platform/file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,6 +20,20 @@ namespace platform {
 namespace {
 [[noreturn]] void throwIo(const std::string& what, const std::string& path) {
   throw IoError(errno, what, path);
+}
+
+// The filesystem an open file is on (0 when it cannot be told).
+uint64_t deviceOf(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? static_cast<uint64_t>(st.st_dev) : 0;
+}
+
+// The result of a sync system call (result, then errno, as it left them): 0 when it succeeded,
+// and the fault hook is told what it made durable; otherwise the errno.
+int afterSync(int result, SyncScope scope, const std::string& path, int fd) {
+  if (result != 0) return errno;
+  if (faultHookInstalled()) reportSynced(scope, path, hookedDevice(path, deviceOf(fd)));
+  return 0;
 }
 
 // Throws the fault a test injected for this operation, if any.
@@ -160,7 +175,10 @@ void File::truncate(uint64_t length) {
 
 void File::sync() {
   throwInjected(IoOp::Sync, "sync", path_);
-  if (::fdatasync(fd_) != 0) throwIo("sync", path_);
+  if (const int error = afterSync(::fdatasync(fd_), SyncScope::File, path_, fd_)) {
+    errno = error;
+    throwIo("sync", path_);
+  }
   unsynced_ = false;
 }
 
@@ -169,33 +187,48 @@ void syncTogether(const std::vector<File*>& files) {
   if (files.empty()) return;
   // Injected faults are decided here, one file after another, before any sync starts.
   for (File* f : files) throwInjected(IoOp::Sync, "sync", f->path_);
-  // Files of one filesystem are synced by one syncfs(), which commits the journal once for all
-  // of them: several times faster than a sync of each. Others are synced side by side.
-  bool oneDevice = true;
-  struct stat first {};
-  if (::fstat(files[0]->fd_, &first) != 0) oneDevice = false;
-  for (size_t i = 1; i < files.size() && oneDevice; ++i) {
+  // Files are grouped by filesystem. A group of several is synced by one syncfs(), which commits
+  // the journal once for all of them: several times faster than a sync of each. A file alone on
+  // its filesystem (or one whose filesystem cannot be told) is synced by itself. The groups are
+  // synced side by side.
+  struct Group {
+    uint64_t device;
+    std::vector<File*> members;
+  };
+  std::vector<Group> groups;
+  for (File* f : files) {
     struct stat st {};
-    oneDevice = ::fstat(files[i]->fd_, &st) == 0 && st.st_dev == first.st_dev;
+    if (::fstat(f->fd_, &st) != 0) {
+      groups.push_back(Group{0, {f}});
+      continue;
+    }
+    const uint64_t device = hookedDevice(f->path_, static_cast<uint64_t>(st.st_dev));
+    auto same = std::find_if(groups.begin(), groups.end(),
+                             [&](const Group& g) { return g.device == device && device != 0; });
+    if (same == groups.end()) groups.push_back(Group{device, {f}});
+    else same->members.push_back(f);
   }
-  if (oneDevice) {
-    if (::syncfs(files[0]->fd_) != 0) throwIo("sync", files[0]->path_);
-    for (File* f : files) f->unsynced_ = false;
-    return;
-  }
-  std::vector<int> errors(files.size(), 0);
+  std::vector<int> errors(groups.size(), 0);
+  auto syncGroup = [&](size_t i) {
+    const File& first = *groups[i].members[0];
+    errors[i] = groups[i].members.size() == 1
+                    ? afterSync(::fdatasync(first.fd_), SyncScope::File, first.path_, first.fd_)
+                    : afterSync(::syncfs(first.fd_), SyncScope::Filesystem, first.path_, first.fd_);
+  };
   std::vector<std::thread> helpers;
-  helpers.reserve(files.size() - 1);
-  for (size_t i = 1; i < files.size(); ++i)
-    helpers.emplace_back([&, i] { errors[i] = ::fdatasync(files[i]->fd_) == 0 ? 0 : errno; });
-  errors[0] = ::fdatasync(files[0]->fd_) == 0 ? 0 : errno;
+  helpers.reserve(groups.size() - 1);
+  for (size_t i = 1; i < groups.size(); ++i) helpers.emplace_back(syncGroup, i);
+  syncGroup(0);
   for (auto& t : helpers) t.join();
-  for (size_t i = 0; i < files.size(); ++i) {
+  // The files of the groups that were synced are marked before the first failure is thrown.
+  for (size_t i = 0; i < groups.size(); ++i)
+    if (!errors[i])
+      for (File* f : groups[i].members) f->unsynced_ = false;
+  for (size_t i = 0; i < groups.size(); ++i) {
     if (errors[i]) {
       errno = errors[i];
-      throwIo("sync", files[i]->path_);
+      throwIo("sync", groups[i].members[0]->path_);
     }
-    files[i]->unsynced_ = false;
   }
 }
 
@@ -247,7 +280,7 @@ void syncFolderOf(const std::string& path) {
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) {
-    ::fsync(fd);
+    afterSync(::fsync(fd), SyncScope::File, folder, fd);
     ::close(fd);
   }
 }

@@ -61,7 +61,7 @@ class File {
   void writeAt(uint64_t offset, const void* buffer, size_t length);
   uint64_t size() const;
   void truncate(uint64_t length);
-  // Puts written data on stable storage.
+  // Puts written data on stable storage (and tells the fault hook, see fault_hook.h).
   void sync();
   // Whether anything was written since the last sync.
   bool needsSync() const { return unsynced_; }
@@ -86,9 +86,10 @@ class File {
   friend void syncTogether(const std::vector<File*>& files);
 };
 
-// Syncs the files at once and returns when all are on stable storage: files of one filesystem
-// by one syncfs() (one journal commit for all), others side by side. Throws IoError for the
-// first failure.
+// Syncs the files at once and returns when all are on stable storage: the files of each
+// filesystem by one syncfs() (one journal commit for all of them), a file alone on its
+// filesystem by itself, the filesystems side by side. Throws IoError for the first failure;
+// the files of the filesystems that were synced are marked synced all the same.
 void syncTogether(const std::vector<File*>& files);
 
 // What a query of a path found.

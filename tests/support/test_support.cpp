@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cstdio>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,8 +14,10 @@
 
 namespace testsupport {
 
-TempDir::TempDir() {
-  std::string templ = (std::filesystem::temp_directory_path() / "yardscale-XXXXXX").string();
+TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
+
+TempDir::TempDir(const std::string& parent) {
+  std::string templ = (std::filesystem::path(parent) / "yardscale-XXXXXX").string();
   if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
   path_ = templ;
 }
@@ -22,6 +25,15 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
+}
+
+std::string secondFilesystem() {
+  struct stat tmp {}, shm {};
+  const std::string candidate = "/dev/shm";
+  if (::stat(std::filesystem::temp_directory_path().c_str(), &tmp) != 0 || ::stat(candidate.c_str(), &shm) != 0 ||
+      !S_ISDIR(shm.st_mode) || shm.st_dev == tmp.st_dev || ::access(candidate.c_str(), W_OK) != 0)
+    return {};
+  return candidate;
 }
 
 std::string referenceDir() { return YARDSCALE_REFERENCE_DIR; }

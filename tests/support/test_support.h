@@ -12,7 +12,9 @@ namespace testsupport {
 
 class TempDir {
  public:
+  // A new folder in the system's temporary folder, or in parent.
   TempDir();
+  explicit TempDir(const std::string& parent);
   ~TempDir();
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
@@ -20,6 +22,10 @@ class TempDir {
  private:
   std::string path_;
 };
+
+// A writable folder on another filesystem than the system's temporary folder (/dev/shm when it
+// is one), or empty when the machine has none.
+std::string secondFilesystem();
 
 // Folder of the reference tables and indexes written by an established xBase runtime.
 std::string referenceDir();

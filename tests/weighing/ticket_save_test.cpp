@@ -10,6 +10,7 @@
 
 #include "common/program_functions.h"
 #include "storage/catalogue.h"
+#include "support/sync_watch.h"
 #include "support/transaction_fixture.h"
 #include "xbase/codepage.h"
 
@@ -35,9 +36,9 @@ class TicketSaveTest : public ::testing::Test, public testsupport::TransactionFi
     for (const auto& [name, value] : base) rt.vars().declarePublic(name) = value;
     for (const auto& [name, value] : changes) rt.vars().declarePublic(name) = value;
   }
-  weighing::SaveResult save(int step, uint32_t ticket = 0) {
+  weighing::SaveResult save(int step, uint32_t ticket = 0, int kind = 1) {
     rt.vars().declarePublic("CSTEP") = Value::number(step);
-    return weighing::saveTicket(context, 1, step, ticket);
+    return weighing::saveTicket(context, kind, step, ticket);
   }
   double status(const char* field) { return TransactionFixture::status("M01", 2024, 3, 1, field); }
 };
@@ -286,6 +287,161 @@ TEST_F(TicketSaveTest, ACorrectionIsAudited) {
   EXPECT_EQ(audit.get("TICKET").asText(), "1-000010");
   EXPECT_NE(audit.get("OLDDATA").asText().find("4500.00"), std::string::npos);
   EXPECT_NE(audit.get("NEWDATA").asText().find("4600.00"), std::string::npos);
+}
+
+// The weight-order warning goes with the kind and needs both weights: a first weighing, and a
+// correction of a waiting ticket, never show it; a second weighing and a correction of a
+// completed ticket show it when the weights stand the wrong way round (equal weights never), and
+// the save goes on.
+TEST_F(TicketSaveTest, TheWeightOrderWarningOfEachKind) {
+  const char* heavier = "น้ำหนักชั่งเข้าต้องมากกว่าน้ำหนักชั่งออก";
+  const char* lighter = "น้ำหนักชั่งเข้าต้องน้อยกว่าน้ำหนักชั่งออก";
+  struct Case {
+    int kind;
+    double first, second;
+    const char* warning;  // "" for none
+  } cases[] = {
+      {1, 15000, 5200, ""}, {1, 5200, 15000, heavier}, {1, 8000, 8000, ""},
+      {2, 5200, 15000, ""}, {2, 15000, 5200, lighter}, {2, 8000, 8000, ""},
+      {3, 5200, 15000, ""}, {3, 15000, 5200, ""},
+      {4, 5200, 15000, ""}, {4, 15000, 5200, ""},
+      {5, 15000, 5200, ""}, {5, 5200, 15000, heavier}, {5, 8000, 8000, ""},
+      {6, 5200, 15000, ""}, {6, 15000, 5200, ""},
+  };
+  int openKind = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kind " + std::to_string(c.kind) + ", " + std::to_string(c.first) + " then " + std::to_string(c.second));
+    if (c.kind != openKind) {
+      ws.find("WDATA")->close();
+      table(("WDATA" + std::to_string(c.kind)).c_str(), "STAT+TRUCK", "WDATA");
+      openKind = c.kind;
+    }
+    struct Step {
+      int step;
+      bool secondWeighed;
+      bool warns;
+    } steps[] = {{1, false, false}, {3, false, false}, {2, true, true}, {3, true, true}};
+    uint32_t ticket = 0;
+    for (const Step& st : steps) {
+      screen({{"CWIN", Value::number(c.first)}, {"CWOUT", Value::number(st.secondWeighed ? c.second : 0)},
+              {"CTICKET", Value::text(ws.find("WDATA")->get("TICKET").asText())}});
+      ui.said.clear();
+      ASSERT_EQ(save(st.step, ticket, c.kind), weighing::SaveResult::Saved) << "step " << st.step;
+      if (st.step == 1) ticket = ws.find("WDATA")->recNo();
+      std::vector<std::string> shown;
+      for (const auto& said : ui.said) shown.push_back(cp874ToUtf8(said.text) + " / " + cp874ToUtf8(said.title));
+      const bool warned = st.warns && *c.warning;
+      EXPECT_EQ(shown, warned ? std::vector<std::string>{std::string(c.warning) + " /   ส่วนบันทึกข้อมูล"}
+                              : std::vector<std::string>())
+          << "step " << st.step;
+    }
+    WorkArea& w = *ws.find("WDATA");
+    w.goTo(ticket);
+    EXPECT_EQ(w.get("STAT").asText(), "2");
+    EXPECT_EQ(w.get("WOUT").asNumber(), c.second);
+  }
+}
+
+// Another workstation tries to lock the ticket at every write of a rewrite: the take-out of the
+// stored values, the ticket's own write and the booking. It is refused each time: the lock is
+// taken before the refusal check and held to the end.
+class SecondStationLocks : public platform::FaultHook {
+ public:
+  SecondStationLocks(const std::string& table, uint32_t record) : record_(record) {
+    other_.area(1).use(table, OpenMode::Shared);
+  }
+  platform::IoFault check(platform::IoOp op, const std::string& path) override {
+    if (op != platform::IoOp::Write || trying_) return platform::IoFault::None;
+    trying_ = true;
+    WorkArea& a = other_.area(1);
+    const bool got = a.lockRecord(record_);
+    if (got) a.unlock();
+    attempts.push_back({path.substr(path.find_last_of('/') + 1), got});
+    trying_ = false;
+    return platform::IoFault::None;
+  }
+  struct Attempt {
+    std::string writing;
+    bool locked;
+  };
+  std::vector<Attempt> attempts;
+
+ private:
+  Workspace other_;
+  uint32_t record_;
+  bool trying_ = false;
+};
+
+TEST_F(TicketSaveTest, NoOtherStationLocksTheTicketWhileItIsRewritten) {
+  screen();
+  ASSERT_EQ(save(1), weighing::SaveResult::Saved);
+  const uint32_t ticket = ws.find("WDATA")->recNo();
+  struct Case {
+    const char* name;
+    std::function<bool()> rewrite;
+    bool takesOut;  // the stored values are booked, and taken out before the write
+  } cases[] = {
+      {"a second weighing",
+       [&] {
+         screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}});
+         return save(2, ticket) == weighing::SaveResult::Saved;
+       },
+       false},
+      {"a correction",
+       [&] {
+         screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}, {"CPRICE", Value::number(4600)}});
+         return save(3, ticket) == weighing::SaveResult::Saved;
+       },
+       true},
+      {"a deletion mark",
+       [&] {
+         ws.find("WDATA")->goTo(ticket);
+         ui.answers = {true};
+         return weighing::PDELETE(booking, 1);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SecondStationLocks other(dir.file("wdata1.dbf"), ticket);
+    {
+      platform::ScopedFaultHook installed(other);
+      ASSERT_TRUE(c.rewrite());
+    }
+    ASSERT_FALSE(other.attempts.empty());
+    for (const auto& a : other.attempts) EXPECT_FALSE(a.locked) << "while writing " << a.writing;
+    // The take-out comes before the ticket's own write, and is covered by the lock as well.
+    const auto firstTicketWrite = std::find_if(other.attempts.begin(), other.attempts.end(),
+                                               [](const auto& a) { return a.writing == "wdata1.dbf"; });
+    ASSERT_NE(firstTicketWrite, other.attempts.end());
+    EXPECT_EQ(std::any_of(other.attempts.begin(), firstTicketWrite, [](const auto& a) { return a.writing == "status.dbf"; }),
+              c.takesOut);
+  }
+}
+
+// Every step of a weighing leaves each file it wrote (ticket, counter, day records, indexes) on
+// stable storage when it returns.
+TEST_F(TicketSaveTest, EveryStepLeavesWhatItWroteOnTheDisk) {
+  *rt.vars().find("CAUDITR") = Value::text("Y");
+  uint32_t ticket = 0;
+  struct Step {
+    int step;
+    std::vector<std::pair<const char*, Value>> screen;
+  } steps[] = {{1, {}},
+               {2, {{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}}},
+               {3, {{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}, {"CPRICE", Value::number(4600)}}}};
+  for (const Step& st : steps) {
+    SCOPED_TRACE("step " + std::to_string(st.step));
+    screen(st.screen);
+    testsupport::SyncWatch watch;
+    {
+      platform::ScopedFaultHook installed(watch);
+      ASSERT_EQ(save(st.step, ticket), weighing::SaveResult::Saved);
+    }
+    if (st.step == 1) ticket = ws.find("WDATA")->recNo();
+    EXPECT_GT(watch.filesWritten(), 1u);
+    EXPECT_EQ(watch.unsynced(), std::vector<std::string>());
+  }
 }
 
 // The counter at 999999: that ticket gets 999999 and the next one 000000.

@@ -27,10 +27,6 @@ struct PasswordPlace {
 // Stores hash in place's field of the record of code (upper case), widening the field first.
 int storePasswordHash(const std::string& configPath, const PasswordPlace& place, const std::string& code,
                       const std::function<std::string()>& hash, std::ostream& out, std::ostream& err) {
-  if (!platform::isFile(configPath)) {
-    err << "password: no configuration file " << configPath << "\n";
-    return 1;
-  }
   platform::SystemClock clock;
   xbase::Workspace ws;
   xbase::Runtime rt(ws, clock);

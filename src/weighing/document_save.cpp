@@ -74,6 +74,10 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
     c.ui.message(thai("การระบุข้อมูลยังไม่ครบถ้วน"), box);
     return SaveResult::Refused;
   }
+  if (const std::string cut = codeTooLong(c.rt, *w, *f); !cut.empty()) {
+    c.ui.message(cut, box);
+    return SaveResult::Refused;
+  }
   if (f->amount == AmountRule::Positive && amount < 0) {
     c.ui.message(thai("จำนวนเงินต้องมากกว่าศูนย์"), box);
     return SaveResult::Refused;

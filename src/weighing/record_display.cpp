@@ -60,4 +60,17 @@ void storeRecord(xbase::Runtime& rt, xbase::WorkArea& w, const Family& f, const 
   }
 }
 
+std::string codeTooLong(xbase::Runtime& rt, xbase::WorkArea& w, const Family& f) {
+  for (const char* field : f.written) {
+    const std::string name = field;
+    if (name != "COMPANY" && name != "FARMER" && name != "PRODUCT" && name != "TRUCK") continue;
+    const int index = w.fieldIndex(name);
+    const Value v = common::globalValue(rt, "C" + name);
+    if (index < 0 || v.isNil() || w.table().fits(index, v)) continue;
+    return name + ": " + common::thai("รหัสยาวเกิน ") +
+           std::to_string(w.table().fields()[static_cast<size_t>(index)].len) + common::thai(" ตัวอักษร !");
+  }
+  return {};
+}
+
 }  // namespace weighing

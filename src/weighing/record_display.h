@@ -27,4 +27,10 @@ Balance showRecord(xbase::Runtime& rt, int kind);
 // leave their fields as they are.
 void storeRecord(xbase::Runtime& rt, xbase::WorkArea& wdata, const Family& f, const std::string& state);
 
+// What storeRecord would cut: the first code it writes (merchant, farmer, product, truck) whose
+// screen variable is longer than its field, as the operator's message "รหัสยาวเกิน N ตัวอักษร !"
+// naming the field (code page 874); empty when every code fits. A code cut short would book the
+// weighing to another merchant or product.
+std::string codeTooLong(xbase::Runtime& rt, xbase::WorkArea& wdata, const Family& f);
+
 }  // namespace weighing

@@ -54,6 +54,10 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
     c.ui.message(thai("การระบุข้อมูลยังไม่ครบถ้วน"), box);
     return SaveResult::Refused;
   }
+  if (const std::string cut = codeTooLong(c.rt, *w, *f); !cut.empty()) {
+    c.ui.message(cut, box);
+    return SaveResult::Refused;
+  }
   if (step != 1) w->goTo(ticket);
   const bool completedNow = step == 3 && !w->eof() && w->get("STAT").asText() == "2";
   const double win = common::globalValue(c.rt, "CWIN").asNumber(), wout = common::globalValue(c.rt, "CWOUT").asNumber();

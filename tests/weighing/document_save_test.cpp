@@ -90,6 +90,7 @@ TEST_F(DocumentSaveTest, RefusedDocumentsLeaveNoTrace) {
       {9, {{"CAMOUNT", Value::number(0)}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
       {9, {{"CPRODUCT", Value::text("P99")}, {"CAMOUNT", Value::number(-500)}}, "ไม่พบรหัสสินค้า P99"},
       {7, {{"CTIME", Value::text("99:99")}}, "เวลาไม่ถูกต้อง ต้องเป็นชั่วโมง:นาที"},
+      {8, {{"CCOMPANY", Value::text("M01-NORTH-YARD")}}, "COMPANY: รหัสยาวเกิน 10 ตัวอักษร !"},
       {7, {{"CDATE", day(2024, 2, 28)}}, "ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล"},
   };
   rt.vars().declarePublic("CLOCKAC") = day(2024, 3, 1);

@@ -124,21 +124,30 @@ TEST_F(TicketSaveTest, RefusedSavesLeaveNoTrace) {
       {{{"CFARMER", Value::text("   ")}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
       {{{"CTRUCK", Value::text("")}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
       {{{"CWIN", Value::number(-5)}}, "ไม่รับน้ำหนักชั่งที่ติดลบ"},
+      // Codes longer than their fields would be stored cut, booked to another merchant.
+      {{{"CCOMPANY", Value::text("M01-NORTH-YARD")}}, "COMPANY: รหัสยาวเกิน 10 ตัวอักษร !"},
+      {{{"CFARMER", Value::text("F0123456789")}}, "FARMER: รหัสยาวเกิน 10 ตัวอักษร !"},
+      {{{"CTRUCK", Value::text("80-1234 NAKHON RATCHASIMA")}}, "TRUCK: รหัสยาวเกิน 20 ตัวอักษร !"},
+      {{{"CCOMPANY", Value::text("M01       ")}}, nullptr},  // trailing blanks are no part of a code
   };
   for (const Case& c : cases) {
     screen(c.screen);
+    if (!c.message) {
+      EXPECT_EQ(save(1), weighing::SaveResult::Saved);
+      continue;
+    }
     EXPECT_EQ(save(1), weighing::SaveResult::Refused) << c.message;
     EXPECT_EQ(said(), c.message);
   }
-  EXPECT_EQ(ws.find("WDATA")->recCount(), 0u);
-  EXPECT_EQ(counter(), "000010");
+  EXPECT_EQ(ws.find("WDATA")->recCount(), 1u);
+  EXPECT_EQ(counter(), "000011");
   // No number, no ticket: the counter table held elsewhere.
   Workspace other;
   other.area(1).use(dir.file("consec.dbf"), OpenMode::Exclusive);
   screen();
   EXPECT_EQ(save(1), weighing::SaveResult::Refused);
   EXPECT_EQ(said(), "แฟ้มเลขใบชั่งไม่สามารถเปิดได้");
-  EXPECT_EQ(ws.find("WDATA")->recCount(), 0u);
+  EXPECT_EQ(ws.find("WDATA")->recCount(), 1u);
 }
 
 // A waiting ticket marked for deletion is passed over by the plate lookup; the next one of the

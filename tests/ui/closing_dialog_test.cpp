@@ -130,4 +130,32 @@ TEST_F(ClosingDialogTest, AnUnknownStartIsAskedFor) {
   }
 }
 
+// This station's interest terms differ from those the last closing recorded (another station's):
+// the operator who clicks OK is asked first, naming the setting with both values; No leaves every
+// file as it was, Yes closes and records this station's terms.
+TEST_F(ClosingDialogTest, OtherTermsThanTheLastClosingsAreAskedAbout) {
+  dates(today - 5, today - 100);
+  uitest::whenModal([&](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton); });
+  ASSERT_TRUE(accounts::screens::CLOSECALC(closing, true));
+  const std::string lockFile = config.hostFolder("CDRV2") + "closing.lck";
+  const std::string recorded = testsupport::readFile(lockFile);
+  ASSERT_NE(recorded.find("term Calc/Rate2 0.2\n"), std::string::npos) << recorded;
+
+  rt.vars().assign("CINT_R2", Value::number(0.3));
+  for (const bool answer : {false, true}) {
+    ui.said.clear();
+    ui.answers = {answer};
+    uitest::whenModal([&](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton); });
+    EXPECT_EQ(accounts::screens::CLOSECALC(closing, true), answer);
+    ASSERT_FALSE(ui.said.empty());
+    const auto asked = std::find_if(ui.said.begin(), ui.said.end(), [](const auto& s) { return s.kind == "question"; });
+    ASSERT_NE(asked, ui.said.end());
+    EXPECT_NE(cp874ToUtf8(asked->text).find("\nCalc/Rate2: ครั้งก่อน 0.2 เครื่องนี้ 0.3\n"), std::string::npos)
+        << cp874ToUtf8(asked->text);
+    const std::string now = testsupport::readFile(lockFile);
+    if (!answer) EXPECT_EQ(now, recorded);
+    else EXPECT_NE(now.find("term Calc/Rate2 0.3\n"), std::string::npos) << now;
+  }
+}
+
 }  // namespace

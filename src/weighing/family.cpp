@@ -163,7 +163,7 @@ const std::array<Family, 9> kFamilies = {{
 }  // namespace
 
 const Family* family(int kind) {
-  if (kind < 1 || kind > 9) return nullptr;
+  if (kind < 1 || kind > static_cast<int>(kFamilies.size())) return nullptr;
   return &kFamilies[static_cast<size_t>(kind - 1)];
 }
 

@@ -546,7 +546,7 @@ void Screen::run() {
 void Screen::weighingSettings() {
   xbase::MemVars& vars = rt_.vars();
   const char* remarkDefaults[3] = {"หมายเหตุ", "", ""};
-  if (kind_ == 1 || kind_ == 3) remarkDefaults[0] = "ความชื้น", remarkDefaults[1] = "สิ่งเจือปน", remarkDefaults[2] = "หมายเหตุ";
+  if (family_.price()) remarkDefaults[0] = "ความชื้น", remarkDefaults[1] = "สิ่งเจือปน", remarkDefaults[2] = "หมายเหตุ";
   const std::string n = std::to_string(kind_);
   for (int i = 1; i <= 3; ++i) {
     const std::string key = "Remark" + n + std::to_string(i);

@@ -13,6 +13,7 @@
 #include "common/thai_text.h"
 #include "common/trim.h"
 #include "platform/clock.h"
+#include "storage/transaction_kind.h"
 #include "xbase/picture.h"
 #include "xbase/value_text.h"
 
@@ -72,29 +73,32 @@ bool openTables(ClosingContext& c, Tables& t) {
   t.company = ws.find("COMPANY");
   if (!c.access.OPEN(cdrv2, "STATUS", "dtos(date)+code", false, "STATUS", "STATUS")) return false;
   t.status = ws.find("STATUS");
-  for (int kind = 1; kind <= 9; ++kind) {
+  for (const storage::TransactionKind& k : storage::transactionKinds()) {
+    const int kind = k.number;
     const std::string alias = "CLOSE" + std::to_string(kind);
-    if (kind >= 7) {
-      const char* table = kind == 7 ? "MONEY1" : kind == 8 ? "MONEY2" : "STOCK";
-      if (!c.access.OPEN(cdrv2, table, "dtos(date)+time+Ticket", false, table, table, alias)) return false;
+    const storage::TableDef& def = k.tableDef();
+    if (!k.weighing) {
+      if (!c.access.OPEN(cdrv2, k.table, def.indexes[0].expression, false, k.title, def.indexes[0].name, alias))
+        return false;
       t.transactions[kind] = ws.find(alias);
       continue;
     }
     // The weighings by state and weigh-out moment; the key is computed here, since the index's
-    // stored expression names the screens' alias.
-    const std::string table = "Wdata" + std::to_string(kind);
+    // stored expression may name the screens' alias.
+    const std::string table = k.title;
     ws.select(ws.freeArea());
     if (!c.access.NET_USE(cdrv2 + table, false, 10, alias)) {
       c.ui.message(thai("ไม่สามารถเปิดแฟ้ม ") + table, thai("ส่วนการเปิดแฟ้ม"));
       return false;
     }
     xbase::WorkArea& w = ws.current();
-    const std::string index = c.access.hostFile(cdrv2, "wdata" + std::to_string(kind) + "3", ".NTX");
+    const storage::IndexDef& byWeighOut = def.indexes[2];
+    const std::string index = c.access.hostFile(cdrv2, byWeighOut.name, ".NTX");
     xbase::KeyFunction key = [](xbase::WorkArea& a, std::string& out) {
       out = a.get("STAT").asText() + xbase::dtos(a.get("DAYOUT").asDate()) + a.get("TMOUT").asText();
     };
     const bool indexed = !index.empty() && c.rt.guard("OPEN", [&] {
-      if (!platform::isFile(index)) w.createIndex(index, "wdata->stat+dtos(wdata->dayout)+wdata->Tmout", key, true);
+      if (!platform::isFile(index)) w.createIndex(index, byWeighOut.expression, key, true);
       else w.openIndex(index, key);
       return true;
     }, false);

@@ -7,6 +7,7 @@
 #include "accounts/recalculation_start.h"
 #include "common/thai_text.h"
 #include "storage/audit_trail.h"
+#include "storage/transaction_kind.h"
 #include "xbase/date.h"
 
 namespace accounts {
@@ -50,9 +51,11 @@ Transaction transactionOf(xbase::WorkArea& w, int kind) {
   Transaction t;
   t.kind = kind;
   t.company = text(w, "COMPANY");
-  if (kind <= 6) {
-    t.date = w.get("DAYOUT").asDate();
-    t.time = text(w, "TMOUT");
+  const storage::TransactionKind* k = storage::transactionKind(kind);
+  if (!k) return t;
+  t.date = w.get(k->dateField).asDate();
+  t.time = text(w, k->timeField);
+  if (k->weighing) {
     t.farmer = text(w, "FARMER");
     t.win = number(w, "WIN");
     t.wout = number(w, "WOUT");
@@ -62,8 +65,6 @@ Transaction transactionOf(xbase::WorkArea& w, int kind) {
     t.scale = number(w, "SCALE");
     t.adjM = number(w, "ADJ_M");
   } else {
-    t.date = w.get("DATE").asDate();
-    t.time = text(w, "TIME");
     t.amount = number(w, "AMOUNT");
   }
   return t;
@@ -124,7 +125,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* wdata = ws.find("WDATA");
   xbase::WorkArea* status = ws.find("STATUS");
-  if (!wdata || !status || kind < 1 || kind > 9) return false;
+  if (!wdata || !status || !storage::transactionKind(kind)) return false;
   const Transaction t = transactionOf(*wdata, kind);
   const Booking booking = bookingOf(t, sign, common::globalText(c.rt, "CCUTTM", "24:00"),
                                     static_cast<int>(common::globalNumber(c.rt, "CAMTFIX", 2)),

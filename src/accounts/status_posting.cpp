@@ -1,68 +1,40 @@
 #include "accounts/status_posting.h"
 
-#include <cmath>
-
 #include "accounts/business_day.h"
-#include "common/number_helpers.h"
+#include "storage/weighing_figures.h"
 
 namespace accounts {
-
-double netWeight(const Transaction& t) { return t.kind == 4 ? t.win - t.wout : std::fabs(t.win - t.wout); }
-
-double quantity(const Transaction& t) { return netWeight(t) - t.adjW; }
-
-double weighingAmount(const Transaction& t, int decimals, bool generous) {
-  return common::xround(quantity(t) * t.price / 1000.0, decimals, generous);
-}
 
 Booking bookingOf(const Transaction& t, int sign, const std::string& cutOff, int decimals, bool generous) {
   Booking b;
   b.day = businessDay(t.date, t.time, cutOff);
+  const storage::TransactionKind* kind = storage::transactionKind(t.kind);
+  if (!kind) return b;
+  const storage::PostingRule& rule = kind->posting;
   const double s = sign;
   auto add = [&](const std::string& code, const char* field, double v) { b.postings.push_back({code, field, v}); };
-  // Unloading, scale and other charges of a weighing, booked to one merchant.
-  auto charges = [&](const std::string& code) {
-    add(code, "M_MOV", t.move * s);
-    add(code, "M_SCL", t.scale * s);
-    add(code, "M_OTH", t.adjM * s);
-  };
-  static const char* const kCount[] = {"", "Q_W1", "Q_W2", "Q_W3", "Q_W4", "Q_W5", "Q_W6", "Q_R1", "Q_R2", "Q_SK"};
-  if (t.kind < 1 || t.kind > 9) return b;
-  const std::string& m = t.company;
-  switch (t.kind) {
-    case 1:
-      add(m, "M_BUY", weighingAmount(t, decimals, generous) * s);
-      add(m, "P_IN", quantity(t) * s);
-      break;
-    case 2:
-      charges(m);
-      add(m, "P_OUT", quantity(t) * s);
-      break;
-    case 3: {
-      // The selling merchant first: money in, quantity out, and the ticket's charges.
-      const double amount = weighingAmount(t, decimals, generous);
-      add(t.farmer, "M_TRN", amount * s);
-      charges(t.farmer);
-      add(t.farmer, "P_TRN", -quantity(t) * s);
-      add(m, "M_TRN", -amount * s);
-      add(m, "P_TRN", quantity(t) * s);
-      break;
-    }
-    case 4:
-    case 5:
-      charges(m);
-      add(m, t.kind == 4 ? "P_MOV" : "P_INC", quantity(t) * s);
-      break;
-    case 6:
-      add(m, "M_SCL", t.scale * s);
-      break;
-    default: {
-      static const char* const kDocumentField[] = {"M_IN", "M_OUT", "P_ADJ"};
-      add(m, kDocumentField[t.kind - 7], t.amount * s);
-      break;
-    }
+  double amount = t.amount, quantity = 0;
+  if (kind->weighing) {
+    const storage::WeighingFigures f =
+        storage::weighingFigures(*kind, storage::bookedNet(*kind, t.win, t.wout), t.adjW, t.price, decimals, generous);
+    amount = f.amount;
+    quantity = f.quantity;
   }
-  add(m, kCount[t.kind], s);
+  // One party's share: the amount, the ticket's fees, the quantity, each with the party's sign.
+  auto party = [&](const std::string& code, double partySign, bool charges) {
+    if (rule.amountField) add(code, rule.amountField, rule.amountSign * partySign * amount * s);
+    if (charges && rule.charges == storage::Charges::All) {
+      add(code, "M_MOV", t.move * s);
+      add(code, "M_SCL", t.scale * s);
+      add(code, "M_OTH", t.adjM * s);
+    } else if (charges && rule.charges == storage::Charges::ScaleOnly) {
+      add(code, "M_SCL", t.scale * s);
+    }
+    if (rule.quantityField) add(code, rule.quantityField, rule.quantitySign * partySign * quantity * s);
+  };
+  if (rule.sellerFirst) party(t.farmer, -1, true);
+  party(t.company, +1, !rule.sellerFirst);
+  add(t.company, rule.countField, s);
   return b;
 }
 

@@ -31,12 +31,6 @@ struct Booking {
   std::vector<Posting> postings;  // the seller's first (kind 3)
 };
 
-// Net weight, quantity and amount of a weighing as the booking computes them (amount rounded
-// with XROUND to decimals under the rounding rule).
-double netWeight(const Transaction& t);
-double quantity(const Transaction& t);
-double weighingAmount(const Transaction& t, int decimals, bool generousRounding);
-
 // The postings of a transaction booked with sign +1 or taken out with -1.
 Booking bookingOf(const Transaction& t, int sign, const std::string& cutOff, int decimals, bool generousRounding);
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "common/thai_text.h"
+#include "storage/transaction_kind.h"
 
 namespace accounts {
 
@@ -12,7 +13,8 @@ using xbase::Value;
 namespace {
 
 void tellRefused(BookingContext& c, int kind) {
-  c.ui.message(thai(kind <= 6 ? "บันทึกข้อมูลไม่สำเร็จ ใบชั่งและยอดบัญชีคงเดิม" : "บันทึกข้อมูลไม่สำเร็จ เอกสารและยอดบัญชีคงเดิม"),
+  const storage::TransactionKind* k = storage::transactionKind(kind);
+  c.ui.message(thai(k && !k->weighing ? "บันทึกข้อมูลไม่สำเร็จ เอกสารและยอดบัญชีคงเดิม" : "บันทึกข้อมูลไม่สำเร็จ ใบชั่งและยอดบัญชีคงเดิม"),
                thai("  ส่วนบันทึกข้อมูล"));
 }
 

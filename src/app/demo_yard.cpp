@@ -15,6 +15,7 @@
 #include "common/thai_text.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
+#include "storage/transaction_kind.h"
 #include "users/login.h"
 #include "users/passwords.h"
 #include "xbase/runtime.h"

@@ -23,6 +23,7 @@
 #include "shell/screens/main_window.h"
 #include "shell/screens/settings_dialogs.h"
 #include "shell/startup.h"
+#include "storage/transaction_kind.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
 #include "ui/qt_operator.h"
@@ -135,13 +136,10 @@ int runProgram(const std::vector<std::string>& args) {
           return fresh.get(section, key).value_or(std::string());
         }};
     // The nine transaction screens.
-    for (int kind = 1; kind <= 9; ++kind) {
-      const std::string name = kind <= 6 ? "TRKPROC" + std::to_string(kind)
-                               : kind == 7 ? "MNPROC1"
-                               : kind == 8 ? "MNPROC2"
-                                           : "STKPROC";
-      actions[name] = [&weighingContext, kind] { weighing::screens::transactionScreen(weighingContext, kind); };
-    }
+    for (const storage::TransactionKind& k : storage::transactionKinds())
+      actions[k.routine] = [&weighingContext, kind = k.number] {
+        weighing::screens::transactionScreen(weighingContext, kind);
+      };
     actions["CLOSECALC"] = [&closingContext] { accounts::screens::CLOSECALC(closingContext(), true); };
     actions["COMSTATUS"] = [&screen, &rt, &closingContext] {
       accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10),

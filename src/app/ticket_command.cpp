@@ -73,23 +73,24 @@ int ticketCommand(const std::vector<std::string>& args) {
   if (platform::isFile(access.hostFile(cdrv2, "STATUS", ".DBF")))
     access.OPEN(cdrv2, "STATUS", "DTOS(DATE)+CODE", false, "STATUS", "STATUS");
   const weighing::Family& family = *weighing::family(kind);
-  const std::string table = family.table;
-  if (!access.OPEN(cdrv2, table, family.document ? "DTOS(DATE)+TIME+TICKET" : "STAT+TRUCK", false, table, table,
-                   "WDATA")) {
+  const storage::TransactionKind& k = family.descriptor();
+  const std::string table = k.table;
+  const storage::IndexDef& first = k.tableDef().indexes[0];
+  if (!access.OPEN(cdrv2, table, first.expression, false, table, first.name, k.alias)) {
     std::cerr << "ticket: the table " << table << " cannot be opened\n";
     return 1;
   }
-  xbase::WorkArea& w = *ws.find("WDATA");
+  xbase::WorkArea& w = *ws.find(k.alias);
   std::string wanted = ticket;
   wanted.insert(0, wanted.size() < 6 ? 6 - wanted.size() : 0, '0');
   for (w.goTop(); !w.eof() && w.get("TICKET").asText() != wanted; w.skip(1)) {}
   if (w.eof()) {
-    std::cerr << "ticket: no " << (family.document ? "document " : "ticket ") << wanted << " in " << table << "\n";
+    std::cerr << "ticket: no " << (family.document() ? "document " : "ticket ") << wanted << " in " << table << "\n";
     return 1;
   }
   rt.vars().declarePublic("CSTEP") = Value::number(0);
   weighing::showRecord(rt, kind);
-  const std::string form = weighing::ticketForm(kind, family.document ? "" : w.get("STAT").asText());
+  const std::string form = weighing::ticketForm(kind, family.document() ? "" : w.get("STAT").asText());
   weighing::FormPrint loaded(rt, access);
   if (loaded.load(ui, config.pathMap(), form) != weighing::FormLoad::Loaded) return 1;
   ui::PrintJob job("  Ticket Printing", ui::PrintJob::Destination::Pdf, pdf);
@@ -111,7 +112,7 @@ int ticketCommand(const std::vector<std::string>& args) {
     std::cerr << "ticket: " << job.errorText() << "\n";
     return 1;
   }
-  std::cout << pdf << ": " << (family.document ? "document " : "ticket ") << wanted << " of " << table << " (" << form << ")\n";
+  std::cout << pdf << ": " << (family.document() ? "document " : "ticket ") << wanted << " of " << table << " (" << form << ")\n";
   return 0;
 }
 

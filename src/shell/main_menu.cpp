@@ -1,8 +1,7 @@
 #include "shell/main_menu.h"
 
-#include <array>
-
 #include "common/thai_text.h"
+#include "storage/transaction_kind.h"
 
 namespace shell {
 
@@ -13,18 +12,23 @@ MenuEntry item(const char* caption, const char* message, int permission, std::st
 }
 MenuEntry line() { return {"-", "", 0, "", {}}; }
 
-const std::array<PictureArea, 10> kAreas = {{
-    {104, 124, 20, 180, 1, "TRKPROC1"},
-    {136, 156, 20, 180, 2, "TRKPROC2"},
-    {168, 188, 20, 180, 3, "TRKPROC3"},
-    {200, 220, 20, 180, 4, "TRKPROC4"},
-    {232, 252, 20, 180, 5, "TRKPROC5"},
-    {264, 284, 20, 180, 6, "TRKPROC6"},
-    {296, 316, 20, 180, 7, "MNPROC1"},
-    {328, 348, 20, 180, 8, "MNPROC2"},
-    {360, 380, 20, 180, 9, "STKPROC"},
-    {340, 400, 252, 344, 11, "REPORT"},
-}};
+// A transaction kind's menu entry: its permission position and its screen's routine.
+MenuEntry kindItem(const char* caption, const char* message, int kind) {
+  const storage::TransactionKind& k = *storage::transactionKind(kind);
+  return item(caption, message, k.permission, k.routine);
+}
+
+// The nine kinds' areas stand one under the other at the picture's left, the reports' lower right.
+std::vector<PictureArea> pictureAreas() {
+  std::vector<PictureArea> areas;
+  int top = 104;
+  for (const storage::TransactionKind& k : storage::transactionKinds()) {
+    areas.push_back({top, top + 20, 20, 180, k.permission, k.routine});
+    top += 32;
+  }
+  areas.push_back({340, 400, 252, 344, 11, "REPORT"});
+  return areas;
+}
 
 }  // namespace
 
@@ -32,17 +36,17 @@ std::vector<MenuEntry> mainMenu(bool server) {
   const std::string side = server ? "FILESERVER" : "FILECLIENT";
   return {
       {"บันทึกการชั่งรถ", "ส่วนบันทึกข้อมูลการชั่งรถบรรทุก", 0, "",
-       {item("ชั่งรับซื้อเข้า", "ส่วนบันทึกการชั่งรับซื้อเข้าจากชาวนาชาวไร่", 1, "TRKPROC1"), line(),
-        item("ชั่งตักออก", "ส่วนบันทึกการชั่งตักออกของพ่อค้า", 2, "TRKPROC2"), line(),
-        item("ชั่งขายโอน", "ส่วนบันทึกการชั่งขายโอนระหว่างพ่อค้า", 3, "TRKPROC3"), line(),
-        item("ชั่งรับจ้างตาก", "ส่วนบันทึกการชั่งรับจ้างตาก", 4, "TRKPROC4"), line(),
-        item("ชั่งรับเทรวม", "ส่วนบันทึกการชั่งรับเทรวมหรือเคล้ากอง", 5, "TRKPROC5"), line(),
-        item("ชั่งรับจ้างชั่ง", "ส่วนบันทึกการรับจ้างชั่งรถ", 6, "TRKPROC6")}},
+       {kindItem("ชั่งรับซื้อเข้า", "ส่วนบันทึกการชั่งรับซื้อเข้าจากชาวนาชาวไร่", 1), line(),
+        kindItem("ชั่งตักออก", "ส่วนบันทึกการชั่งตักออกของพ่อค้า", 2), line(),
+        kindItem("ชั่งขายโอน", "ส่วนบันทึกการชั่งขายโอนระหว่างพ่อค้า", 3), line(),
+        kindItem("ชั่งรับจ้างตาก", "ส่วนบันทึกการชั่งรับจ้างตาก", 4), line(),
+        kindItem("ชั่งรับเทรวม", "ส่วนบันทึกการชั่งรับเทรวมหรือเคล้ากอง", 5), line(),
+        kindItem("ชั่งรับจ้างชั่ง", "ส่วนบันทึกการรับจ้างชั่งรถ", 6)}},
       {"บันทึกฝากถอนเงิน", "ส่วนการบันทึกข้อมูลการฝากและถอนเงิน", 0, "",
-       {item("บันทึกรับฝากเงิน", "ส่วนบันทึกข้อมูลการรับฝากเงินจากพ่อค้า", 7, "MNPROC1"), line(),
-        item("บันทึกการถอนเงิน", "ส่วนบันทึกข้อมูลการถอนเงินของพ่อค้า", 8, "MNPROC2")}},
+       {kindItem("บันทึกรับฝากเงิน", "ส่วนบันทึกข้อมูลการรับฝากเงินจากพ่อค้า", 7), line(),
+        kindItem("บันทึกการถอนเงิน", "ส่วนบันทึกข้อมูลการถอนเงินของพ่อค้า", 8)}},
       {"ปรับปรุงยอดบัญชี", "ส่วนบันทึกข้อมูลการปรับปรุงและยอดบัญชี", 0, "",
-       {item("บันทึกปรับปรุงสินค้า", "ส่วนบันทึกข้อมูลการปรับปรุงจำนวนสินค้า", 9, "STKPROC"), line(),
+       {kindItem("บันทึกปรับปรุงสินค้า", "ส่วนบันทึกข้อมูลการปรับปรุงจำนวนสินค้า", 9), line(),
         item("บันทึกยอดบัญชีพ่อค้า", "ส่วนบันทึกข้อมูลยอดบัญชีของพ่อค้า", 10, "COMSTATUS")}},
       {"รายงาน", "ส่วนการทำรายงานต่างๆ", 0, "",
        {item("รายงานต่างๆ", "ส่วนจัดทำรายงานข้อมูลการชั่ง", 11, "REPORT"), line(),
@@ -101,7 +105,8 @@ std::vector<ToolButton> toolbar(bool server) {
 }
 
 const PictureArea* pictureAreaAt(int row, int column) {
-  for (const PictureArea& a : kAreas)
+  static const std::vector<PictureArea> areas = pictureAreas();
+  for (const PictureArea& a : areas)
     if (row >= a.top && row <= a.bottom && column >= a.left && column <= a.right) return &a;
   return nullptr;
 }

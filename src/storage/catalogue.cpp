@@ -1,6 +1,7 @@
 #include "storage/catalogue.h"
 
 #include "platform/host_path.h"
+#include "storage/transaction_kind.h"
 
 namespace storage {
 
@@ -46,14 +47,15 @@ std::vector<TableDef> build() {
        {{"CODE", 'C', 10, 0}, name40, {"PASS_W", 'C', kPasswordFieldWidth, 0}, {"TRUSTEE", 'C', 30, 0}});
   code("REPLIST", "ตารางรหัสรายงาน", {{"CODE", 'C', 10, 0}, {"NAME", 'C', 60, 0}});
   t.push_back({"CONSEC", "CDRV1", "CONSEC", TableGroup::RunningNumbers, {{"CODE", 'C', 6, 0}}, {}});
-  for (int n = 1; n <= 6; ++n) {
-    std::string name = "WDATA" + std::to_string(n);
-    t.push_back({name, "CDRV2", name, TableGroup::Transaction, weighingFields(),
-                 {{name, "STAT+TRUCK"}, {name + "2", "DTOS(DAYIN)+TMIN+TICKET"}, {name + "3", "STAT+DTOS(DAYOUT)+TMOUT"}}});
+  for (const TransactionKind& k : transactionKinds()) {
+    const std::string name = k.table;
+    if (k.weighing)
+      t.push_back({name, "CDRV2", name, TableGroup::Transaction, weighingFields(),
+                   {{name, "STAT+TRUCK"}, {name + "2", "DTOS(DAYIN)+TMIN+TICKET"}, {name + "3", "STAT+DTOS(DAYOUT)+TMOUT"}}});
+    else
+      t.push_back({name, "CDRV2", name, TableGroup::Transaction, moneyFields(k.opens("PRODUCT")),
+                   {{name, "DTOS(DATE)+TIME+TICKET"}}});
   }
-  for (const char* name : {"MONEY1", "MONEY2"})
-    t.push_back({name, "CDRV2", name, TableGroup::Transaction, moneyFields(false), {{name, "DTOS(DATE)+TIME+TICKET"}}});
-  t.push_back({"STOCK", "CDRV2", "STOCK", TableGroup::Transaction, moneyFields(true), {{"STOCK", "DTOS(DATE)+TIME+TICKET"}}});
   t.push_back({"STATUS", "CDRV2", "STATUS", TableGroup::Transaction, statusFields(), {{"STATUS", "DTOS(DATE)+CODE"}}});
   t.push_back({"AUDIT", "CDRV2", "บันทึกการแก้ไข", TableGroup::Transaction,
                {{"DATE", 'D', 8, 0}, {"TIME", 'C', 8, 0}, {"TICKET", 'C', 8, 0}, {"STAFF", 'C', 10, 0},
@@ -87,14 +89,6 @@ const TableDef* findTable(const std::string& name) {
   for (const TableDef& t : catalogue())
     if (t.name == want) return &t;
   return nullptr;
-}
-
-std::string transactionTable(int kind) {
-  if (kind >= 1 && kind <= 6) return "WDATA" + std::to_string(kind);
-  if (kind == 7) return "MONEY1";
-  if (kind == 8) return "MONEY2";
-  if (kind == 9) return "STOCK";
-  return {};
 }
 
 }  // namespace storage

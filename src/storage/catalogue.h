@@ -38,7 +38,4 @@ constexpr int kPasswordFieldWidth = 128;
 // The fields of the six weighing tables WDATA1 ... WDATA6, which share one structure.
 std::vector<xbase::FieldDef> weighingFields();
 
-// Transaction kinds 1..9 and their tables.
-std::string transactionTable(int kind);
-
 }  // namespace storage

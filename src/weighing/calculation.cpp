@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/number_helpers.h"
 #include "common/thai_text.h"
+#include "storage/weighing_figures.h"
 #include "xbase/expression.h"
 #include "xbase/picture.h"
 #include "xbase/value_text.h"
@@ -69,18 +70,21 @@ bool applyDefault(xbase::Runtime& rt, const std::string& key, const std::string&
 void WEIGHCALC(xbase::Runtime& rt, int kind) {
   xbase::WorkArea* wdata = rt.workspace().find("WDATA");
   const bool completed = wdata && wdata->isOpen() && !wdata->eof() && wdata->get("STAT").asText() == "2";
+  // The screen shows the net weight without its sign, and only once both weights are known.
   const double net = (globalNumber(rt, "CSTEP") == 2 || completed) ? std::fabs(globalNumber(rt, "CWIN") - globalNumber(rt, "CWOUT")) : 0;
   set(rt, "CNET", net, 0);
-  if (kind == 1 || kind == 3) {
-    const double qty = net - globalNumber(rt, "CADJ_W");
+  const storage::TransactionKind* k = storage::transactionKind(kind);
+  if (k && k->goods) {
     const int decimals = static_cast<int>(globalNumber(rt, "CAMTFIX"));
-    const double amount = common::xround(qty * globalNumber(rt, "CPRICE") / 1000.0, decimals, globalText(rt, "CDECCOR").rfind("Y", 0) == 0);
-    set(rt, "CQTY", qty, 0);
-    set(rt, "CAMOUNT", amount, decimals);
-    set(rt, "CTOTAL", amount - globalNumber(rt, "CADJ_M") - globalNumber(rt, "CMOVE") - globalNumber(rt, "CSCALE"), 2);
-  } else if (kind == 2 || kind == 4 || kind == 5) {
-    set(rt, "CQTY", net - globalNumber(rt, "CADJ_W"), 0);
-    set(rt, "CTOTAL", globalNumber(rt, "CADJ_M") + globalNumber(rt, "CMOVE") + globalNumber(rt, "CSCALE"), 2);
+    const storage::WeighingFigures f = storage::weighingFigures(*k, net, globalNumber(rt, "CADJ_W"), globalNumber(rt, "CPRICE"),
+                                                                decimals, globalText(rt, "CDECCOR").rfind("Y", 0) == 0);
+    set(rt, "CQTY", f.quantity, 0);
+    if (k->priced) {
+      set(rt, "CAMOUNT", f.amount, decimals);
+      set(rt, "CTOTAL", f.amount - globalNumber(rt, "CADJ_M") - globalNumber(rt, "CMOVE") - globalNumber(rt, "CSCALE"), 2);
+    } else {
+      set(rt, "CTOTAL", globalNumber(rt, "CADJ_M") + globalNumber(rt, "CMOVE") + globalNumber(rt, "CSCALE"), 2);
+    }
   }
   selectAlias(rt, "WDATA");
 }
@@ -98,31 +102,32 @@ bool PROCSAY(xbase::Runtime& rt, common::OperatorInterface& ui, int kind, int fi
     selectAlias(rt, "WDATA");
     if (applyDefault(rt, key, e, target) && redisplay) redisplay(target);
   };
-  const bool oneToFive = kind >= 1 && kind <= 5;
-  const bool oneOrThree = kind == 1 || kind == 3;
+  const storage::TransactionKind* k = storage::transactionKind(kind);
+  const bool goods = k && k->goods;
+  const bool priced = k && k->priced;
   WEIGHCALC(rt, kind);
   if (field == 0) SHOWSTAT(rt);
-  if (oneToFive)
+  if (goods)
     for (int i = 1; i <= 3; ++i) apply("Var" + n + std::to_string(i), ("CVAR" + std::to_string(i)).c_str());
   if (field == 0) {
     if (xbase::WorkArea* company = rt.workspace().find("COMPANY"))
       rt.vars().assign("CCOMNAME", company->eof() ? Value::text("") : company->get("NAME"));
     if (redisplay) redisplay("CCOMNAME");
   }
-  if (field < 2 && oneToFive) {
+  if (field < 2 && goods) {
     if (xbase::WorkArea* product = rt.workspace().find("PRODUCT"))
       rt.vars().assign("CPRONAME", product->eof() ? Value::text("") : product->get("NAME"));
     if (redisplay) redisplay("CPRONAME");
     apply("Remark" + n + "1", "CREMARK1");
   }
-  if (field < 3 && oneToFive) apply("Remark" + n + "2", "CREMARK2");
-  if (field < 7 && oneToFive) apply("Adj_W" + n, "CADJ_W");
-  if (field < 8 && oneOrThree && blank(rt.vars().find("CPRICE"))) apply("Price" + n, "CPRICE");
-  if (field < 9 && oneToFive) apply("Move" + n, "CMOVE");
+  if (field < 3 && goods) apply("Remark" + n + "2", "CREMARK2");
+  if (field < 7 && goods) apply("Adj_W" + n, "CADJ_W");
+  if (field < 8 && priced && blank(rt.vars().find("CPRICE"))) apply("Price" + n, "CPRICE");
+  if (field < 9 && goods) apply("Move" + n, "CMOVE");
   if (field < 10) apply("Scale" + n, "CSCALE");
-  if (field < 11 && oneToFive) apply("Adj_M" + n, "CADJ_M");
+  if (field < 11 && goods) apply("Adj_M" + n, "CADJ_M");
   WEIGHCALC(rt, kind);
-  if (oneOrThree && blank(rt.vars().find("CREMARK3"))) apply("Remark" + n + "3", "CREMARK3");
+  if (priced && blank(rt.vars().find("CREMARK3"))) apply("Remark" + n + "3", "CREMARK3");
   selectAlias(rt, "WDATA");
   ui.refresh();
   return true;

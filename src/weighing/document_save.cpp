@@ -60,7 +60,7 @@ bool numberAvailable(xbase::Runtime& rt, common::OperatorInterface& ui, const st
 SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) {
   const Family* f = family(kind);
   xbase::WorkArea* w = c.rt.workspace().find("WDATA");
-  if (!f || !f->document || !w) return SaveResult::Refused;
+  if (!f || !f->document() || !w) return SaveResult::Refused;
   const std::string box = thai("  ส่วนบันทึกข้อมูล");
   if (!append) {
     w->goTo(record);
@@ -86,7 +86,7 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
     c.ui.message(thai("ไม่พบรหัสพ่อค้า ") + company, box);
     return SaveResult::Refused;
   }
-  if (f->product) {
+  if (f->product()) {
     const std::string product = textOf(c.rt, "CPRODUCT");
     if (!product.empty() && !known(c.rt, "PRODUCT", product)) {
       c.ui.message(thai("ไม่พบรหัสสินค้า ") + product, box);
@@ -104,7 +104,7 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
   if (!hold.held()) return SaveResult::Refused;
   c.rt.workspace().select(w->number());
   if (append) {
-    const std::optional<std::string> taken = c.numbers.next('W', kind);
+    const std::optional<std::string> taken = c.numbers.next('W', f->descriptor().counterRecord);
     if (!taken) return SaveResult::Refused;  // told by the counter; no document without a number
     c.rt.vars().assign("CTICKET", Value::text(*taken));
     return accounts::appendTransaction(c.booking, kind, [&](xbase::WorkArea& a) { storeRecord(c.rt, a, *f, ""); },

@@ -1,10 +1,12 @@
-// The nine transaction kinds as data: the six weighings and the three documents (deposit,
-// withdrawal, stock adjustment) — what each screen shows, requires, checks and writes. The
-// screens, the saves and the forms read this table; no kind has code of its own.
+// The screens of the nine transaction kinds as data: the six weighings and the three documents
+// (deposit, withdrawal, stock adjustment) — what each screen shows, requires, checks and writes.
+// The screens, the saves and the forms read this table; no kind has code of its own.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "storage/transaction_kind.h"
 
 namespace weighing {
 
@@ -12,27 +14,32 @@ enum class WeightOrder { None, FirstHeavier, FirstLighter };
 // What a document's amount must be: above zero (money), or anything but zero (stock).
 enum class AmountRule { None, Positive, NotZero };
 
+// What the screen of a kind shows and checks; what the kind is (its table, its code tables, its
+// booking) is its storage::TransactionKind.
 struct Family {
-  int kind;                 // 1..9: also the counter record, the permission digit, UPSTATUS's kind
-  const char* table;        // the transaction table, opened as WDATA
+  int kind;                 // 1..9
   const char* caption;      // UTF-8 dialog caption
   const char* partyLabel;   // UTF-8 label of the merchant row (weighings)
-  bool farmer;              // kind 1: farmer code and free name
-  bool seller;              // kind 3: the selling merchant in FARMER
-  bool product;
-  bool price;               // price and amount fields, price preset from CVARPRC
   WeightOrder order;        // the warning of the save
   bool creditTest;
   int cue;                  // sound cue on opening
+  const char* otherFeeLabel;  // UTF-8 label of ADJ_M on a weighing screen without a price
+  int buttonDrop;           // pixels the buttons of such a screen sit lower
   std::vector<const char*> written;  // fields written by the save, in order (STAFF last)
   const char* printQuestion;  // UTF-8, asked after a second weighing or a new document
   const char* printTitle;
   // Documents (kinds 7..9).
-  bool document;
   const char* amountLabel;   // UTF-8
   const char* remark1;       // UTF-8 defaults of a new document
   const char* remark2;
   AmountRule amount;
+
+  const storage::TransactionKind& descriptor() const { return *storage::transactionKind(kind); }
+  bool document() const { return !descriptor().weighing; }
+  bool farmer() const { return descriptor().opens("FARMER"); }  // farmer code and free name
+  bool seller() const { return descriptor().posting.sellerFirst; }  // the selling merchant in FARMER
+  bool product() const { return descriptor().opens("PRODUCT"); }
+  bool price() const { return descriptor().priced; }  // price and amount fields, price preset from CVARPRC
 };
 
 // The family member of kind 1..9; nullptr for others.

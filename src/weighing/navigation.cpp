@@ -3,6 +3,7 @@
 #include "accounts/business_day.h"
 #include "accounts/transaction_write.h"
 #include "common/thai_text.h"
+#include "storage/transaction_kind.h"
 
 namespace weighing {
 
@@ -30,11 +31,12 @@ void PROCMOVE(xbase::Runtime& rt, int mode) {
 bool PDELETE(accounts::BookingContext& c, int kind) {
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* w = ws.find("WDATA");
-  if (!w || !w->isOpen() || w->eof() || kind < 1 || kind > 9) return false;
+  const storage::TransactionKind* k = storage::transactionKind(kind);
+  if (!w || !w->isOpen() || w->eof() || !k) return false;
   ws.select(w->number());
-  const bool weighing = kind <= 6;
+  const bool weighing = k->weighing;
   const bool completed = !weighing || w->get("STAT").asText() == "2";
-  if (completed && accounts::lockedRefusal(c.rt, c.ui, w->get(weighing ? "DAYOUT" : "DATE").asDate())) return false;
+  if (completed && accounts::lockedRefusal(c.rt, c.ui, w->get(k->dateField).asDate())) return false;
   const bool marked = w->deleted();
   if (!c.ui.askYesNo(thai(marked ? "ยกเลิกการสั่งลบข้อมูลนี้" : "สั่งทำเครื่องหมายลบข้อมูลนี้"), thai("  กรุณายืนยันการทำงาน"),
                      false))

@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "common/thai_text.h"
 #include "platform/host_path.h"
+#include "storage/transaction_kind.h"
 #include "weighing/calculation.h"
 
 namespace weighing {
@@ -23,7 +24,8 @@ Value nameOf(xbase::Runtime& rt, const char* alias, const Value& code) {
 
 std::string statusText(xbase::WorkArea& w, int kind) {
   if (!w.eof() && w.deleted()) return common::thai("สั่งลบ");
-  if (kind > 6) return common::thai("ปกติ");
+  const storage::TransactionKind* k = storage::transactionKind(kind);
+  if (k && !k->weighing) return common::thai("ปกติ");
   if (!w.eof() && w.get("STAT").asText() == "2") return common::thai("ชั่งเสร็จแล้ว");
   return common::thai("รอชั่งออก");
 }
@@ -39,13 +41,15 @@ Balance showRecord(xbase::Runtime& rt, int kind) {
   for (const char* field : kFields)
     if (w->fieldIndex(field) >= 0) rt.vars().assign(std::string("C") + field, w->get(field));
   auto field = [w](const char* name) { return w->fieldIndex(name) >= 0 ? w->get(name) : Value::text(""); };
-  if (kind == 3) rt.vars().assign("CFMNAME", nameOf(rt, "COMPANY", field("FARMER")));
+  const storage::TransactionKind* k = storage::transactionKind(kind);
+  // The seller of a transfer sale is a merchant too.
+  if (k && k->posting.sellerFirst) rt.vars().assign("CFMNAME", nameOf(rt, "COMPANY", field("FARMER")));
   rt.vars().assign("CCOMNAME", nameOf(rt, "COMPANY", field("COMPANY")));
   rt.vars().assign("CPRONAME", nameOf(rt, "PRODUCT", field("PRODUCT")));
-  if (kind == 1) nameOf(rt, "FARMER", field("FARMER"));
+  if (k && k->opens("FARMER")) nameOf(rt, "FARMER", field("FARMER"));
   rt.vars().assign("CSTAT", Value::text(statusText(*w, kind)));
   rt.workspace().select(w->number());
-  if (kind <= 6) WEIGHCALC(rt, kind);
+  if (k && k->weighing) WEIGHCALC(rt, kind);
   return SHOWSTAT(rt);
 }
 

@@ -30,7 +30,7 @@ void weighingRows(ScreenLayout& l, int header) {
 
 // A deposit, a withdrawal or a stock adjustment.
 ScreenLayout documentLayout(const Family& f) {
-  const bool stock = f.product;
+  const bool stock = f.product();
   const int shift = stock ? 30 : 0;  // the product rows push the rest down
   ScreenLayout l;
   l.width = 520;
@@ -66,7 +66,7 @@ ScreenLayout documentLayout(const Family& f) {
 
 ScreenLayout screenLayout(int kind) {
   const Family& f = *family(kind);
-  if (f.document) return documentLayout(f);
+  if (f.document()) return documentLayout(f);
   ScreenLayout l;
   l.labels = {{"เลขที่", 10, 10, 58, LabelStyle::Normal},      {"ทะเบียนรถ", 25, 10, 58, LabelStyle::Normal},
               {f.partyLabel, 40, 10, 58, LabelStyle::Normal},   {"$CSTAT", 10, 130, 58, LabelStyle::Status},
@@ -75,12 +75,12 @@ ScreenLayout screenLayout(int kind) {
               {"CTRUCK", 25, 70, 58, "@!", C::None, 0, E::Key},
               {"CCOMPANY", 40, 70, 58, "@!", C::Merchant, 0, E::Always},
               {"CCOMNAME", 40, 130, 118, "", C::None, 0, E::Never}};
-  if (kind == 1 || kind == 3) {
+  if (f.price()) {
     l.width = 520;
     l.height = 550;
     l.labels.push_back({"ผู้ขาย", 55, 10, 58, LabelStyle::Normal});
-    l.fields.push_back({"CFARMER", 55, 70, 58, "@!", kind == 1 ? C::Farmer : C::Seller, 0, E::Always});
-    l.fields.push_back({"CFMNAME", 55, 130, 118, "", C::None, 0, kind == 1 ? E::Always : E::Never});
+    l.fields.push_back({"CFARMER", 55, 70, 58, "@!", f.farmer() ? C::Farmer : C::Seller, 0, E::Always});
+    l.fields.push_back({"CFMNAME", 55, 130, 118, "", C::None, 0, f.farmer() ? E::Always : E::Never});
     l.labels.push_back({"สินค้า", 70, 10, 58, LabelStyle::Normal});
     l.fields.push_back({"CPRODUCT", 70, 70, 58, "@!", C::Product, 1, E::Always});
     l.fields.push_back({"CPRONAME", 70, 130, 118, "", C::None, 0, E::Never});
@@ -95,7 +95,7 @@ ScreenLayout screenLayout(int kind) {
     for (int i = 0; i < 5; ++i) l.labels.push_back({right[i], 175 + 15 * i, 130, 58, LabelStyle::Normal});
     const char* left[] = {"ค่าลง", "ค่าชั่ง", "หักอื่นๆ", "เงินคงเหลือ"};
     for (int i = 0; i < 4; ++i) l.labels.push_back({left[i], 175 + 15 * i, 10, 58, LabelStyle::Normal});
-    l.labels.push_back({"$CSAYSTAT", 235, 10, kind == 1 ? 98 : 118, LabelStyle::Balance});
+    l.labels.push_back({"$CSAYSTAT", 235, 10, f.farmer() ? 98 : 118, LabelStyle::Balance});
     l.fields.insert(l.fields.end(), {{"CNET", 175, 190, 58, kWeight, C::None, 0, E::Never},
                                      {"CADJ_W", 190, 190, 58, kWeight, C::Calculate, 7, E::Charges},
                                      {"CQTY", 205, 190, 58, kWeight, C::None, 0, E::Never},
@@ -105,9 +105,9 @@ ScreenLayout screenLayout(int kind) {
                                      {"CSCALE", 190, 70, 58, kMoney, C::Calculate, 10, E::Charges},
                                      {"CADJ_M", 205, 70, 58, kMoney, C::Calculate, 11, E::Charges},
                                      {"CTOTAL", 220, 70, 58, kMoney, C::None, 0, E::Never}});
-    l.weighRow = kind == 1 ? 95 : 93;
+    l.weighRow = f.farmer() ? 95 : 93;
     l.buttonRow = 255;
-  } else if (kind == 6) {
+  } else if (!f.product()) {
     l.width = 520;
     l.height = 330;
     l.labels.push_back({"$CREMNAME1", 55, 10, 58, LabelStyle::Normal});
@@ -122,7 +122,7 @@ ScreenLayout screenLayout(int kind) {
     l.buttonRow = 145;
   } else {
     l.width = 520;
-    l.height = kind == 2 ? 460 : 450;
+    l.height = 450 + 2 * f.buttonDrop;
     l.labels.push_back({"สินค้า", 55, 10, 58, LabelStyle::Normal});
     l.fields.push_back({"CPRODUCT", 55, 70, 58, "@!", C::Product, 1, E::Always});
     l.fields.push_back({"CPRONAME", 55, 130, 118, "", C::None, 0, E::Never});
@@ -134,7 +134,7 @@ ScreenLayout screenLayout(int kind) {
     weighingRows(l, 100);
     const char* right[] = {"น้ำหนักสุทธิ", "ปรับน้ำหนัก", "น้ำหนักคงเหลือ"};
     for (int i = 0; i < 3; ++i) l.labels.push_back({right[i], 145 + 15 * i, 130, 58, LabelStyle::Normal});
-    const char* left[] = {"ค่าลง", "ค่าชั่ง", kind == 4 ? "ค่าตาก" : "หักอื่นๆ", "รวมเงิน"};
+    const char* left[] = {"ค่าลง", "ค่าชั่ง", f.otherFeeLabel, "รวมเงิน"};
     for (int i = 0; i < 4; ++i) l.labels.push_back({left[i], 145 + 15 * i, 10, 58, LabelStyle::Normal});
     l.labels.push_back({"$CSAYSTAT", 190, 130, 118, LabelStyle::Balance});
     l.fields.insert(l.fields.end(), {{"CNET", 145, 190, 58, kWeight, C::None, 0, E::Never},
@@ -145,7 +145,7 @@ ScreenLayout screenLayout(int kind) {
                                      {"CADJ_M", 175, 70, 58, kMoney, C::Calculate, 11, E::Charges},
                                      {"CTOTAL", 190, 70, 58, kMoney, C::None, 0, E::Never}});
     l.weighRow = 73;
-    l.buttonRow = kind == 2 ? 210 : 205;
+    l.buttonRow = 205 + f.buttonDrop;
   }
   return l;
 }

@@ -50,7 +50,7 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
   if (!f || !w || step < 1 || step > 3) return SaveResult::Refused;
   const std::string box = thai("  ส่วนบันทึกข้อมูล");
   if (blank(common::globalValue(c.rt, "CTRUCK")) || blank(common::globalValue(c.rt, "CCOMPANY")) ||
-      ((f->farmer || f->seller) && blank(common::globalValue(c.rt, "CFARMER")))) {
+      ((f->farmer() || f->seller()) && blank(common::globalValue(c.rt, "CFARMER")))) {
     c.ui.message(thai("การระบุข้อมูลยังไม่ครบถ้วน"), box);
     return SaveResult::Refused;
   }
@@ -74,7 +74,7 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
   if (f->creditTest && !CRCHECK(c.rt, c.ui, completedNow)) return SaveResult::Refused;
 
   if (step == 1) {
-    const std::optional<std::string> number = c.numbers.next('W', kind);
+    const std::optional<std::string> number = c.numbers.next('W', f->descriptor().counterRecord);
     if (!number) return SaveResult::Refused;  // told by the counter; no ticket without a number
     c.rt.vars().assign("CTICKET", Value::text(*number));
     const auto written = accounts::appendTransaction(

@@ -8,6 +8,7 @@
 #include "shell/error_handler.h"
 #include "support/defaulting_dialog.h"
 #include "storage/catalogue.h"
+#include "storage/transaction_kind.h"
 #include "support/yard_fixture.h"
 #include "xbase/codepage.h"
 

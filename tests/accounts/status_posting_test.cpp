@@ -15,7 +15,8 @@ std::map<std::string, double> additions(const Transaction& t, int sign) {
   return out;
 }
 
-TEST(StatusPosting, EveryKindBooksAsThePostingTableSays) {
+// A weighing of merchant C1 (the seller of a transfer sale: C2) with every fee.
+Transaction aWeighing() {
   Transaction w;
   w.company = "C1";
   w.farmer = "C2";
@@ -28,6 +29,11 @@ TEST(StatusPosting, EveryKindBooksAsThePostingTableSays) {
   w.move = 50;
   w.scale = 30;
   w.adjM = 20;
+  return w;
+}
+
+TEST(StatusPosting, EveryKindBooksAsThePostingTableSays) {
+  Transaction w = aWeighing();
   using M = std::map<std::string, double>;
   const M charges = {{"C1.M_MOV", 50}, {"C1.M_SCL", 30}, {"C1.M_OTH", 20}};
   auto with = [](M m, M more) {
@@ -74,6 +80,18 @@ TEST(StatusPosting, EveryKindBooksAsThePostingTableSays) {
   EXPECT_EQ(bookingOf(d, +1, "18:00", 2, true).day, xbase::julianFromYmd(2024, 3, 2));
   d.kind = 0;
   EXPECT_TRUE(bookingOf(d, +1, "24:00", 2, true).postings.empty());
+}
+
+// The seller's day record is written before the buyer's: a station stopped between the two leaves
+// the seller booked, which the next closing replays.
+TEST(StatusPosting, TheSellerOfATransferSaleIsPostedFirst) {
+  Transaction t = aWeighing();
+  t.kind = 3;
+  std::vector<std::string> order;
+  for (const Posting& p : bookingOf(t, +1, "24:00", 2, true).postings) order.push_back(p.code + "." + p.field);
+  const std::vector<std::string> expected = {"C2.M_TRN", "C2.M_MOV", "C2.M_SCL", "C2.M_OTH",
+                                             "C2.P_TRN", "C1.M_TRN", "C1.P_TRN", "C1.Q_W3"};
+  EXPECT_EQ(order, expected);
 }
 
 }  // namespace

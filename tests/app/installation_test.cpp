@@ -14,6 +14,7 @@
 #include "platform/wav_file.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
+#include "storage/transaction_kind.h"
 #include "storage/running_numbers.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "storage/transaction_kind.h"
 #include "support/transaction_fixture.h"
 #include "weighing/navigation.h"
 

@@ -154,7 +154,7 @@ bool Screen::validate(const FieldPlace& f) {
   switch (f.check) {
     case FieldCheck::Merchant:
       if (!lookup(2, "CCOMPANY")) return false;
-      if (family_.document) {
+      if (family_.document()) {
         named("COMPANY", "CCOMNAME");
         return true;
       }
@@ -174,7 +174,7 @@ bool Screen::validate(const FieldPlace& f) {
       return true;
     case FieldCheck::Product:
       if (!lookup(5, "CPRODUCT")) return false;
-      if (family_.document) {
+      if (family_.document()) {
         named("PRODUCT", "CPRONAME");
         return true;
       }
@@ -210,7 +210,7 @@ bool Screen::validate(const FieldPlace& f) {
 void Screen::balance(const Balance& b) {
   // The start button's own tip and key, and under them the merchant's booked balance of the day.
   const Button& start = kButtons[4];
-  QString tip = withKey(thai(family_.document ? start.documentTooltip : start.tooltip), start.key);
+  QString tip = withKey(thai(family_.document() ? start.documentTooltip : start.tooltip), start.key);
   if (b.found) tip += "\n" + ui::toQt(b.tooltip);
   buttons_[4]->setToolTip(tip);
   refresh("CSAYSTAT");
@@ -296,7 +296,7 @@ void Screen::buildButtons() {
       [this] {
         codes::screens::ScreenContext inner = c_.screen;
         inner.parent = dialog_->widget();
-        searchRecords(inner, family_.document ? 6 : 5);
+        searchRecords(inner, family_.document() ? 6 : 5);
         PROCDISP();
       },
       [this] { PROCSAVE(); },
@@ -310,10 +310,10 @@ void Screen::buildButtons() {
         dialog_->button(layout_.buttonRow, 40 + 15 * static_cast<int>(i), 14, 14, "", actions[i], button.role);
     QPixmap picture;
     if (picture.load(QString::fromStdString(
-            file(std::string("library\\") + (family_.document ? button.documentPicture : button.picture)))))
+            file(std::string("library\\") + (family_.document() ? button.documentPicture : button.picture)))))
       b->setIcon(QIcon(picture));
     else b->setText(QString::number(i + 1));
-    b->setToolTip(withKey(thai(family_.document ? button.documentTooltip : button.tooltip), button.key));
+    b->setToolTip(withKey(thai(family_.document() ? button.documentTooltip : button.tooltip), button.key));
     // Escape is the dialog's own key for the cancelling buttons.
     if (button.role != Role::Cancel) dialog_->shortcut(b, QKeySequence(QString::fromLatin1(button.key)));
     b->setCursor(Qt::PointingHandCursor);
@@ -390,10 +390,10 @@ void Screen::documentEntry(xbase::WorkArea& w, bool append) {
       t.resize(std::max<size_t>(t.size(), 50), ' ');
       return Value::text(t);
     };
-    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
+    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", family_.descriptor().counterRecord)));
     rt_.vars().assign("CDATE", Value::date(accounts::calendarToday(rt_)));
     rt_.vars().assign("CTIME", Value::text(accounts::clockTime(rt_)));
-    if (!family_.product) {
+    if (!family_.product()) {
       rt_.vars().assign("CREMARK1", padded(family_.remark1));
       rt_.vars().assign("CREMARK2", padded(family_.remark2));
     }
@@ -409,11 +409,11 @@ void Screen::ENEDIT(bool start) {
   // A booked transaction dated before the lock date is not corrected (a waiting ticket is not
   // booked yet).
   if (!start && !w.eof()) {
-    const bool booked = family_.document || w.get("STAT").asText() == "2";
-    if (booked && accounts::lockedRefusal(rt_, c_.screen.ui, w.get(family_.document ? "DATE" : "DAYOUT").asDate()))
+    const bool booked = family_.document() || w.get("STAT").asText() == "2";
+    if (booked && accounts::lockedRefusal(rt_, c_.screen.ui, w.get(family_.descriptor().dateField).asDate()))
       return;
   }
-  if (family_.document) {
+  if (family_.document()) {
     documentEntry(w, start);
     return;
   }
@@ -446,11 +446,11 @@ void Screen::ENEDIT(bool start) {
   const Value today = Value::date(accounts::calendarToday(rt_));
   const Value hhmm = Value::text(accounts::clockTime(rt_));
   if (stepNow == 1) {
-    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
+    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", family_.descriptor().counterRecord)));
     rt_.vars().assign("CTRUCK", Value::text(plate));
     rt_.vars().assign("CDAYIN", today);
     rt_.vars().assign("CTMIN", hhmm);
-    if (family_.price) rt_.vars().assign("CPRICE", *rt_.vars().find("CVARPRC"));
+    if (family_.price()) rt_.vars().assign("CPRICE", *rt_.vars().find("CVARPRC"));
     w1_->setEnabled(true);
   } else if (stepNow == 2) {
     rt_.vars().assign("CTRUCK", Value::text(plate));
@@ -476,18 +476,18 @@ void Screen::PROCSAVE() {
   const int stepNow = static_cast<int>(step());
   const uint32_t position = static_cast<uint32_t>(rt_.vars().find("CPOS")->asNumber());
   SaveContext save{rt_, c_.screen.access, c_.screen.ui, c_.numbers, c_.booking};
-  const SaveResult saved = family_.document ? saveDocument(save, kind_, stepNow == 1, position)
+  const SaveResult saved = family_.document() ? saveDocument(save, kind_, stepNow == 1, position)
                                             : saveTicket(save, kind_, stepNow, position);
   if (saved != SaveResult::Saved) return;
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
   rt_.vars().assign("CPOS", Value::number(w.recNo()));
   rt_.vars().assign("CSTEP", Value::number(0));
   PROCDISP();
-  c_.screen.ui.notice(thai(family_.document ? "บันทึกเอกสารเลขที่ " : "บันทึกใบชั่งเลขที่ ") + w.get("TICKET").asText() +
+  c_.screen.ui.notice(thai(family_.document() ? "บันทึกเอกสารเลขที่ " : "บันทึกใบชั่งเลขที่ ") + w.get("TICKET").asText() +
                       thai(" เรียบร้อยแล้ว"));
   buttons_[4]->setFocus();  // ready for the next truck or document
   // The print question follows a second weighing, or a new document.
-  if (stepNow == (family_.document ? 1 : 2) &&
+  if (stepNow == (family_.document() ? 1 : 2) &&
       c_.screen.ui.askYesNo(thai(family_.printQuestion), thai(family_.printTitle), true))
     print();
 }
@@ -507,7 +507,7 @@ void Screen::print() {
   codes::screens::ScreenContext inner = c_.screen;
   inner.parent = dialog_->widget();
   WeighingContext printing{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
-  PROPRN(printing, ticketForm(kind_, family_.document || w.eof() ? "1" : w.get("STAT").asText()));
+  PROPRN(printing, ticketForm(kind_, family_.document() || w.eof() ? "1" : w.get("STAT").asText()));
   PROCDISP();
 }
 
@@ -527,7 +527,7 @@ void Screen::run() {
   const Value* trustee = vars.find("CTRUSTEE");
   const std::string t = trustee && trustee->type() == Value::Type::Text ? trustee->asText() : std::string();
   vars.assign("CTRUSLEVEL", Value::number(users::permissionLevel(t, kind_)));  // the kind's digit
-  if (!family_.document) weighingSettings();
+  if (!family_.document()) weighingSettings();
   // The fields take the types of the record's fields (an edit field keeps the type it is made with).
   showRecord(rt_, kind_);
   build();
@@ -546,7 +546,7 @@ void Screen::run() {
 void Screen::weighingSettings() {
   xbase::MemVars& vars = rt_.vars();
   const char* remarkDefaults[3] = {"หมายเหตุ", "", ""};
-  if (kind_ == 1 || kind_ == 3) remarkDefaults[0] = "ความชื้น", remarkDefaults[1] = "สิ่งเจือปน", remarkDefaults[2] = "หมายเหตุ";
+  if (family_.price()) remarkDefaults[0] = "ความชื้น", remarkDefaults[1] = "สิ่งเจือปน", remarkDefaults[2] = "หมายเหตุ";
   const std::string n = std::to_string(kind_);
   for (int i = 1; i <= 3; ++i) {
     const std::string key = "Remark" + n + std::to_string(i);

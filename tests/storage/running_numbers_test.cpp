@@ -1,8 +1,6 @@
 #include "storage/running_numbers.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <set>
 
@@ -53,34 +51,33 @@ TEST_F(RunningNumbersTest, HeldElsewhereForTenSeconds) {
 TEST_F(RunningNumbersTest, TwoProcessesNeverGetTheSameNumber) {
   testsupport::Pipe results;
   const int kEach = 40;
-  std::vector<pid_t> kids;
-  for (int p = 0; p < 2; ++p) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      platform::SystemClock real;
-      Workspace w;
-      Runtime r(w, real);
-      r.vars().declarePublic("CDRV1") = Value::text(".\\");
-      testsupport::ScriptedOperator quiet;
-      storage::TableAccess acc(r, quiet, real, paths);
-      storage::RunningNumbers mine(r, acc, quiet);
-      for (int i = 0; i < kEach; ++i) {
-        auto n = mine.next('W', 3);
-        std::string s = n.value_or("XXXXXX");
-        for (char c : s) results.send(c);
-      }
-      ::_exit(0);
-    }
-    kids.push_back(pid);
-  }
   std::set<std::string> seen;
-  for (int i = 0; i < 2 * kEach; ++i) {
-    std::string s;
-    for (int k = 0; k < 6; ++k) s += results.receive();
-    EXPECT_NE(s, "XXXXXX");
-    EXPECT_TRUE(seen.insert(s).second) << s;
-  }
-  for (pid_t k : kids) ::waitpid(k, nullptr, 0);
+  const std::vector<int> statuses = testsupport::runChildrenAtOnce(
+      2,
+      [&](int) {
+        platform::SystemClock real;
+        Workspace w;
+        Runtime r(w, real);
+        r.vars().declarePublic("CDRV1") = Value::text(".\\");
+        testsupport::ScriptedOperator quiet;
+        storage::TableAccess acc(r, quiet, real, paths);
+        storage::RunningNumbers mine(r, acc, quiet);
+        for (int i = 0; i < kEach; ++i) {
+          auto n = mine.next('W', 3);
+          std::string s = n.value_or("XXXXXX");
+          for (char c : s) results.send(c);
+        }
+        return 0;
+      },
+      [&] {
+        for (int i = 0; i < 2 * kEach; ++i) {
+          std::string s;
+          for (int k = 0; k < 6; ++k) s += results.receive();
+          EXPECT_NE(s, "XXXXXX");
+          EXPECT_TRUE(seen.insert(s).second) << s;
+        }
+      });
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
   EXPECT_EQ(numbers.CONSEC("R", 3), "000081");
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault_hook.h"
 #include "support/test_support.h"
 #include "xbase/error.h"
 #include "xbase/workspace.h"
@@ -40,6 +41,49 @@ TEST(TextTransfer, DelimitedExport) {
   EXPECT_EQ(copyToDelimited(a, dir.file("out.txt")), 2u);
   EXPECT_EQ(testsupport::readFile(dir.file("out.txt")),
             "\"C01\",-12.50,20231105,T\r\n\"\",0,,F\r\n\x1a");
+}
+
+// A write or read that fails (a full disk, a failing drive) is reported for the text file, the
+// last block of an export as much as any other; the table stays where it stood.
+TEST(TextTransfer, AFailedWriteOrReadIsReported) {
+  testsupport::TempDir dir;
+  DbfTable::create(dir.file("t.dbf"), {{"CODE", 'C', 250, 0}});
+  testsupport::writeFile(dir.file("in.txt"), "line\r\n");
+  Workspace ws;
+  WorkArea& a = ws.area(1);
+  a.use(dir.file("t.dbf"), OpenMode::Exclusive);
+  for (int r = 0; r < 400; ++r) {  // about 100 KiB of text: two blocks
+    a.append();
+    a.put("CODE", Value::text(std::string(240, 'x')));
+  }
+  a.goTo(7);
+  const struct {
+    const char* what;
+    platform::IoOp op;
+    uint64_t nth;
+    platform::IoFault fault;
+    bool exporting;
+  } cases[] = {
+      {"full disk on the last block", platform::IoOp::Write, 2, platform::IoFault::NoSpace, true},
+      {"short first block", platform::IoOp::Write, 1, platform::IoFault::ShortWrite, true},
+      {"failing drive on import", platform::IoOp::Read, 1, platform::IoFault::IoError, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::FailNth fail(c.op, c.nth, c.fault, ".txt");
+    platform::ScopedFaultHook hook(fail);
+    try {
+      if (c.exporting) copyToDelimited(a, dir.file("out.txt"));
+      else appendFromSdf(a, dir.file("in.txt"));
+      ADD_FAILURE() << "not reported";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.info().fileName, dir.file(c.exporting ? "out.txt" : "in.txt"));
+      EXPECT_EQ(e.info().osCode, platform::faultErrno(c.fault));
+    }
+    EXPECT_TRUE(fail.fired());
+    EXPECT_EQ(a.recNo(), 7u);
+    EXPECT_EQ(a.recCount(), 400u);
+  }
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 
 TEST(WavFile, ReadsWhatItWritesAndRefusesTheRest) {
   const platform::PcmSound tone = platform::toneSound(900, 55);
-  EXPECT_EQ(tone.samples.size(), 22050u * 55 / 1000 * 2);
+  EXPECT_EQ(tone.samples.size(), 2424u);  // 1,212 samples of two bytes
   platform::PcmSound back;
   std::string why;
   ASSERT_TRUE(platform::parseWav(platform::wavBytes(tone), back, why)) << why;

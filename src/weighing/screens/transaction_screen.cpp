@@ -11,6 +11,7 @@
 #include <map>
 
 #include "accounts/business_day.h"
+#include "codes/screens/code_browser.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "storage/catalogue.h"
@@ -139,7 +140,7 @@ bool Screen::validate(const FieldPlace& f) {
   const Value* current = rt_.vars().find(name);
   const std::string typed = current && current->type() == Value::Type::Text ? current->asText() : std::string();
   auto lookup = [&](int table, const char* variable) {
-    codes::screens::ScreenContext inner = c_.screen;
+    ui::ScreenContext inner = c_.screen;
     inner.parent = dialog_->widget();
     return codes::screens::POPCODE(inner, 2, table, typed,
                                    {variable, "WDATA", [this, name] { refresh(name); }});
@@ -294,7 +295,7 @@ void Screen::buildButtons() {
       },
       [this] { PDELETE(c_.booking, kind_), PROCDISP(); },
       [this] {
-        codes::screens::ScreenContext inner = c_.screen;
+        ui::ScreenContext inner = c_.screen;
         inner.parent = dialog_->widget();
         searchRecords(inner, family_.document ? 6 : 5);
         PROCDISP();
@@ -421,7 +422,7 @@ void Screen::ENEDIT(bool start) {
   int stepNow = 3;
   std::string plate;
   if (start) {
-    codes::screens::ScreenContext inner = c_.screen;
+    ui::ScreenContext inner = c_.screen;
     inner.parent = dialog_->widget();
     WeighingContext ask{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
     const std::optional<std::string> typed = askPlate(ask);
@@ -504,7 +505,7 @@ void Screen::PCANCEL() {
 
 void Screen::print() {
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
-  codes::screens::ScreenContext inner = c_.screen;
+  ui::ScreenContext inner = c_.screen;
   inner.parent = dialog_->widget();
   WeighingContext printing{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
   PROPRN(printing, ticketForm(kind_, family_.document || w.eof() ? "1" : w.get("STAT").asText()));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <set>
 
 #include "storage/catalogue.h"
@@ -27,22 +29,48 @@ class RunningNumbersTest : public ::testing::Test, public testsupport::YardFixtu
 };
 
 TEST_F(RunningNumbersTest, ReadTakeAndWrap) {
-  EXPECT_EQ(numbers.CONSEC("R", 1), "000001");
-  EXPECT_EQ(numbers.CONSEC("R", 1), "000001");
-  EXPECT_EQ(numbers.CONSEC("W", 1), "000001");
-  EXPECT_EQ(numbers.CONSEC("W", 1), "000002");
-  EXPECT_EQ(numbers.CONSEC("R", 1), "000003");
-  EXPECT_EQ(numbers.CONSEC("W", 2), "999999");
-  EXPECT_EQ(numbers.CONSEC("R", 2), "000000");
+  EXPECT_EQ(numbers.next('R', 1), "000001");
+  EXPECT_EQ(numbers.next('R', 1), "000001");
+  EXPECT_EQ(numbers.next('W', 1), "000001");
+  EXPECT_EQ(numbers.next('W', 1), "000002");
+  EXPECT_EQ(numbers.next('R', 1), "000003");
+  EXPECT_EQ(numbers.next('W', 2), "999999");
+  EXPECT_EQ(numbers.next('R', 2), "000000");  // a number like any other
+  EXPECT_EQ(numbers.next('W', 2), "000000");
+  EXPECT_EQ(numbers.next('R', 2), "000001");
   EXPECT_FALSE(numbers.next('R', 10));  // no such counter
   EXPECT_EQ(ui.said.size(), 1u);
   EXPECT_EQ(ws.freeArea(), 1);  // nothing left open
 }
 
+// The settings read the nine counters and write back those the operator changed: a counter
+// another station advanced meanwhile stays as that station left it.
+TEST_F(RunningNumbersTest, TheSettingsReadAndChangeTheCounters) {
+  const std::optional<std::array<double, 9>> read = numbers.counters();
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read, (std::array<double, 9>{1, 999999, 1, 1, 1, 1, 1, 1, 1}));
+  std::array<double, 9> changed = *read;
+  changed[0] = 125;
+  changed[1] = 1000000;
+  EXPECT_EQ(numbers.next('W', 3), "000001");  // another station meanwhile
+  EXPECT_TRUE(numbers.changeCounters(*read, changed));
+  EXPECT_EQ(numbers.next('R', 1), "000125");
+  EXPECT_EQ(numbers.next('R', 2), "000000");
+  EXPECT_EQ(numbers.next('R', 3), "000002");
+  EXPECT_TRUE(ui.said.empty());
+  EXPECT_EQ(ws.freeArea(), 1);
+
+  WorkArea& holder = ws.area(5);
+  holder.use(dir.file("consec.dbf"), OpenMode::Shared, "OTHER");
+  EXPECT_EQ(numbers.counters(), std::nullopt);
+  EXPECT_FALSE(numbers.changeCounters(*read, changed));
+  EXPECT_TRUE(ui.said.empty());  // the settings say why themselves
+}
+
 TEST_F(RunningNumbersTest, HeldElsewhereForTenSeconds) {
   WorkArea& holder = ws.area(5);
   holder.use(dir.file("consec.dbf"), OpenMode::Shared, "OTHER");  // another station's open
-  EXPECT_EQ(numbers.CONSEC("W", 1), "000000");
+  EXPECT_EQ(numbers.next('W', 1), std::nullopt);
   ASSERT_EQ(ui.said.size(), 1u);
   EXPECT_EQ(cp874ToUtf8(ui.said[0].text), "แฟ้มเลขใบชั่งไม่สามารถเปิดได้");
   EXPECT_GE(clock.monotonicMs(), 10000);
@@ -78,7 +106,7 @@ TEST_F(RunningNumbersTest, TwoProcessesNeverGetTheSameNumber) {
         }
       });
   EXPECT_EQ(statuses, (std::vector<int>{0, 0}));
-  EXPECT_EQ(numbers.CONSEC("R", 3), "000081");
+  EXPECT_EQ(numbers.next('R', 3), "000081");
 }
 
 }  // namespace

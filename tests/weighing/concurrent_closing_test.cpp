@@ -106,7 +106,7 @@ TEST(ConcurrentClosing, WaitingForAClosingUnderWay) {
   EXPECT_EQ(weighing::saveDocument(first.save, 7, true), weighing::SaveResult::Refused);
   EXPECT_EQ(named, "KANYA@office 01/03/2024-05/03/2024 (2024-03-06 08:00)");
   EXPECT_EQ(first.ws.find("WDATA")->recCount(), 0u);
-  EXPECT_EQ(first.numbers.CONSEC("R", 7), "000001");
+  EXPECT_EQ(first.numbers.next('R', 7), "000001");
   first.ws.closeAll();
 
   int waits = 0;

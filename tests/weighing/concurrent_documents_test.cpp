@@ -90,7 +90,7 @@ TEST(ConcurrentDocuments, DepositsSavedAtOnceAddUp) {
   WorkArea& w = *check.ws.find("WDATA");
   for (w.goTop(); !w.eof(); w.skip(1)) numbers.insert(w.get("TICKET").asText());
   EXPECT_EQ(numbers.size(), static_cast<size_t>(kStations * kEach));
-  EXPECT_EQ(check.numbers.CONSEC("R", 7), "000021");
+  EXPECT_EQ(check.numbers.next('R', 7), "000021");
 }
 
 // Two stations mark one deposit at the same moment: it is marked once and taken out once; two

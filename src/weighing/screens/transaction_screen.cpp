@@ -48,6 +48,12 @@ struct Button {
   ui::ButtonRole role;          // navigation, exit and cancel leave an entry unchecked
 };
 using Role = ui::ButtonRole;
+
+// The number the save will take, shown while the step is entered; blank when the counter cannot be
+// read (the operator has been told, and the save takes its number then or refuses).
+Value numberToCome(storage::RunningNumbers& numbers, int kind) {
+  return Value::text(numbers.next('R', kind).value_or(std::string(6, ' ')));
+}
 // The twelve picture buttons, 01 .. 12. Escape runs cancel during an entry, exit otherwise.
 const std::array<Button, 12> kButtons = {
     {{"prev.bmp", "ใบชั่งก่อนหน้า", "prev.bmp", "เอกสารก่อนหน้า", "F6", Role::Abandon},
@@ -391,7 +397,7 @@ void Screen::documentEntry(xbase::WorkArea& w, bool append) {
       t.resize(std::max<size_t>(t.size(), 50), ' ');
       return Value::text(t);
     };
-    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
+    rt_.vars().assign("CTICKET", numberToCome(c_.numbers, kind_));
     rt_.vars().assign("CDATE", Value::date(accounts::calendarToday(rt_)));
     rt_.vars().assign("CTIME", Value::text(accounts::clockTime(rt_)));
     if (!family_.product) {
@@ -447,7 +453,7 @@ void Screen::ENEDIT(bool start) {
   const Value today = Value::date(accounts::calendarToday(rt_));
   const Value hhmm = Value::text(accounts::clockTime(rt_));
   if (stepNow == 1) {
-    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", kind_)));
+    rt_.vars().assign("CTICKET", numberToCome(c_.numbers, kind_));
     rt_.vars().assign("CTRUCK", Value::text(plate));
     rt_.vars().assign("CDAYIN", today);
     rt_.vars().assign("CTMIN", hhmm);

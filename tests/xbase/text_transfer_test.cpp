@@ -11,13 +11,22 @@ namespace {
 
 using namespace xbase;
 
-TEST(TextTransfer, SdfImportCutsLinesAtTheFieldWidth) {
+// A folder with one table of the fields, open exclusively in a work area.
+struct OneTable {
+  explicit OneTable(const std::vector<FieldDef>& fields) {
+    DbfTable::create(dir.file("t.dbf"), fields);
+    a.use(dir.file("t.dbf"), OpenMode::Exclusive);
+  }
   testsupport::TempDir dir;
-  DbfTable::create(dir.file("lines.dbf"), {{"CODE", 'C', 8, 0}});
-  testsupport::writeFile(dir.file("form.txt"), "first\r\na line longer than eight\n\nlast\x1a");
   Workspace ws;
   WorkArea& a = ws.area(1);
-  a.use(dir.file("lines.dbf"), OpenMode::Exclusive);
+};
+
+TEST(TextTransfer, SdfImportCutsLinesAtTheFieldWidth) {
+  OneTable lines({{"CODE", 'C', 8, 0}});
+  const testsupport::TempDir& dir = lines.dir;
+  WorkArea& a = lines.a;
+  testsupport::writeFile(dir.file("form.txt"), "first\r\na line longer than eight\n\nlast\x1a");
   EXPECT_EQ(appendFromSdf(a, dir.file("form.txt")), 4u);
   std::vector<std::string> got;
   for (a.goTop(); !a.eof(); a.skip()) got.push_back(a.get(0).asText());
@@ -26,11 +35,9 @@ TEST(TextTransfer, SdfImportCutsLinesAtTheFieldWidth) {
 }
 
 TEST(TextTransfer, DelimitedExport) {
-  testsupport::TempDir dir;
-  DbfTable::create(dir.file("t.dbf"), {{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}});
-  Workspace ws;
-  WorkArea& a = ws.area(1);
-  a.use(dir.file("t.dbf"), OpenMode::Exclusive);
+  OneTable t({{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}});
+  const testsupport::TempDir& dir = t.dir;
+  WorkArea& a = t.a;
   a.append();
   a.put("CODE", Value::text("C01"));
   a.put("AMT", Value::number(-12.5));
@@ -46,12 +53,10 @@ TEST(TextTransfer, DelimitedExport) {
 // A write or read that fails (a full disk, a failing drive) is reported for the text file, the
 // last block of an export as much as any other; the table stays where it stood.
 TEST(TextTransfer, AFailedWriteOrReadIsReported) {
-  testsupport::TempDir dir;
-  DbfTable::create(dir.file("t.dbf"), {{"CODE", 'C', 250, 0}});
+  OneTable t({{"CODE", 'C', 250, 0}});
+  const testsupport::TempDir& dir = t.dir;
+  WorkArea& a = t.a;
   testsupport::writeFile(dir.file("in.txt"), "line\r\n");
-  Workspace ws;
-  WorkArea& a = ws.area(1);
-  a.use(dir.file("t.dbf"), OpenMode::Exclusive);
   for (int r = 0; r < 400; ++r) {  // about 100 KiB of text: two blocks
     a.append();
     a.put("CODE", Value::text(std::string(240, 'x')));

@@ -80,7 +80,7 @@ int runProgram(const std::vector<std::string>& args) {
   shell::Configuration config(rt, clock);
   std::optional<common::ProgramServices> services;
   std::optional<storage::TableAccess> access;
-  std::optional<users::screens::LoginContext> screen;
+  std::optional<ui::ScreenContext> screen;
   std::optional<accounts::ClosingLock> closingLock;
   std::optional<accounts::screens::ClosingScreenContext> closing;
 
@@ -91,7 +91,7 @@ int runProgram(const std::vector<std::string>& args) {
     registerProgramRoutines(rt, *services, *access);
     const QFont font = ui::screenFont(common::globalText(rt, "CFONT0"), shell::configNumber(common::globalText(rt, "CHEIGHT0")));
     QApplication::setFont(font);
-    screen.emplace(users::screens::LoginContext{rt, *access, ui, sound, config.pathMap(), font, nullptr});
+    screen.emplace(ui::ScreenContext{rt, *access, ui, sound, config.pathMap(), font, nullptr});
     rt.registerFunction("SHOWIMAGE", [&screen](xbase::Runtime& r, std::span<const Value> a) {
       xbase::FunctionArgs args(r, "SHOWIMAGE", a);
       codes::screens::SHOWIMAGE(*screen, args.text(0), args.given(1) ? args.text(1) : std::string());

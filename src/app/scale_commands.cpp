@@ -4,11 +4,13 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include "platform/clock.h"
@@ -18,11 +20,22 @@
 #include "scale/polling_tick.h"
 #include "scale/scale_config.h"
 #include "shell/config.h"
+#include "xbase/number_text.h"
 #include "xbase/runtime.h"
 
 namespace app {
 
 namespace {
+
+// A decimal argument (an optional sign, digits, at most one point), read alike whatever the
+// locale; nothing for any other text.
+std::optional<double> decimalArgument(const std::string& text) {
+  const auto digits = static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }));
+  const size_t signs = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  const size_t points = static_cast<size_t>(std::count(text.begin(), text.end(), '.'));
+  if (digits == 0 || points > 1 || digits + signs + points != text.size()) return std::nullopt;
+  return xbase::parseNumber(text);
+}
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onStop(int) { stopRequested = 1; }
@@ -150,7 +163,7 @@ int simulate(const std::vector<std::string>& args) {
     else if (a == "--scale") scaleNumber = std::stoi(value());
     else if (a == "--line") lineText = value();
     else if (a == "--weights") weightsText = value();
-    else if (a == "--rate") rate = std::stod(value());
+    else if (a == "--rate") rate = decimalArgument(value()).value_or(0);  // refused below
     else if (a == "--trailer") trailer = unescape(value());
     else if (a == "--status") status = std::stoi(value());
     else if (a == "--sign-bit") sign = 1;
@@ -254,7 +267,11 @@ int readScale(const std::vector<std::string>& args) {
     if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value\n" + kUsage);
     if (a == "--config") configPath = args[++i];
     else if (a == "--scale") scaleNumber = std::stoi(args[++i]);
-    else if (a == "--seconds") seconds = std::stod(args[++i]);
+    else if (a == "--seconds") {
+      const std::optional<double> given = decimalArgument(args[++i]);
+      if (!given) throw std::runtime_error("--seconds needs a number\n" + std::string(kUsage));
+      seconds = *given;
+    }
     else throw std::runtime_error("unexpected argument " + a + "\n" + kUsage);
   }
   if (configPath.empty()) throw std::runtime_error(std::string("name the configuration with --config\n") + kUsage);

@@ -1,6 +1,6 @@
 #include "common/globals.h"
 
-#include <cstdlib>
+#include "xbase/number_text.h"
 
 namespace common {
 
@@ -15,7 +15,7 @@ double globalNumber(xbase::Runtime& rt, const std::string& name, double otherwis
   const Value* v = rt.vars().find(name);
   if (!v) return otherwise;
   if (v->type() == Value::Type::Number) return v->asNumber();
-  if (v->type() == Value::Type::Text) return std::atof(v->asText().c_str());
+  if (v->type() == Value::Type::Text) return xbase::parseNumber(v->asText());
   return otherwise;
 }
 

@@ -25,7 +25,7 @@ void AlsaSound::stopAsync() {
 bool AlsaSound::playPcm(const PcmSound& sound, const std::atomic<bool>& stop) {
   snd_lib_error_set_handler(quiet);
   snd_pcm_t* pcm = nullptr;
-  if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
+  if (snd_pcm_open(&pcm, device_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
   const snd_pcm_format_t format = sound.bits == 8 ? SND_PCM_FORMAT_U8 : SND_PCM_FORMAT_S16_LE;
   if (snd_pcm_set_params(pcm, format, SND_PCM_ACCESS_RW_INTERLEAVED, static_cast<unsigned>(sound.channels),
                          static_cast<unsigned>(sound.rate), 1, 200000) < 0) {
@@ -45,6 +45,7 @@ bool AlsaSound::playPcm(const PcmSound& sound, const std::atomic<bool>& stop) {
   if (stop) snd_pcm_drop(pcm);
   else snd_pcm_drain(pcm);
   snd_pcm_close(pcm);
+  ++heard_;
   return true;
 }
 

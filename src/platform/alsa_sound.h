@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/sound.h"
 #include "platform/wav_file.h"
@@ -14,19 +16,25 @@ namespace platform {
 
 class AlsaSound : public Sound {
  public:
-  AlsaSound() = default;
+  // device is the ALSA name of the output ("default": the host's choice).
+  explicit AlsaSound(std::string device = "default") : device_(std::move(device)) {}
   ~AlsaSound() override;
   void play(const std::string& path, Mode mode, int flags = 0) override;
   void tone(int hertz, int milliseconds) override;
+  // How many sounds reached the device so far (an asynchronous one once the next call or the
+  // destructor has ended it).
+  int heard() const { return heard_; }
 
  private:
   void stopAsync();
   // Plays to the end or until stop is set; false when no device could be opened.
-  static bool playPcm(const PcmSound& sound, const std::atomic<bool>& stop);
+  bool playPcm(const PcmSound& sound, const std::atomic<bool>& stop);
 
   std::mutex lock_;
   std::thread worker_;
   std::atomic<bool> stop_{false};
+  const std::string device_;
+  std::atomic<int> heard_{0};
 };
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <QValidator>
 
 #include "ui/qt_text.h"
+#include "xbase/number_text.h"
 #include "xbase/picture.h"
 #include "xbase/runtime.h"
 
@@ -187,7 +188,7 @@ void EditField::commit() {
       for (char c : text)
         if (c != ',' && c != ' ') digits += c;
       const xbase::Value old = get_();
-      set_(xbase::Value::number(std::atof(digits.c_str()), old.width(), old.decimals()));
+      set_(xbase::Value::number(xbase::parseNumber(digits), old.width(), old.decimals()));
       break;
     }
     case xbase::Value::Type::Date: {

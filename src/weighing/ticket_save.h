@@ -31,8 +31,8 @@ enum class SaveResult {
 };
 
 // Checks and saves the step of kind 1..6 on the ticket at `ticket` (steps 2 and 3; ignored for a
-// first weighing, which appends). A first weighing takes its number now (never "000000": no
-// number, no save) and is written whole while its append holds the lock. A second weighing
+// first weighing, which appends). A first weighing takes its number now (no number, no
+// save) and is written whole while its append holds the lock. A second weighing
 // re-reads the ticket under its lock and refuses one that another workstation completed or
 // marked meanwhile. A correction of a completed ticket takes out what is stored now and books the
 // new values.

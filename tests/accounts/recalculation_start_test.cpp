@@ -5,9 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/clock.h"
 #include "storage/catalogue.h"
 #include "support/test_support.h"
@@ -130,26 +127,12 @@ TEST(RecalculationStart, StationsLoweringAtOnceKeepTheEarliest) {
   constexpr int kStations = 4, kEach = 150;
   testsupport::TempDir dir;
   const JulianDay base = march(1) + 1000;
-  std::vector<pid_t> children;
-  for (int s = 0; s < kStations; ++s) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int code = 0;
-      try {
-        const RecalculationStart start(dir.path());
-        for (int i = 0; i < kEach; ++i) start.lower(base - i * kStations - s);
-      } catch (...) {
-        code = 1;
-      }
-      ::_exit(code);
-    }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  const std::vector<int> statuses = testsupport::runChildrenAtOnce(kStations, [&](int s) {
+    const RecalculationStart start(dir.path());
+    for (int i = 0; i < kEach; ++i) start.lower(base - i * kStations - s);
+    return 0;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kStations, 0));
   EXPECT_EQ(startIn(dir), base - (kEach - 1) * kStations - (kStations - 1));
 }
 

@@ -75,7 +75,7 @@ TEST_F(InstallationTest, AnEmptyInstallationOpensAndItsAdministratorLogsIn) {
   EXPECT_TRUE(users::USERCHK(rt, *access, ui, "BOSS", "S3CRET"));
   EXPECT_EQ(rt.vars().find("CTRUSTEE")->asText(), std::string(30, '6'));
   storage::RunningNumbers numbers(rt, *access, ui);
-  for (int n = 1; n <= 9; ++n) EXPECT_EQ(numbers.CONSEC("R", n), "000001");
+  for (int n = 1; n <= 9; ++n) EXPECT_EQ(numbers.next('R', n), "000001");
   // An existing installation is never overwritten.
   EXPECT_THROW(app::prepareInstallation(dir.file("yard"), {"X", "Y"}, clock, log), std::runtime_error);
   // No built-in account: the administrator must be named.
@@ -118,7 +118,7 @@ TEST_F(InstallationTest, DemoTransactionsAreBookedConsistently) {
     }
     a.close();
     storage::RunningNumbers numbers(rt, *access, ui);
-    EXPECT_EQ(std::stoi(numbers.CONSEC("R", kind)), last + 1) << kind;
+    EXPECT_EQ(std::stoi(numbers.next('R', kind).value()), last + 1) << kind;
   }
   WorkArea& s = ws.area(1);
   s.use(config.hostFolder("CDRV2") + "status.dbf", OpenMode::Shared);

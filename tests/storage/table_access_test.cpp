@@ -1,8 +1,6 @@
 #include "storage/table_access.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -33,20 +31,25 @@ class TableAccessTest : public ::testing::Test {
     }
   }
   std::string utf8(const std::string& s) { return cp874ToUtf8(s); }
-  // A child process that holds the table (or a record of it) until told to let go.
-  pid_t holdInChild(const std::function<void(Workspace&)>& hold, Pipe& ready, Pipe& release) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      {
-        Workspace other;
-        hold(other);
-        ready.send('r');
-        release.receive();
-      }
-      ::_exit(0);
-    }
-    ready.receive();
-    return pid;
+  // Runs meanwhile while a child process holds the table (or a record of it); the child lets go
+  // when meanwhile sends on release, or when meanwhile has ended.
+  void whileHeldInChild(const std::function<void(Workspace&)>& hold, const std::function<void(Pipe&)>& meanwhile) {
+    Pipe ready, release;
+    const std::vector<int> statuses = testsupport::runChildrenAtOnce(
+        1,
+        [&](int) {
+          Workspace other;
+          hold(other);
+          ready.send('r');
+          release.receive();
+          return 0;
+        },
+        [&] {
+          ready.receive();
+          meanwhile(release);
+          release.send('x');
+        });
+    EXPECT_EQ(statuses, std::vector<int>{0});
   }
   TempDir dir;
   platform::FakeClock clock{{2024, 3, 1, 9, 0, 0}};
@@ -110,34 +113,32 @@ TEST_F(TableAccessTest, ESeekStopsAfterEveryKeyWithThePrefix) {
 
 TEST_F(TableAccessTest, NetUseGivesUpAfterItsLimitAndWaitsWithoutOne) {
   makeCodes("T", {"A01"});
-  Pipe ready, release;
-  pid_t pid = holdInChild([&](Workspace& other) { other.area(1).use(dir.file("T.DBF"), OpenMode::Exclusive); },
-                          ready, release);
-  ws.select(1);
-  EXPECT_FALSE(access.NET_USE(".\\T", false, 10, ""));
-  EXPECT_GE(clock.monotonicMs(), 10000);
-  EXPECT_FALSE(ws.area(1).isOpen());
-  // Without a limit it keeps trying; the other station lets go after a while.
-  ui.refreshes = 0;
-  ui.onRefresh = [&](int n) {
-    if (n == 200) release.send('x');
-  };
-  const int64_t before = clock.monotonicMs();
-  EXPECT_TRUE(access.NET_USE(".\\T", false, 0, "mine"));
-  EXPECT_EQ(ws.current().alias(), "MINE");
-  EXPECT_GE(clock.monotonicMs() - before, storage::TableAccess::kWaitNoticeMs);
-  // The operator was told which table it waited for, and the notice was cleared.
-  ASSERT_GE(ui.said.size(), 2u);
-  EXPECT_NE(utf8(ui.said[0].text).find("T"), std::string::npos);
-  EXPECT_EQ(ui.said.back().text, "");
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+  whileHeldInChild(
+      [&](Workspace& other) { other.area(1).use(dir.file("T.DBF"), OpenMode::Exclusive); },
+      [&](Pipe& release) {
+        ws.select(1);
+        EXPECT_FALSE(access.NET_USE(".\\T", false, 10, ""));
+        EXPECT_GE(clock.monotonicMs(), 10000);
+        EXPECT_FALSE(ws.area(1).isOpen());
+        // Without a limit it keeps trying; the other station lets go after a while.
+        ui.refreshes = 0;
+        ui.onRefresh = [&](int n) {
+          if (n == 200) release.send('x');
+        };
+        const int64_t before = clock.monotonicMs();
+        EXPECT_TRUE(access.NET_USE(".\\T", false, 0, "mine"));
+        EXPECT_EQ(ws.current().alias(), "MINE");
+        EXPECT_GE(clock.monotonicMs() - before, storage::TableAccess::kWaitNoticeMs);
+        // The operator was told which table it waited for, and the notice was cleared.
+        ASSERT_GE(ui.said.size(), 2u);
+        EXPECT_NE(utf8(ui.said[0].text).find("T"), std::string::npos);
+        EXPECT_EQ(ui.said.back().text, "");
+      });
 }
 
 TEST_F(TableAccessTest, RecordLockAndAppendWaitForTheOtherStation) {
   makeCodes("T", {"A01", "A02"});
-  Pipe ready, release;
-  pid_t pid = holdInChild(
+  whileHeldInChild(
       [&](Workspace& other) {
         other.area(1).use(dir.file("T.DBF"), OpenMode::Shared);
         other.area(1).lockRecord(2);
@@ -146,25 +147,24 @@ TEST_F(TableAccessTest, RecordLockAndAppendWaitForTheOtherStation) {
         keep.open(dir.file("T.DBF"), platform::File::Access::ReadWrite);
         keep.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive);
       },
-      ready, release);
-  ASSERT_TRUE(access.OPEN(".\\", "T", "code", false, "T", "T"));
-  WorkArea& a = ws.current();
-  a.goTo(2);
-  EXPECT_FALSE(access.REC_LOCK(2));
-  EXPECT_FALSE(access.ADD_REC(2));
-  a.goTo(1);
-  EXPECT_TRUE(access.REC_LOCK(0));  // another record is free
-  a.goTo(2);
-  ui.refreshes = 0;
-  ui.onRefresh = [&](int n) {
-    if (n == 5) release.send('x');
-  };
-  EXPECT_TRUE(access.REC_LOCK(0));
-  EXPECT_TRUE(access.ADD_REC(0));
-  EXPECT_EQ(a.recNo(), 3u);
-  EXPECT_TRUE(access.FIL_LOCK(1));
-  int status = 0;
-  ::waitpid(pid, &status, 0);
+      [&](Pipe& release) {
+        ASSERT_TRUE(access.OPEN(".\\", "T", "code", false, "T", "T"));
+        WorkArea& a = ws.current();
+        a.goTo(2);
+        EXPECT_FALSE(access.REC_LOCK(2));
+        EXPECT_FALSE(access.ADD_REC(2));
+        a.goTo(1);
+        EXPECT_TRUE(access.REC_LOCK(0));  // another record is free
+        a.goTo(2);
+        ui.refreshes = 0;
+        ui.onRefresh = [&](int n) {
+          if (n == 5) release.send('x');
+        };
+        EXPECT_TRUE(access.REC_LOCK(0));
+        EXPECT_TRUE(access.ADD_REC(0));
+        EXPECT_EQ(a.recNo(), 3u);
+        EXPECT_TRUE(access.FIL_LOCK(1));
+      });
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <cstdio>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -106,6 +107,11 @@ char Pipe::receive() {
   char c = 0;
   if (::read(fds_[0], &c, 1) != 1) throw std::runtime_error("pipe read failed");
   return c;
+}
+
+bool Pipe::ready() const {
+  pollfd waiting{fds_[0], POLLIN, 0};
+  return ::poll(&waiting, 1, 0) == 1;
 }
 
 void numberedKey(uint32_t recno, char* out) {

@@ -54,6 +54,8 @@ class Pipe {
   ~Pipe();
   void send(char c);
   char receive();
+  // Whether a character is waiting, without waiting for one.
+  bool ready() const;
 
  private:
   int fds_[2];

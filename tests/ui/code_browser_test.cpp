@@ -82,7 +82,7 @@ class CodeBrowserTest : public ::testing::Test, public testsupport::YardFixture 
 
   testsupport::RecordingSound sound;
   common::ProgramServices services{ui, sound, paths};
-  users::screens::LoginContext context{rt, access, ui, sound, paths, {}};
+  ui::ScreenContext context{rt, access, ui, sound, paths, {}};
   bool dialogOpened = false;
 };
 

@@ -83,6 +83,29 @@ TEST_F(DocumentScreenTest, ADepositEnteredCorrectedAndPrinted) {
 }
 
 // The stock screen shows the product rows; a digit-2 operator browses and prints but does not add.
+// A counter that cannot be read (here its record is gone) shows no number on a new deposit,
+// where "000000" would pass for the number after 999999.
+TEST_F(DocumentScreenTest, ANewDepositWithoutItsCounterShowsNoNumber) {
+  {
+    Workspace other;
+    WorkArea& consec = other.area(1);
+    consec.use(dir.file("yard/tables/consec.dbf"), OpenMode::Exclusive);
+    consec.zap();  // the counters' records are gone
+  }
+  QString number = "not shown";
+  uitest::whenModal([&](QWidget* w) {
+    uitest::activate(w);
+    uitest::press(Qt::Key_F2);
+    number = w->findChild<QLineEdit*>("CTICKET")->text();
+    uitest::press(Qt::Key_Escape);  // the entry
+    uitest::press(Qt::Key_Escape);  // the screen
+  });
+  weighing::screens::transactionScreen(context, 7);
+  EXPECT_EQ(number.trimmed(), "");
+  ASSERT_FALSE(texts(ui).empty());
+  EXPECT_EQ(texts(ui).front(), "แฟ้มเลขใบชั่งไม่สามารถเปิดได้");
+}
+
 TEST_F(DocumentScreenTest, TheStockScreenAndAReadingOperator) {
   rt.vars().assign("CTRUSTEE", Value::text(std::string(8, '6') + "2" + std::string(21, '6')));
   bool productShown = false, addOn = true, printOn = false;

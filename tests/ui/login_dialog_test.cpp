@@ -57,7 +57,7 @@ class LoginDialogTest : public ::testing::Test, public testsupport::YardFixture 
   }
   std::string said(size_t i) { return cp874ToUtf8(ui.said.at(i).text); }
   testsupport::RecordingSound sound;
-  users::screens::LoginContext context{rt, access, ui, sound, paths, {}};
+  ui::ScreenContext context{rt, access, ui, sound, paths, {}};
 };
 
 TEST_F(LoginDialogTest, WrongTriesThenTheRightOneInLowerCase) {

@@ -48,7 +48,7 @@ class RecordSearchTest : public ::testing::Test, public testsupport::YardFixture
 
   testsupport::RecordingSound sound;
   common::ProgramServices services{ui, sound, paths};
-  codes::screens::ScreenContext screen{rt, access, ui, sound, paths, {}};
+  ui::ScreenContext screen{rt, access, ui, sound, paths, {}};
 };
 
 Value text(const char* s) { return Value::text(utf8ToCp874(s)); }

@@ -81,7 +81,7 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
   status.goTop();
   EXPECT_EQ(status.get("CODE").asText().substr(0, 3), "M01");
   EXPECT_EQ(status.get("P_IN").asNumber(), 9500);
-  EXPECT_DOUBLE_EQ(status.get("M_BUY").asNumber(), 9500 * 4500 / 1000.0);
+  EXPECT_DOUBLE_EQ(status.get("M_BUY").asNumber(), 42750.00);  // 9,500 kg at 4,500 a tonne
   WorkArea& tickets = dataTable(other, 2, "wdata1");
   ASSERT_EQ(tickets.recCount(), 1u);
   tickets.goTop();

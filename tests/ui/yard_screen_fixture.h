@@ -130,7 +130,7 @@ class YardScreenFixture : public ::testing::Test {
   scale::SimulatedFrameStyle style;
   common::ProgramServices services{ui, sound, config.pathMap()};
   storage::TableAccess access{rt, ui, clock, config.pathMap()};
-  users::screens::LoginContext screen{rt, access, ui, sound, config.pathMap(), {}};
+  ui::ScreenContext screen{rt, access, ui, sound, config.pathMap(), {}};
   storage::RunningNumbers numbers{rt, access, ui};
   accounts::BookingContext booking{rt, access, ui, {}};
   scale::screens::ReadingContext reading{rt, ui, clock, [this](int) { return line->devicePath(); }, {}, nullptr, {}};

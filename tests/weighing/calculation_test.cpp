@@ -167,7 +167,7 @@ TEST_F(CalculationTest, DefaultExpressionsInFieldOrder) {
   EXPECT_EQ(var("CSCALE"), 20);
   EXPECT_EQ(var("CVAR1"), 15);
   EXPECT_EQ(rt.vars().find("CREMARK3")->asText(), "dry");
-  EXPECT_DOUBLE_EQ(var("CTOTAL"), 9700 * 4.5 - 50 - 20);  // net 9,800 less the deduction of 100
+  EXPECT_DOUBLE_EQ(var("CTOTAL"), 43580.00);  // 9,700 kg (9,800 less 100) at 4,500, less 50 and 20
   vars({{"CADJ_W", Value::number(250)}, {"CPRICE", Value::number(0)}, {"CREMARK3", Value::text("wet")}});
   weighing::PROCSAY(rt, ui, 1, 7, defaults, redisplay);  // the deduction itself
   EXPECT_EQ(var("CADJ_W"), 250);

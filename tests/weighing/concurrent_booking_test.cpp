@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "common/program_functions.h"
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
@@ -42,42 +39,33 @@ TEST(ConcurrentBooking, WorkstationsCompletingTicketsAtOnceAddUp) {
       setup.ws.unlockAll();
     }
   }
-  std::vector<pid_t> children;
-  for (int s = 0; s < kStations; ++s) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int failures = 0;
-      {
-        Station st(dir);
-        if (!st.open()) ::_exit(100);
-        for (int i = 0; i < kTicketsEach; ++i) {
-          const int n = s * kTicketsEach + i;
-          const auto ticket = weighing::findWaiting(st.rt, "T" + std::to_string(n));
-          if (!ticket) {
-            ++failures;
-            continue;
-          }
-          for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-                   {"CSTEP", Value::number(2)}, {"CTICKET", Value::text(std::to_string(100000 + n))},
-                   {"CTRUCK", Value::text("T" + std::to_string(n))}, {"CCOMPANY", Value::text("M01")},
-                   {"CFARMER", Value::text("F01")}, {"CWIN", Value::number(10000 + n)}, {"CWOUT", Value::number(2000)},
-                   {"CADJ_W", Value::number(0)}, {"CPRICE", Value::number(1000)}, {"CMOVE", Value::number(0)},
-                   {"CSCALE", Value::number(0)}, {"CADJ_M", Value::number(0)},
-                   {"CDAYIN", Value::date(julianFromYmd(2024, 3, 1))}, {"CTMIN", Value::text("08:00")},
-                   {"CDAYOUT", Value::date(julianFromYmd(2024, 3, 1))}, {"CTMOUT", Value::text("09:00")}})
-            st.rt.vars().assign(name, value);
-          if (weighing::saveTicket(st.save, 1, 2, *ticket) != weighing::SaveResult::Saved) ++failures;
+  const std::vector<int> statuses = testsupport::runChildrenAtOnce(kStations, [&](int s) {
+    int failures = 0;
+    {
+      Station st(dir);
+      if (!st.open()) return 100;
+      for (int i = 0; i < kTicketsEach; ++i) {
+        const int n = s * kTicketsEach + i;
+        const auto ticket = weighing::findWaiting(st.rt, "T" + std::to_string(n));
+        if (!ticket) {
+          ++failures;
+          continue;
         }
+        for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
+                 {"CSTEP", Value::number(2)}, {"CTICKET", Value::text(std::to_string(100000 + n))},
+                 {"CTRUCK", Value::text("T" + std::to_string(n))}, {"CCOMPANY", Value::text("M01")},
+                 {"CFARMER", Value::text("F01")}, {"CWIN", Value::number(10000 + n)}, {"CWOUT", Value::number(2000)},
+                 {"CADJ_W", Value::number(0)}, {"CPRICE", Value::number(1000)}, {"CMOVE", Value::number(0)},
+                 {"CSCALE", Value::number(0)}, {"CADJ_M", Value::number(0)},
+                 {"CDAYIN", Value::date(julianFromYmd(2024, 3, 1))}, {"CTMIN", Value::text("08:00")},
+                 {"CDAYOUT", Value::date(julianFromYmd(2024, 3, 1))}, {"CTMOUT", Value::text("09:00")}})
+          st.rt.vars().assign(name, value);
+        if (weighing::saveTicket(st.save, 1, 2, *ticket) != weighing::SaveResult::Saved) ++failures;
       }
-      ::_exit(failures);
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a station failed " << WEXITSTATUS(status);
-  }
+    return failures;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kStations, 0)) << "a station failed";
   double quantity = 0;
   for (int n = 0; n < kStations * kTicketsEach; ++n) quantity += 10000 + n - 2000;
   Station check(dir);

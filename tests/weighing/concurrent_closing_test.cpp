@@ -3,9 +3,6 @@
 // nothing.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "accounts/period_closing.h"
 #include "storage/catalogue.h"
 #include "support/station.h"
@@ -63,35 +60,24 @@ TEST(ConcurrentClosing, BookingsDuringClosingsAreCountedOnce) {
     accounts::ClosingLock lock(dir.path());
     ASSERT_TRUE(closeOn(st, lock, march(1), march(2)).done);  // builds the indexes
   }
-  std::vector<pid_t> children;
-  for (int s = 0; s <= kStations; ++s) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      int failures = 0;
-      {
-        Station st(dir);
-        accounts::ClosingLock lock(dir.path());
-        if (s == kStations) {  // the closing station
-          for (int i = 0; i < kClosings; ++i) failures += !closeOn(st, lock, march(1), march(2)).done;
-        } else {
-          if (!st.open("MONEY1", kDocuments)) ::_exit(100);
-          st.booking.closing = &lock;
-          st.booking.closingWait = [](const std::string&) { return true; };
-          for (int i = 0; i < kEach; ++i) {
-            deposit(st, 100 * (s + 1) + i, 1 + i % 2);
-            failures += weighing::saveDocument(st.save, 7, true) != weighing::SaveResult::Saved;
-          }
-        }
+  const std::vector<int> statuses = testsupport::runChildrenAtOnce(kStations + 1, [&dir](int s) {
+    int failures = 0;
+    Station st(dir);
+    accounts::ClosingLock lock(dir.path());
+    if (s == kStations) {  // the closing station
+      for (int i = 0; i < kClosings; ++i) failures += !closeOn(st, lock, march(1), march(2)).done;
+    } else {
+      if (!st.open("MONEY1", kDocuments)) return 100;
+      st.booking.closing = &lock;
+      st.booking.closingWait = [](const std::string&) { return true; };
+      for (int i = 0; i < kEach; ++i) {
+        deposit(st, 100 * (s + 1) + i, 1 + i % 2);
+        failures += weighing::saveDocument(st.save, 7, true) != weighing::SaveResult::Saved;
       }
-      ::_exit(failures);
     }
-    children.push_back(pid);
-  }
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
-  }
+    return failures;
+  });
+  EXPECT_EQ(statuses, std::vector<int>(kStations + 1, 0));
   for (int day : {1, 2}) {
     const auto [booked, stored] = depositsOf(dir, day);
     EXPECT_DOUBLE_EQ(booked, stored) << "day " << day;
@@ -120,7 +106,7 @@ TEST(ConcurrentClosing, WaitingForAClosingUnderWay) {
   EXPECT_EQ(weighing::saveDocument(first.save, 7, true), weighing::SaveResult::Refused);
   EXPECT_EQ(named, "KANYA@office 01/03/2024-05/03/2024 (2024-03-06 08:00)");
   EXPECT_EQ(first.ws.find("WDATA")->recCount(), 0u);
-  EXPECT_EQ(first.numbers.CONSEC("R", 7), "000001");
+  EXPECT_EQ(first.numbers.next('R', 7), "000001");
   first.ws.closeAll();
 
   int waits = 0;

@@ -1,15 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
 #include <functional>
 #include <set>
-#include <thread>
+#include <utility>
 
 #include "accounts/opening_balance.h"
 #include "storage/catalogue.h"
@@ -26,36 +20,29 @@ using testsupport::Station;
 // 000001) and the money tables.
 void prepare(const testsupport::TempDir& dir) { testsupport::prepareSharedYard(dir, {"COMPANY", "STATUS", "AUDIT", "MONEY1", "MONEY2", "CONSEC"}); }
 
-// Runs work in `count` processes at once; each one's result is its exit code (0 success).
-std::vector<int> inProcesses(int count, const std::function<int(int)>& work) {
-  std::vector<pid_t> children;
-  for (int n = 0; n < count; ++n) {
-    const pid_t pid = ::fork();
-    if (pid == 0) ::_exit(work(n));
-    children.push_back(pid);
+// Holds `count` child processes at a question until all of them have reached it: each says so
+// on one pipe and waits on the other, which this process opens once every one has arrived.
+class Barrier {
+ public:
+  explicit Barrier(int count) : count_(count) {}
+  // The wait, in a child (its first call only).
+  std::function<void()> wait() {
+    return [this, passed = false]() mutable {
+      if (std::exchange(passed, true)) return;
+      arrived_.send('a');
+      released_.receive();
+    };
   }
-  std::vector<int> results;
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    results.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : 200);
+  // In this process, meanwhile.
+  void release() {
+    for (int n = 0; n < count_; ++n) arrived_.receive();
+    for (int n = 0; n < count_; ++n) released_.send('g');
   }
-  return results;
-}
 
-// Holds every process at a question until all `count` have reached it (files in the folder).
-std::function<void()> barrier(const testsupport::TempDir& dir, int count) {
-  return [&dir, count] {
-    std::ofstream(dir.file("asked-" + std::to_string(::getpid())));
-    for (int waited = 0; waited < 1000; ++waited) {
-      int arrived = 0;
-      for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-        arrived += e.path().filename().string().rfind("asked-", 0) == 0;
-      if (arrived >= count) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-  };
-}
+ private:
+  int count_;
+  testsupport::Pipe arrived_, released_;
+};
 
 void screen(Station& st, const char* number, double amount) {
   for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
@@ -80,7 +67,7 @@ TEST(ConcurrentDocuments, DepositsSavedAtOnceAddUp) {
   constexpr int kStations = 4, kEach = 5;
   testsupport::TempDir dir;
   prepare(dir);
-  const std::vector<int> results = inProcesses(kStations, [&dir](int s) {
+  const std::vector<int> results = testsupport::runChildrenAtOnce(kStations, [&dir](int s) {
     Station st(dir);
     if (!st.open("MONEY1", "DTOS(DATE)+TIME+TICKET")) return 100;
     int failures = 0;
@@ -103,7 +90,7 @@ TEST(ConcurrentDocuments, DepositsSavedAtOnceAddUp) {
   WorkArea& w = *check.ws.find("WDATA");
   for (w.goTop(); !w.eof(); w.skip(1)) numbers.insert(w.get("TICKET").asText());
   EXPECT_EQ(numbers.size(), static_cast<size_t>(kStations * kEach));
-  EXPECT_EQ(check.numbers.CONSEC("R", 7), "000021");
+  EXPECT_EQ(check.numbers.next('R', 7), "000021");
 }
 
 // Two stations mark one deposit at the same moment: it is marked once and taken out once; two
@@ -117,14 +104,21 @@ TEST(ConcurrentDocuments, OneDocumentMarkedOrCorrectedByTwo) {
     screen(st, "000001", 500);
     ASSERT_EQ(weighing::saveDocument(st.save, 7, true), weighing::SaveResult::Saved);
   }
-  std::vector<int> results = inProcesses(2, [&dir](int) {
-    Station st(dir);
-    if (!st.open("MONEY1", "DTOS(DATE)+TIME+TICKET")) return 100;
-    st.ws.find("WDATA")->goTop();
-    st.ui.answers = {true};
-    st.ui.onAsk = barrier(dir, 2);
-    return weighing::PDELETE(st.booking, 7) ? 0 : 1;
-  });
+  Barrier atTheQuestion(2);
+  std::vector<int> results = testsupport::runChildrenAtOnce(
+      2,
+      [&dir, &atTheQuestion](int) {
+        Station st(dir);
+        st.ui.answers = {true};
+        st.ui.onAsk = atTheQuestion.wait();
+        if (!st.open("MONEY1", "DTOS(DATE)+TIME+TICKET")) {
+          st.ui.onAsk();  // never holds the other at the barrier
+          return 100;
+        }
+        st.ws.find("WDATA")->goTop();
+        return weighing::PDELETE(st.booking, 7) ? 0 : 1;
+      },
+      [&atTheQuestion] { atTheQuestion.release(); });
   std::sort(results.begin(), results.end());
   EXPECT_EQ(results, (std::vector<int>{0, 1}));  // one marked it, the other was told
   EXPECT_EQ(dayField(dir, "M_IN"), 0);
@@ -137,7 +131,7 @@ TEST(ConcurrentDocuments, OneDocumentMarkedOrCorrectedByTwo) {
     st.ui.answers = {true};
     ASSERT_TRUE(weighing::PDELETE(st.booking, 7));
   }
-  results = inProcesses(2, [&dir](int s) {
+  results = testsupport::runChildrenAtOnce(2, [&dir](int s) {
     Station st(dir);
     if (!st.open("MONEY1", "DTOS(DATE)+TIME+TICKET")) return 100;
     screen(st, "000001", s == 0 ? 600 : 700);
@@ -156,7 +150,7 @@ TEST(ConcurrentDocuments, OneDocumentMarkedOrCorrectedByTwo) {
 TEST(ConcurrentDocuments, OneOpeningBalancePerMerchantAndDay) {
   testsupport::TempDir dir;
   prepare(dir);
-  const std::vector<int> results = inProcesses(3, [&dir](int s) {
+  const std::vector<int> results = testsupport::runChildrenAtOnce(3, [&dir](int s) {
     Station st(dir);
     if (!st.open("MONEY1", "DTOS(DATE)+TIME+TICKET")) return 100;
     accounts::OpeningBalance b;

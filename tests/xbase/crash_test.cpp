@@ -4,7 +4,6 @@
 // are rebuilt by an exclusive open.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,43 +77,52 @@ TEST(CrashTest, AKilledStationLeavesEveryCommittedRecordAndSoundOrRebuildableInd
   }
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
+    // The station's first line is its process id, then a line per durable commit.
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      work(table, dir, fds[1]);
-    }
-    ::close(fds[1]);
-    // Read reports until enough were committed, then kill the station mid-work.
     std::map<uint32_t, std::string> committed;
-    std::string pending;
-    size_t lines = 0;
-    char buf[4096];
-    bool killed = false;
-    while (true) {
-      ssize_t n = ::read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      pending.append(buf, static_cast<size_t>(n));
-      size_t nl;
-      while ((nl = pending.find('\n')) != std::string::npos) {
-        std::istringstream line(pending.substr(0, nl));
-        pending.erase(0, nl + 1);
-        uint32_t recno;
-        std::string code;
-        line >> recno >> code;
-        committed[recno] = code;
-        ++lines;
-      }
-      if (!killed && lines >= 150 + 50 * static_cast<size_t>(round)) {
-        ::kill(pid, SIGKILL);
-        killed = true;
-      }
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the station ended by itself: " << status;
+    const std::vector<int> statuses = testsupport::runChildrenAtOnce(
+        1,
+        [&](int) {
+          ::close(fds[0]);
+          const std::string pid = std::to_string(::getpid()) + "\n";
+          if (::write(fds[1], pid.data(), pid.size()) != static_cast<ssize_t>(pid.size())) return 4;
+          work(table, dir, fds[1]);
+        },
+        [&] {
+          ::close(fds[1]);
+          // Read reports until enough were committed, then kill the station mid-work.
+          pid_t pid = 0;
+          std::string pending;
+          size_t lines = 0;
+          char buf[4096];
+          bool killed = false;
+          while (true) {
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            pending.append(buf, static_cast<size_t>(n));
+            size_t nl;
+            while ((nl = pending.find('\n')) != std::string::npos) {
+              std::istringstream line(pending.substr(0, nl));
+              pending.erase(0, nl + 1);
+              if (pid == 0) {
+                line >> pid;
+                continue;
+              }
+              uint32_t recno;
+              std::string code;
+              line >> recno >> code;
+              committed[recno] = code;
+              ++lines;
+            }
+            if (!killed && pid > 0 && lines >= 150 + 50 * static_cast<size_t>(round)) {
+              ::kill(pid, SIGKILL);
+              killed = true;
+            }
+          }
+          ::close(fds[0]);
+        });
+    ASSERT_EQ(statuses, std::vector<int>{128}) << "the station ended by itself";
 
     // The table opens, its count agrees with the file, and every committed record is there
     // (a change that was written but not yet reported may show too).

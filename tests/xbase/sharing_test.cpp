@@ -1,11 +1,10 @@
 // Several processes on the same files, as workstations on a shared drive.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "support/test_support.h"
@@ -17,6 +16,7 @@ using namespace xbase;
 using testsupport::concatKey;
 using testsupport::Pipe;
 using testsupport::runChild;
+using testsupport::runChildrenAtOnce;
 using testsupport::TempDir;
 
 class SharingTest : public ::testing::Test {
@@ -40,54 +40,48 @@ class SharingTest : public ::testing::Test {
 
 TEST_F(SharingTest, ConcurrentAppendsAndChangesLoseNothing) {
   const int kProcesses = 4, kEach = 150;
-  std::vector<pid_t> kids;
   Pipe go;
-  std::vector<int> results;
-  for (int p = 0; p < kProcesses; ++p) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      int code = 0;
-      try {
-        go.receive();
-        Workspace ws;
-        WorkArea& a = ws.area(1);
-        openShared(a);
-        for (int i = 0; i < kEach; ++i) {
-          while (!a.append()) {
-          }
-          char code8[9];
-          std::snprintf(code8, sizeof code8, "%d%07d", p, i);
-          a.put("CODE", Value::text(code8));
-          a.put("WHO", Value::text(std::to_string(p)));
-          a.commit(Durability::Deferred);
-          a.unlock();
-          // Every third record is changed again later under its record lock.
-          if (i % 3 == 0) {
-            const uint32_t mine = a.recNo();
-            while (!a.lockRecord(mine)) {
+  const std::vector<int> statuses = runChildrenAtOnce(
+      kProcesses,
+      [&](int p) {
+        int code = 0;
+        try {
+          go.receive();
+          Workspace ws;
+          WorkArea& a = ws.area(1);
+          openShared(a);
+          for (int i = 0; i < kEach; ++i) {
+            while (!a.append()) {
             }
-            a.goTo(mine);
-            a.put("QTY", Value::number(a.get("QTY").asNumber() + 1));
-            std::snprintf(code8, sizeof code8, "%d%07d", p, i + 5000000);
+            char code8[9];
+            std::snprintf(code8, sizeof code8, "%d%07d", p, i);
             a.put("CODE", Value::text(code8));
+            a.put("WHO", Value::text(std::to_string(p)));
             a.commit(Durability::Deferred);
             a.unlock();
+            // Every third record is changed again later under its record lock.
+            if (i % 3 == 0) {
+              const uint32_t mine = a.recNo();
+              while (!a.lockRecord(mine)) {
+              }
+              a.goTo(mine);
+              a.put("QTY", Value::number(a.get("QTY").asNumber() + 1));
+              std::snprintf(code8, sizeof code8, "%d%07d", p, i + 5000000);
+              a.put("CODE", Value::text(code8));
+              a.commit(Durability::Deferred);
+              a.unlock();
+            }
           }
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "child %d: %s\n", p, e.what());
+          code = 1;
         }
-      } catch (const std::exception& e) {
-        std::fprintf(stderr, "child %d: %s\n", p, e.what());
-        code = 1;
-      }
-      ::_exit(code);
-    }
-    kids.push_back(pid);
-  }
-  for (int p = 0; p < kProcesses; ++p) go.send('g');
-  for (pid_t k : kids) {
-    int status = 0;
-    ::waitpid(k, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+        return code;
+      },
+      [&] {
+        for (int p = 0; p < kProcesses; ++p) go.send('g');
+      });
+  EXPECT_EQ(statuses, std::vector<int>(kProcesses, 0));
   Workspace ws;
   WorkArea& a = ws.area(1);
   openShared(a);
@@ -114,38 +108,35 @@ TEST_F(SharingTest, ConcurrentAppendsAndChangesLoseNothing) {
 
 TEST_F(SharingTest, OpenModesExcludeEachOther) {
   Pipe toChild, toParent;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child holds the table shared, then exclusive, as the parent asks.
-    int code = 0;
-    try {
-      DbfTable t;
-      if (t.open(table, OpenMode::Shared) != OpenResult::Opened) code = 1;
-      toParent.send('s');
-      toChild.receive();
-      t.close();
-      if (t.open(table, OpenMode::Exclusive) != OpenResult::Opened) code = 2;
-      toParent.send('x');
-      toChild.receive();
-    } catch (...) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  toParent.receive();
   Workspace ws;
-  EXPECT_EQ(ws.area(1).use(table, OpenMode::Exclusive), OpenResult::Refused);
-  EXPECT_TRUE(ws.area(1).netErr());
-  EXPECT_EQ(ws.area(1).use(table, OpenMode::Shared), OpenResult::Opened);
-  ws.area(1).close();
-  toChild.send('n');
-  toParent.receive();
-  EXPECT_EQ(ws.area(1).use(table, OpenMode::Shared), OpenResult::Refused);
-  EXPECT_TRUE(ws.area(1).netErr());
-  toChild.send('n');
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<int> statuses = runChildrenAtOnce(
+      1,
+      [&](int) {
+        // The child holds the table shared, then exclusive, as the parent asks.
+        int code = 0;
+        DbfTable t;
+        if (t.open(table, OpenMode::Shared) != OpenResult::Opened) code = 1;
+        toParent.send('s');
+        toChild.receive();
+        t.close();
+        if (t.open(table, OpenMode::Exclusive) != OpenResult::Opened) code = 2;
+        toParent.send('x');
+        toChild.receive();
+        return code;
+      },
+      [&] {
+        toParent.receive();
+        EXPECT_EQ(ws.area(1).use(table, OpenMode::Exclusive), OpenResult::Refused);
+        EXPECT_TRUE(ws.area(1).netErr());
+        EXPECT_EQ(ws.area(1).use(table, OpenMode::Shared), OpenResult::Opened);
+        ws.area(1).close();
+        toChild.send('n');
+        toParent.receive();
+        EXPECT_EQ(ws.area(1).use(table, OpenMode::Shared), OpenResult::Refused);
+        EXPECT_TRUE(ws.area(1).netErr());
+        toChild.send('n');
+      });
+  EXPECT_EQ(statuses, std::vector<int>{0});
   EXPECT_EQ(ws.area(1).use(table, OpenMode::Exclusive), OpenResult::Opened);
   EXPECT_FALSE(ws.area(1).netErr());
 }
@@ -169,42 +160,39 @@ TEST_F(SharingTest, RecordLockBlocksAnotherProcessUntilReleased) {
   ASSERT_TRUE(a.lockRecord(2));
   a.goTo(2);
   Pipe toChild, toParent;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 0;
-    try {
-      Workspace ws;
-      WorkArea& a = ws.area(1);
-      openShared(a);
-      if (a.lockRecord(2)) code = 1;        // held by the parent
-      if (!a.lockRecord(3)) code = 2;       // another record is free
-      if (a.lockFile()) code = 4;           // a file lock needs every record free
-      if (a.append() == false) code = 5;    // appends are not blocked by record locks
-      a.unlock();
-      toParent.send('b');
-      toChild.receive();                    // the parent still holds it
-      if (a.lockRecord(2)) code = 6;
-      toParent.send('b');
-      toChild.receive();                    // now released
-      if (!a.lockRecord(2)) code = 7;
-      a.goTo(2);
-      if (a.get("QTY").asNumber() != 42) code = 8;  // sees the parent's committed change
-      a.unlock();
-    } catch (...) {
-      code = 3;
-    }
-    ::_exit(code);
-  }
-  toParent.receive();
-  a.put("QTY", Value::number(42));
-  a.commit(Durability::Durable);
-  toChild.send('c');
-  toParent.receive();
-  a.unlock();
-  toChild.send('c');
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  const std::vector<int> statuses = runChildrenAtOnce(
+      1,
+      [&](int) {
+        int code = 0;
+        Workspace ws;
+        WorkArea& a = ws.area(1);
+        openShared(a);
+        if (a.lockRecord(2)) code = 1;        // held by the parent
+        if (!a.lockRecord(3)) code = 2;       // another record is free
+        if (a.lockFile()) code = 4;           // a file lock needs every record free
+        if (a.append() == false) code = 5;    // appends are not blocked by record locks
+        a.unlock();
+        toParent.send('b');
+        toChild.receive();                    // the parent still holds it
+        if (a.lockRecord(2)) code = 6;
+        toParent.send('b');
+        toChild.receive();                    // now released
+        if (!a.lockRecord(2)) code = 7;
+        a.goTo(2);
+        if (a.get("QTY").asNumber() != 42) code = 8;  // sees the parent's committed change
+        a.unlock();
+        return code;
+      },
+      [&] {
+        toParent.receive();
+        a.put("QTY", Value::number(42));
+        a.commit(Durability::Durable);
+        toChild.send('c');
+        toParent.receive();
+        a.unlock();
+        toChild.send('c');
+      });
+  EXPECT_EQ(statuses, std::vector<int>{0});
   EXPECT_EQ(a.recCount(), 4u);  // the child's append is seen
 }
 
@@ -268,30 +256,33 @@ TEST(ReadBatch, AWriterGetsInWhileABatchKeepsReading) {
   NtxIndex::build(path, "K", 4, 2000, testsupport::numberedKey);
   NtxIndex ix;
   ix.open(path, true);
-  NtxIndex::ReadBatch batch(ix);
+  std::optional<NtxIndex::ReadBatch> batch(std::in_place, ix);
   ASSERT_TRUE(ix.first());
-  Pipe started;
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    int code = 1;
-    try {
-      NtxIndex writer;
-      writer.open(path, true);
-      started.send('s');
-      writer.insert("0000", 2001);
-      code = 0;
-    } catch (...) {
-    }
-    ::_exit(code);
-  }
-  started.receive();
-  int status = -1;
-  const auto start = std::chrono::steady_clock::now();
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
-    ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << "the writer never got in";
-    if (!ix.next()) ix.first();
-  }
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  Pipe started, done;
+  const std::vector<int> statuses = runChildrenAtOnce(
+      1,
+      [&](int) {
+        NtxIndex writer;
+        writer.open(path, true);
+        started.send('s');
+        writer.insert("0000", 2001);
+        done.send('d');
+        return 0;
+      },
+      [&] {
+        started.receive();
+        const auto start = std::chrono::steady_clock::now();
+        while (!done.ready()) {
+          if (std::chrono::steady_clock::now() - start > std::chrono::seconds(8)) {
+            ADD_FAILURE() << "the writer never got in";
+            batch.reset();  // lets it in, so that it ends
+            return;
+          }
+          if (!ix.next()) ix.first();
+        }
+      });
+  ASSERT_EQ(statuses, std::vector<int>{0});
+  ASSERT_TRUE(batch);
   // The batch sees the change once its window has passed.
   const auto seen = std::chrono::steady_clock::now();
   while (true) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fault_hook.h"
 #include "support/test_support.h"
 #include "xbase/error.h"
 #include "xbase/workspace.h"
@@ -10,13 +11,22 @@ namespace {
 
 using namespace xbase;
 
-TEST(TextTransfer, SdfImportCutsLinesAtTheFieldWidth) {
+// A folder with one table of the fields, open exclusively in a work area.
+struct OneTable {
+  explicit OneTable(const std::vector<FieldDef>& fields) {
+    DbfTable::create(dir.file("t.dbf"), fields);
+    a.use(dir.file("t.dbf"), OpenMode::Exclusive);
+  }
   testsupport::TempDir dir;
-  DbfTable::create(dir.file("lines.dbf"), {{"CODE", 'C', 8, 0}});
-  testsupport::writeFile(dir.file("form.txt"), "first\r\na line longer than eight\n\nlast\x1a");
   Workspace ws;
   WorkArea& a = ws.area(1);
-  a.use(dir.file("lines.dbf"), OpenMode::Exclusive);
+};
+
+TEST(TextTransfer, SdfImportCutsLinesAtTheFieldWidth) {
+  OneTable lines({{"CODE", 'C', 8, 0}});
+  const testsupport::TempDir& dir = lines.dir;
+  WorkArea& a = lines.a;
+  testsupport::writeFile(dir.file("form.txt"), "first\r\na line longer than eight\n\nlast\x1a");
   EXPECT_EQ(appendFromSdf(a, dir.file("form.txt")), 4u);
   std::vector<std::string> got;
   for (a.goTop(); !a.eof(); a.skip()) got.push_back(a.get(0).asText());
@@ -25,11 +35,9 @@ TEST(TextTransfer, SdfImportCutsLinesAtTheFieldWidth) {
 }
 
 TEST(TextTransfer, DelimitedExport) {
-  testsupport::TempDir dir;
-  DbfTable::create(dir.file("t.dbf"), {{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}});
-  Workspace ws;
-  WorkArea& a = ws.area(1);
-  a.use(dir.file("t.dbf"), OpenMode::Exclusive);
+  OneTable t({{"CODE", 'C', 6, 0}, {"AMT", 'N', 10, 2}, {"DAY", 'D', 8, 0}, {"OK", 'L', 1, 0}});
+  const testsupport::TempDir& dir = t.dir;
+  WorkArea& a = t.a;
   a.append();
   a.put("CODE", Value::text("C01"));
   a.put("AMT", Value::number(-12.5));
@@ -40,6 +48,47 @@ TEST(TextTransfer, DelimitedExport) {
   EXPECT_EQ(copyToDelimited(a, dir.file("out.txt")), 2u);
   EXPECT_EQ(testsupport::readFile(dir.file("out.txt")),
             "\"C01\",-12.50,20231105,T\r\n\"\",0,,F\r\n\x1a");
+}
+
+// A write or read that fails (a full disk, a failing drive) is reported for the text file, the
+// last block of an export as much as any other; the table stays where it stood.
+TEST(TextTransfer, AFailedWriteOrReadIsReported) {
+  OneTable t({{"CODE", 'C', 250, 0}});
+  const testsupport::TempDir& dir = t.dir;
+  WorkArea& a = t.a;
+  testsupport::writeFile(dir.file("in.txt"), "line\r\n");
+  for (int r = 0; r < 400; ++r) {  // about 100 KiB of text: two blocks
+    a.append();
+    a.put("CODE", Value::text(std::string(240, 'x')));
+  }
+  a.goTo(7);
+  const struct {
+    const char* what;
+    platform::IoOp op;
+    uint64_t nth;
+    platform::IoFault fault;
+    bool exporting;
+  } cases[] = {
+      {"full disk on the last block", platform::IoOp::Write, 2, platform::IoFault::NoSpace, true},
+      {"short first block", platform::IoOp::Write, 1, platform::IoFault::ShortWrite, true},
+      {"failing drive on import", platform::IoOp::Read, 1, platform::IoFault::IoError, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::FailNth fail(c.op, c.nth, c.fault, ".txt");
+    platform::ScopedFaultHook hook(fail);
+    try {
+      if (c.exporting) copyToDelimited(a, dir.file("out.txt"));
+      else appendFromSdf(a, dir.file("in.txt"));
+      ADD_FAILURE() << "not reported";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.info().fileName, dir.file(c.exporting ? "out.txt" : "in.txt"));
+      EXPECT_EQ(e.info().osCode, platform::faultErrno(c.fault));
+    }
+    EXPECT_TRUE(fail.fired());
+    EXPECT_EQ(a.recNo(), 7u);
+    EXPECT_EQ(a.recCount(), 400u);
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "accounts/opening_balance.h"
 #include "accounts/screens/period_closing_dialog.h"
 #include "codes/code_tables.h"
+#include "codes/screens/code_browser.h"
 #include "common/globals.h"
 #include "common/thai_text.h"
 #include "ui/browse.h"
@@ -34,7 +35,7 @@ std::string shown(const Value& v, const char* picture) {
 
 class StatusScreen {
  public:
-  StatusScreen(codes::screens::ScreenContext& c, int digit, xbase::WorkArea& status, ClosingLock* closing)
+  StatusScreen(ui::ScreenContext& c, int digit, xbase::WorkArea& status, ClosingLock* closing)
       : c_(c),
         rights_(codes::editRights(digit)),
         status_(status),
@@ -51,7 +52,7 @@ class StatusScreen {
     });
   }
 
-  codes::screens::ScreenContext& c_;
+  ui::ScreenContext& c_;
   codes::EditRights rights_;
   xbase::WorkArea& status_;
   BookingContext booking_;
@@ -99,7 +100,7 @@ void StatusScreen::COMSTATEDIT(bool append) {
       25, 70, 120, 12, [&] { return code; }, [&](const Value& v) { code = v; }, "@!");
   codeField.widget()->setObjectName("code");
   codeField.setValid([&] {
-    codes::screens::ScreenContext inner = c_;
+    ui::ScreenContext inner = c_;
     inner.parent = editor.widget();
     const std::string typed = code.asText();
     Value holder = Value::text(typed);
@@ -204,7 +205,7 @@ void StatusScreen::run() {
 
 }  // namespace
 
-void COMSTATUS(codes::screens::ScreenContext& c, int digit, ClosingLock* closing) {
+void COMSTATUS(ui::ScreenContext& c, int digit, ClosingLock* closing) {
   xbase::CallScope entered(c.rt.calls(), "account_status", "COMSTATUS", {xbase::Value::number(digit)});
   xbase::Workspace& ws = c.rt.workspace();
   ws.closeAll();

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "accounts/closing_lock.h"
-#include "codes/screens/code_browser.h"
+#include "ui/screen_context.h"
 
 namespace accounts::screens {
 
 struct ClosingScreenContext {
-  codes::screens::ScreenContext& screen;
+  ui::ScreenContext& screen;
   ClosingLock& lock;
   std::function<bool(xbase::JulianDay)> writeActive;  // "Date"/"Active", durably
   std::string host;

@@ -35,7 +35,7 @@ std::string recordCountText(xbase::WorkArea& area) {
   return "Record = " + upperTrimmed(count);
 }
 
-void assign(ScreenContext& c, const LookupTarget& target, const Value& v) {
+void assign(ui::ScreenContext& c, const LookupTarget& target, const Value& v) {
   if (!target.variable.empty()) {
     if (Value* slot = c.rt.vars().find(target.variable)) *slot = v;
     else c.rt.vars().declarePrivate(target.variable) = v;
@@ -48,7 +48,7 @@ void assign(ScreenContext& c, const LookupTarget& target, const Value& v) {
 // One open browser: its dialog, browse, fields and the operations behind its buttons.
 class Browser {
  public:
-  Browser(ScreenContext& c, int mode, const CodeTable& table, xbase::WorkArea& area, const std::string& prefix)
+  Browser(ui::ScreenContext& c, int mode, const CodeTable& table, xbase::WorkArea& area, const std::string& prefix)
       : c_(c),
         mode_(mode),
         table_(table),
@@ -86,7 +86,7 @@ class Browser {
   }
   void edit(bool append);
 
-  ScreenContext& c_;
+  ui::ScreenContext& c_;
   int mode_;
   const CodeTable& table_;
   xbase::WorkArea& area_;
@@ -144,7 +144,7 @@ void Browser::edit(bool append) {
     c_.ui.message(thai("ไม่สามารถแก้ไขข้อมูลนี้ได้"), thai("ส่วนทำการแก้ไขรหัสข้อมูล"));
   } else {
     c_.rt.workspace().select(area_.number());
-    ScreenContext inner = c_;
+    ui::ScreenContext inner = c_;
     inner.parent = dialog_.widget();
     CEDIT(inner, table_.number, append, [this] {
       // BROWADJ: the new record on its true line when that is on the first screen, else on the
@@ -216,7 +216,7 @@ bool Browser::run() {
 
 }  // namespace
 
-bool POPCODE(ScreenContext& c, int mode, int number, const std::string& value, const LookupTarget& target) {
+bool POPCODE(ui::ScreenContext& c, int mode, int number, const std::string& value, const LookupTarget& target) {
   xbase::CallScope entered(c.rt.calls(), "code_browser", "POPCODE", {xbase::Value::number(mode), xbase::Value::number(number)});
   const CodeTable* table = codeTable(number);
   if (!table) {

@@ -7,13 +7,9 @@
 #include <functional>
 #include <string>
 
-#include "users/screens/login_dialog.h"
+#include "ui/screen_context.h"
 
 namespace codes::screens {
-
-// What a screen of the program works with (runtime, tables, operator, sound, folders, the
-// screen font and the parent window).
-using ScreenContext = users::screens::LoginContext;
 
 struct LookupTarget {
   std::string variable;           // the memory variable that backs the calling field
@@ -25,7 +21,7 @@ struct LookupTarget {
 // was accepted (the variable holds the table's CODE and the code table's current record is that
 // record); false when the picker was closed (the variable holds value again), when the table
 // could not be opened (the caller's tables stay open) or when table is not 1..5.
-bool POPCODE(ScreenContext& c, int mode, int table, const std::string& value = {},
+bool POPCODE(ui::ScreenContext& c, int mode, int table, const std::string& value = {},
              const LookupTarget& target = {});
 
 }  // namespace codes::screens

@@ -23,7 +23,7 @@ bool blank(const Value& v) { return v.type() == Value::Type::Text && v.asText().
 
 }  // namespace
 
-void CEDIT(ScreenContext& c, int number, bool append, const std::function<void()>& placeNew) {
+void CEDIT(ui::ScreenContext& c, int number, bool append, const std::function<void()>& placeNew) {
   xbase::CallScope entered(c.rt.calls(), "code_editor", "CEDIT0" + std::to_string(number), {xbase::Value::logical(append)});
   const CodeTable* table = codeTable(number);
   if (!table) return;

@@ -5,11 +5,11 @@
 
 #include <functional>
 
-#include "codes/screens/code_browser.h"
+#include "ui/screen_context.h"
 
 namespace codes::screens {
 
 // placeNew: called after an append with the new record current (the browser places it in view).
-void CEDIT(ScreenContext& c, int table, bool append, const std::function<void()>& placeNew = {});
+void CEDIT(ui::ScreenContext& c, int table, bool append, const std::function<void()>& placeNew = {});
 
 }  // namespace codes::screens

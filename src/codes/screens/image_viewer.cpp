@@ -8,7 +8,7 @@
 
 namespace codes::screens {
 
-std::string imageFile(ScreenContext& c, const std::string& name) {
+std::string imageFile(ui::ScreenContext& c, const std::string& name) {
   const xbase::Value* drv = c.rt.vars().find("CDRV1");
   std::string folder = drv && drv->type() == xbase::Value::Type::Text ? drv->asText() : std::string(".\\");
   folder.erase(folder.find_last_not_of(' ') + 1);
@@ -23,7 +23,7 @@ std::string imageFile(ScreenContext& c, const std::string& name) {
   return platform::resolveNoCase(platform::toHostPath(folder + "library\\noimage.bmp", c.paths));
 }
 
-void SHOWIMAGE(ScreenContext& c, const std::string& name, const std::string& title) {
+void SHOWIMAGE(ui::ScreenContext& c, const std::string& name, const std::string& title) {
   xbase::CallScope entered(c.rt.calls(), "image_viewer", "SHOWIMAGE", {xbase::Value::text(name), xbase::Value::text(title)});
   ui::Dialog dialog(c.parent, 300, 200, "  " + title, c.screenFont);
   QDialog* window = dialog.widget();

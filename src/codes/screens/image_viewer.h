@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "codes/screens/code_browser.h"
+#include "ui/screen_context.h"
 
 namespace codes::screens {
 
 // The host path of the picture shown for that name (trimmed): the named file in IMAGE when it
 // exists, else noimage.bmp. A name that would leave the folder counts as missing.
-std::string imageFile(ScreenContext& c, const std::string& name);
-void SHOWIMAGE(ScreenContext& c, const std::string& name, const std::string& title);
+std::string imageFile(ui::ScreenContext& c, const std::string& name);
+void SHOWIMAGE(ui::ScreenContext& c, const std::string& name, const std::string& title);
 
 }  // namespace codes::screens

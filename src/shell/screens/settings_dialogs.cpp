@@ -11,6 +11,7 @@
 #include "common/thai_text.h"
 #include "shell/folder_setting.h"
 #include "shell/font_settings.h"
+#include "storage/running_numbers.h"
 #include "ui/dialog.h"
 #include "ui/qt_text.h"
 #include "ui/standard_dialogs.h"
@@ -28,15 +29,6 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-// Opens the running-number table exclusively in a free work area.
-bool openConsec(SettingsContext& c) {
-  xbase::Workspace& ws = c.rt.workspace();
-  ws.select(ws.freeArea());
-  const Value* drv = c.rt.vars().find("CDRV1");
-  const std::string folder = drv && drv->type() == Value::Type::Text ? rtrim(drv->asText()) : std::string(".\\");
-  return c.access.NET_USE(folder + "consec", true, 10, "CONSEC");
-}
-
 Value& global(SettingsContext& c, const std::string& name) {
   if (Value* v = c.rt.vars().find(name)) return *v;
   return c.rt.vars().declarePublic(name) = Value::text("");
@@ -51,20 +43,13 @@ bool yesOrNo(const Value& v) {
 
 void VARSET(SettingsContext& c) {
   xbase::CallScope entered(c.rt.calls(), "settings_dialogs", "VARSET");
-  if (!openConsec(c)) {
+  storage::RunningNumbers counters(c.rt, c.access, c.ui);
+  const std::optional<std::array<double, 9>> read = counters.counters();
+  if (!read) {
     c.ui.message("Variable dead lock !", "Access file error");
     return;
   }
-  std::array<double, 9> numbers{};
-  {
-    xbase::WorkArea& consec = c.rt.workspace().current();
-    for (int r = 1; r <= 9; ++r) {
-      consec.goTo(static_cast<uint32_t>(r));
-      if (!consec.eof()) numbers[static_cast<size_t>(r - 1)] = std::atof(consec.get("CODE").asText().c_str());
-    }
-    consec.close();
-  }
-  const std::array<double, 9> read = numbers;
+  std::array<double, 9> numbers = *read;
   for (int i = 1; i <= 4; ++i) {
     Value& drv = global(c, "CDRV" + std::to_string(i));
     std::string text = drv.asText();
@@ -185,24 +170,7 @@ void VARSET(SettingsContext& c) {
 
   // Only the counters the operator changed are written: one that another station advanced
   // meanwhile is not put back to the value read before.
-  if (numbers == read) return;
-  if (!openConsec(c)) {
-    c.ui.message("Variable dead lock !", "  Access file error");
-    return;
-  }
-  xbase::WorkArea& consec = c.rt.workspace().current();
-  for (int r = 1; r <= 9; ++r) {
-    const size_t i = static_cast<size_t>(r - 1);
-    if (numbers[i] == read[i]) continue;
-    consec.goTo(static_cast<uint32_t>(r));
-    if (consec.eof() || !c.access.REC_LOCK(0)) continue;
-    char text[16];
-    std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(std::llround(numbers[i])) % 1000000);
-    consec.put("CODE", Value::text(text));
-    c.access.commitAll();
-    c.rt.workspace().unlockAll();
-  }
-  consec.close();
+  if (!counters.changeCounters(*read, numbers)) c.ui.message("Variable dead lock !", "  Access file error");
 }
 
 void FONTSEL(SettingsContext& c, int n) {

@@ -19,7 +19,7 @@ using xbase::Value;
 
 namespace {
 
-std::string installationFile(LoginContext& c, const std::string& name) {
+std::string installationFile(ui::ScreenContext& c, const std::string& name) {
   const Value* drv = c.rt.vars().find("CDRV1");
   const std::string folder = drv && drv->type() == Value::Type::Text ? drv->asText() : std::string(".\\");
   return platform::resolveNoCase(platform::toHostPath(folder + name, c.paths));
@@ -36,7 +36,7 @@ std::string employeeCaption(xbase::WorkArea& employee, const std::string& separa
   return "  " + trimmed(employee.get("CODE").asText()) + separator + trimmed(employee.get("NAME").asText());
 }
 
-bool WELMESS(LoginContext& c) {
+bool WELMESS(ui::ScreenContext& c) {
   const std::string file = installationFile(c, "DocFile.txt");
   std::string text;
   int error = 0;
@@ -52,7 +52,7 @@ bool WELMESS(LoginContext& c) {
   return false;
 }
 
-bool PASSWC(LoginContext& c) {
+bool PASSWC(ui::ScreenContext& c) {
   xbase::CallScope entered(c.rt.calls(), "login_dialog", "PASSWC");
   if (c.rt.findFunction("TSOUND")) c.rt.evaluate("TSOUND(1)");
   std::string code(15, ' '), password(6, ' ');

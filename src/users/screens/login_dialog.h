@@ -2,34 +2,19 @@
 // of users/login.
 #pragma once
 
-#include <QFont>
+#include <string>
 
-#include "common/operator_interface.h"
-#include "platform/host_path.h"
-#include "platform/sound.h"
-#include "storage/table_access.h"
-#include "xbase/runtime.h"
-
-class QWidget;
+#include "ui/screen_context.h"
+#include "xbase/work_area.h"
 
 namespace users::screens {
 
-struct LoginContext {
-  xbase::Runtime& rt;
-  storage::TableAccess& access;
-  common::OperatorInterface& ui;
-  platform::Sound& sound;
-  platform::PathMap paths;
-  QFont screenFont;  // OFONT0
-  QWidget* parent = nullptr;
-};
-
 // Runs the login dialog until an operator logged in or cancelled. True when CUSER is set; every
 // table is closed afterwards.
-bool PASSWC(LoginContext& context);
+bool PASSWC(ui::ScreenContext& context);
 
 // Shows CDRV1 + "DocFile.txt" read-only when the file exists. Always false.
-bool WELMESS(LoginContext& context);
+bool WELMESS(ui::ScreenContext& context);
 
 // "  " + the current employee's code + separator + name, both trimmed: the caption of the
 // employee's password and permission dialogs.

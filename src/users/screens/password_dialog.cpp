@@ -12,7 +12,7 @@ namespace users::screens {
 using common::thai;
 using xbase::Value;
 
-PasswordChange PASSUSER(LoginContext& c) {
+PasswordChange PASSUSER(ui::ScreenContext& c) {
   xbase::CallScope entered(c.rt.calls(), "password_dialog", "PASSUSER");
   xbase::WorkArea& employee = c.rt.workspace().current();
   const std::string title = employeeCaption(employee, " - ");

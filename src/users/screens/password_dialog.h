@@ -9,6 +9,6 @@ namespace users::screens {
 
 // Shows the dialog for the current employee; when accepted, checks and stores the new password
 // (users::PASSUSER). Returns what happened; Blank also when the dialog was cancelled.
-PasswordChange PASSUSER(LoginContext& context);
+PasswordChange PASSUSER(ui::ScreenContext& context);
 
 }  // namespace users::screens

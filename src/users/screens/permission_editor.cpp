@@ -12,7 +12,7 @@ namespace users::screens {
 using common::thai;
 using xbase::Value;
 
-bool TRUSCHK(LoginContext& c, const std::string& digit) {
+bool TRUSCHK(ui::ScreenContext& c, const std::string& digit) {
   if (digit.size() == 1 && digit[0] >= '0' && digit[0] <= '6') return true;
   ui::Dialog legend(c.parent, 260, 290, thai("  การกำหนดระดับอำนาจ"), c.screenFont);
   const std::string lines = permissionLegend();
@@ -28,7 +28,7 @@ bool TRUSCHK(LoginContext& c, const std::string& digit) {
   return false;
 }
 
-bool TRUSTEE(LoginContext& c) {
+bool TRUSTEE(ui::ScreenContext& c) {
   xbase::CallScope entered(c.rt.calls(), "permission_editor", "TRUSTEE");
   xbase::WorkArea& employee = c.rt.workspace().current();
   std::string levels = editablePermissions(employee.get("TRUSTEE").asText());

@@ -9,9 +9,9 @@
 namespace users::screens {
 
 // True for a level "0".."6"; otherwise shows the legend dialog and returns false.
-bool TRUSCHK(LoginContext& context, const std::string& digit);
+bool TRUSCHK(ui::ScreenContext& context, const std::string& digit);
 
 // Edits the permission string of the current employee record; true when it was stored.
-bool TRUSTEE(LoginContext& context);
+bool TRUSTEE(ui::ScreenContext& context);
 
 }  // namespace users::screens

@@ -72,7 +72,7 @@ ui::Browse::Column column(xbase::Workspace& ws, xbase::WorkArea& w, const Column
 
 }  // namespace
 
-void searchRecords(codes::screens::ScreenContext& screen, int mode) {
+void searchRecords(ui::ScreenContext& screen, int mode) {
   xbase::CallScope entered(screen.rt.calls(), "record_search", "PROCMOVE", {xbase::Value::number(mode)});
   const SearchPlan* p = plan(mode);
   xbase::Workspace& ws = screen.rt.workspace();

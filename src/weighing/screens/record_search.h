@@ -3,12 +3,12 @@
 // a text search; the record selected in it stays the current record however it is closed.
 #pragma once
 
-#include "codes/screens/code_browser.h"
+#include "ui/screen_context.h"
 
 namespace weighing::screens {
 
 // mode 5: weighing tickets; 6: money and stock documents (the merchant's name through the
 // relation to "COMPANY"). Any other mode does nothing.
-void searchRecords(codes::screens::ScreenContext& screen, int mode);
+void searchRecords(ui::ScreenContext& screen, int mode);
 
 }  // namespace weighing::screens

@@ -11,6 +11,7 @@
 #include <map>
 
 #include "accounts/business_day.h"
+#include "codes/screens/code_browser.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "storage/catalogue.h"
@@ -47,6 +48,12 @@ struct Button {
   ui::ButtonRole role;          // navigation, exit and cancel leave an entry unchecked
 };
 using Role = ui::ButtonRole;
+
+// The number the save will take, shown while the step is entered; blank when the counter cannot be
+// read (the operator has been told, and the save takes its number then or refuses).
+Value numberToCome(storage::RunningNumbers& numbers, int counterRecord) {
+  return Value::text(numbers.next('R', counterRecord).value_or(std::string(6, ' ')));
+}
 // The twelve picture buttons, 01 .. 12. Escape runs cancel during an entry, exit otherwise.
 const std::array<Button, 12> kButtons = {
     {{"prev.bmp", "ใบชั่งก่อนหน้า", "prev.bmp", "เอกสารก่อนหน้า", "F6", Role::Abandon},
@@ -139,7 +146,7 @@ bool Screen::validate(const FieldPlace& f) {
   const Value* current = rt_.vars().find(name);
   const std::string typed = current && current->type() == Value::Type::Text ? current->asText() : std::string();
   auto lookup = [&](int table, const char* variable) {
-    codes::screens::ScreenContext inner = c_.screen;
+    ui::ScreenContext inner = c_.screen;
     inner.parent = dialog_->widget();
     return codes::screens::POPCODE(inner, 2, table, typed,
                                    {variable, "WDATA", [this, name] { refresh(name); }});
@@ -294,7 +301,7 @@ void Screen::buildButtons() {
       },
       [this] { PDELETE(c_.booking, kind_), PROCDISP(); },
       [this] {
-        codes::screens::ScreenContext inner = c_.screen;
+        ui::ScreenContext inner = c_.screen;
         inner.parent = dialog_->widget();
         searchRecords(inner, family_.document() ? 6 : 5);
         PROCDISP();
@@ -390,7 +397,7 @@ void Screen::documentEntry(xbase::WorkArea& w, bool append) {
       t.resize(std::max<size_t>(t.size(), 50), ' ');
       return Value::text(t);
     };
-    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", family_.descriptor().counterRecord)));
+    rt_.vars().assign("CTICKET", numberToCome(c_.numbers, family_.descriptor().counterRecord));
     rt_.vars().assign("CDATE", Value::date(accounts::calendarToday(rt_)));
     rt_.vars().assign("CTIME", Value::text(accounts::clockTime(rt_)));
     if (!family_.product()) {
@@ -421,7 +428,7 @@ void Screen::ENEDIT(bool start) {
   int stepNow = 3;
   std::string plate;
   if (start) {
-    codes::screens::ScreenContext inner = c_.screen;
+    ui::ScreenContext inner = c_.screen;
     inner.parent = dialog_->widget();
     WeighingContext ask{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
     const std::optional<std::string> typed = askPlate(ask);
@@ -446,7 +453,7 @@ void Screen::ENEDIT(bool start) {
   const Value today = Value::date(accounts::calendarToday(rt_));
   const Value hhmm = Value::text(accounts::clockTime(rt_));
   if (stepNow == 1) {
-    rt_.vars().assign("CTICKET", Value::text(c_.numbers.CONSEC("R", family_.descriptor().counterRecord)));
+    rt_.vars().assign("CTICKET", numberToCome(c_.numbers, family_.descriptor().counterRecord));
     rt_.vars().assign("CTRUCK", Value::text(plate));
     rt_.vars().assign("CDAYIN", today);
     rt_.vars().assign("CTMIN", hhmm);
@@ -504,7 +511,7 @@ void Screen::PCANCEL() {
 
 void Screen::print() {
   xbase::WorkArea& w = *rt_.workspace().find("WDATA");
-  codes::screens::ScreenContext inner = c_.screen;
+  ui::ScreenContext inner = c_.screen;
   inner.parent = dialog_->widget();
   WeighingContext printing{inner, c_.numbers, c_.booking, c_.reading, c_.configValue};
   PROPRN(printing, ticketForm(kind_, family_.document() || w.eof() ? "1" : w.get("STAT").asText()));

@@ -7,14 +7,14 @@
 #include <string>
 
 #include "accounts/status_booking.h"
-#include "codes/screens/code_browser.h"
+#include "ui/screen_context.h"
 #include "scale/screens/weight_dialog.h"
 #include "storage/running_numbers.h"
 
 namespace weighing::screens {
 
 struct WeighingContext {
-  codes::screens::ScreenContext& screen;
+  ui::ScreenContext& screen;
   storage::RunningNumbers& numbers;
   accounts::BookingContext& booking;
   scale::screens::ReadingContext& reading;

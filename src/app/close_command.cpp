@@ -1,7 +1,5 @@
 #include "app/close_command.h"
 
-#include <unistd.h>
-
 #include <iostream>
 
 #include "accounts/period_closing.h"
@@ -11,6 +9,7 @@
 #include "app/program_routines.h"
 #include "common/globals.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/sound.h"
 #include "shell/config.h"
 #include "storage/table_access.h"
@@ -78,7 +77,7 @@ int closeCommand(const std::vector<std::string>& args) {
     return 2;
   }
 
-  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  const bool terminal = platform::errorIsTerminal();
   const std::string user = common::globalText(rt, "CUSER");
   bool toldWaiting = false;
   accounts::ClosingContext c{

@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_port.h"
+#include "platform/terminal.h"
 #include "scale/indicator_simulator.h"
 #include "scale/polling_tick.h"
 #include "scale/scale_config.h"
@@ -89,7 +90,7 @@ bool letGoBefore(int master, std::chrono::steady_clock::time_point until) {
 class TypedWeights {
  public:
   TypedWeights() : open_(true) {
-    if (::isatty(STDIN_FILENO))
+    if (platform::inputIsTerminal())
       std::cerr << "type a weight in kg and Enter to put it on the platform, auto and Enter for the trucks\n";
   }
   void apply(scale::WeighbridgePlayer& player) {

@@ -3,10 +3,8 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <optional>
 #include <vector>
-
-#include <termios.h>
-#include <unistd.h>
 
 #include "accounts/day_record_duplicates.h"
 #include "accounts/recalculation_start.h"
@@ -20,6 +18,7 @@
 #include "app/ticket_command.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/terminal.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "storage/field_widening.h"
@@ -35,17 +34,12 @@ namespace {
 // Reads a line from the terminal, without echo when asked (passwords).
 std::string promptLine(const char* prompt, bool hidden) {
   std::cerr << prompt << std::flush;
-  termios old {};
-  const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
-  if (tty && hidden) {
-    termios quiet = old;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
+  std::optional<platform::EchoOff> quiet;
+  if (hidden) quiet.emplace();
   std::string line;
   std::getline(std::cin, line);
-  if (tty && hidden) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+  if (quiet && quiet->active()) {
+    quiet.reset();
     std::cerr << "\n";
   }
   return line;

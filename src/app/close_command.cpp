@@ -6,7 +6,6 @@
 #include "accounts/recalculation_start.h"
 #include "app/console_operator.h"
 #include "app/headless_program.h"
-#include "app/program_routines.h"
 #include "common/globals.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -41,10 +40,10 @@ int closeCommand(const std::vector<std::string>& args) {
   }
   HeadlessProgram program;
   if (!program.load(configPath, "close")) return 1;
-  xbase::Runtime& rt = program.rt;
+  xbase::Runtime& rt = program.station.rt;
   ConsoleOperator& ui = program.ui;
-  shell::Configuration& config = program.config;
-  storage::TableAccess& access = *program.access;
+  shell::Configuration& config = program.station.config;
+  storage::TableAccess& access = program.station.access();
 
   accounts::ClosingLock lock(config.hostFolder("CDRV2"));
   const accounts::ClosingStart start = accounts::closingStart(rt, lock);

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/headless_program.h"
 #include "platform/clock.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_port.h"
@@ -56,13 +57,6 @@ const char* kUsage =
     "         (a weight typed on standard input and Enter puts it on the platform; auto and Enter\n"
     "         goes back to the trucks or the script)\n"
     "       yardscale-tool scale read --config INI [--scale N] [--seconds S]\n";
-
-// Loads an installation's configuration; throws with the reason when it cannot.
-void loadConfig(const std::string& path, shell::Configuration& config) {
-  if (!platform::isFile(path)) throw std::runtime_error("no configuration file " + path);
-  std::string why;
-  if (!config.load(path, why)) throw std::runtime_error(why);
-}
 
 // The scale to use: the one given, else the installation's default.
 int scaleOf(xbase::Runtime& rt, int given) {
@@ -167,11 +161,9 @@ int simulate(const std::vector<std::string>& args) {
   // those of an installation's defaults; the options given change them.
   scale::ReaderSettings settings;
   if (!configPath.empty()) {
-    platform::SystemClock clock;
-    xbase::Workspace ws;
-    xbase::Runtime rt(ws, clock);
-    shell::Configuration config(rt, clock);
-    loadConfig(configPath, config);
+    HeadlessProgram program;
+    if (!program.load(configPath, "scale")) return 1;
+    xbase::Runtime& rt = program.station.rt;
     if (!scale::readerSettings(rt, scaleOf(rt, scaleNumber), settings, why)) throw std::runtime_error(why);
   }
   if (!lineText.empty() && !scale::parseScaleLine(lineText, settings.line, why)) throw std::runtime_error(why);
@@ -259,11 +251,11 @@ int readScale(const std::vector<std::string>& args) {
     else throw std::runtime_error("unexpected argument " + a + "\n" + kUsage);
   }
   if (configPath.empty()) throw std::runtime_error(std::string("name the configuration with --config\n") + kUsage);
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  shell::Configuration config(rt, clock);
-  loadConfig(configPath, config);
+  HeadlessProgram program;
+  if (!program.load(configPath, "scale")) return 1;
+  const platform::Clock& clock = program.clock;
+  xbase::Runtime& rt = program.station.rt;
+  const shell::Configuration& config = program.station.config;
   scaleNumber = scaleOf(rt, scaleNumber);
   std::string why;
   scale::ReaderSettings settings;

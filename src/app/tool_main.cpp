@@ -10,6 +10,7 @@
 #include "accounts/recalculation_start.h"
 #include "app/demo_yard.h"
 #include "app/eval_command.h"
+#include "app/headless_program.h"
 #include "app/installation.h"
 #include "app/password_command.h"
 #include "app/scale_commands.h"
@@ -117,19 +118,10 @@ void listDuplicateDays(const std::string& path) {
 // Verifies every table of an installation and each of its indexes, and lists day records that
 // share a key.
 int checkCommand(const std::string& configPath) {
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  shell::Configuration cfg(rt, clock);
-  std::string problem;
-  if (!platform::isFile(configPath)) {
-    std::cerr << "check: no configuration file " << configPath << "\n";
-    return 1;
-  }
-  if (!cfg.load(configPath, problem)) {
-    std::cerr << "check: " << problem << "\n";
-    return 1;
-  }
+  app::HeadlessProgram program;
+  if (!program.load(configPath, "check")) return 1;
+  xbase::Runtime& rt = program.station.rt;
+  const shell::Configuration& cfg = program.station.config;
   int failures = 0;
   for (const storage::TableDef& t : storage::catalogue()) {
     const std::string dir = cfg.hostFolder(t.folderGlobal);

@@ -1,5 +1,7 @@
 #include "shell/config.h"
 
+#include <algorithm>
+#include <stdexcept>
 #include <string_view>
 #include <cmath>
 #include <map>
@@ -192,6 +194,21 @@ bool Configuration::load(const std::string& path, std::string& problem) {
     if (letter.size() == 1 && std::isalpha(static_cast<unsigned char>(letter[0])))
       paths_.drives[static_cast<char>(std::toupper(static_cast<unsigned char>(letter[0])))] = folder;
   return true;
+}
+
+void Configuration::declareDefaults(const std::vector<std::string>& globals) {
+  for (const std::string& name : globals) {
+    if (name == "CUSER" || name == "CTRUSTEE") {
+      rt_.vars().declarePublic(name) = Value::text("");
+    } else if (name == "CNEEDCALC") {
+      rt_.vars().declarePublic(name) = Value::logical(false);
+    } else {
+      const auto& keys = configKeys();
+      const auto key = std::find_if(keys.begin(), keys.end(), [&](const ConfigKey& k) { return name == k.global; });
+      if (key == keys.end()) throw std::invalid_argument("no configuration global " + name);
+      setGlobal(*key, defaultOf(*key));
+    }
+  }
 }
 
 bool Configuration::saveIni() {

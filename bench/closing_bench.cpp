@@ -9,6 +9,7 @@
 #include <random>
 
 #include "accounts/period_closing.h"
+#include "app/workstation.h"
 #include "common/program_functions.h"
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
@@ -25,12 +26,11 @@ struct Yard {
   std::string dir;
   platform::SystemClock clock;
   platform::PathMap paths;
-  xbase::Workspace ws;
-  xbase::Runtime rt{ws, clock};
   common::SilentOperator ui;
   platform::SilentSound sound;
-  common::ProgramServices services{ui, sound, paths};
-  std::unique_ptr<storage::TableAccess> access;
+  app::Workstation station{clock, ui, sound};
+  xbase::Workspace& ws = station.ws;
+  xbase::Runtime& rt = station.rt;
   const JulianDay first = xbase::julianFromYmd(2025, 1, 1), last = xbase::julianFromYmd(2025, 12, 31);
 
   Yard() {
@@ -41,12 +41,12 @@ struct Yard {
                           "MONEY2", "STOCK"})
       xbase::DbfTable::create(dir + "/" + platform::asciiLower(t) + ".dbf", storage::findTable(t)->fields);
     generate();
-    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CDRV1", Value::text(".\\")}, {"CDRV2", Value::text(".\\")}, {"CCUTTM", Value::text("24:00")},
-             {"CAMTFIX", Value::number(2)}, {"CDECCOR", Value::text("N")}, {"CUSER", Value::text("ADMIN")}})
-      rt.vars().declarePublic(name) = value;
-    common::registerProgramFunctions(rt, services);
-    access = std::make_unique<storage::TableAccess>(rt, ui, clock, paths);
+    station.open(paths);
+    station.declareDefaults({"CDRV1", "CDRV2", "CCUTTM", "CAMTFIX", "CDECCOR", "CUSER"});
+    // Amounts rounded strictly.
+    rt.vars().assign("CDECCOR", Value::text("N"));
+    rt.vars().assign("CUSER", Value::text("ADMIN"));
+    common::registerProgramFunctions(rt, station.services());
     // A year of closings, 60 days at a time.
     for (JulianDay from = first; from < last; from += 59)
       if (const accounts::ClosingResult r = close(from, std::min(last, from + 59)); !r.done)
@@ -111,7 +111,7 @@ struct Yard {
   }
   accounts::ClosingResult close(JulianDay from, JulianDay to) {
     accounts::ClosingLock lock(dir);
-    accounts::ClosingContext c{rt, *access, ui, lock, [](JulianDay) { return true; }, {}, {}, "ADMIN", "bench"};
+    accounts::ClosingContext c{rt, station.access(), ui, lock, [](JulianDay) { return true; }, {}, {}, "ADMIN", "bench"};
     return accounts::CALCLOOP(c, from, to);
   }
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "app/workstation.h"
 #include "common/program_functions.h"
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
@@ -25,14 +26,11 @@ struct Installation {
   std::string dir;
   platform::SystemClock clock;
   platform::PathMap paths;
-  xbase::Workspace ws;
-  xbase::Runtime rt{ws, clock};
   common::SilentOperator ui;
   platform::SilentSound sound;
-  common::ProgramServices services{ui, sound, paths};
-  std::unique_ptr<storage::TableAccess> access;
-  std::unique_ptr<storage::RunningNumbers> numbers;
-  std::unique_ptr<accounts::BookingContext> booking;
+  app::Workstation station{clock, ui, sound};
+  xbase::Workspace& ws = station.ws;
+  xbase::Runtime& rt = station.rt;
   std::vector<std::string> waitingPlates;
   int nextTruck = 0;
 
@@ -64,17 +62,15 @@ struct Installation {
       }
       a.close();
     }
+    station.open(paths);
+    station.declareDefaults(app::kBookingGlobals);
+    // Amounts rounded strictly, the audit trail kept, a clerk with every right.
     for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CDRV1", Value::text(".\\")},    {"CDRV2", Value::text(".\\")},   {"CCUTTM", Value::text("24:00")},
-             {"CAMTFIX", Value::number(2)},    {"CDECCOR", Value::text("N")},   {"CAUDITR", Value::text("Y")},
-             {"CUSER", Value::text("CLERK")},  {"CTRUSTEE", Value::text(std::string(30, '6'))},
-             {"CLASTAC", Value::date(xbase::julianFromYmd(2018, 1, 1))}})
-      rt.vars().declarePublic(name) = value;
-    common::registerProgramFunctions(rt, services);
-    access = std::make_unique<storage::TableAccess>(rt, ui, clock, paths);
-    numbers = std::make_unique<storage::RunningNumbers>(rt, *access, ui);
-    booking = std::make_unique<accounts::BookingContext>(accounts::BookingContext{rt, *access, ui, {}});
-    weighing::openTransactionTables(rt, *access, 1);
+             {"CDECCOR", Value::text("N")}, {"CAUDITR", Value::text("Y")}, {"CUSER", Value::text("CLERK")},
+             {"CTRUSTEE", Value::text(std::string(30, '6'))}, {"CLASTAC", Value::date(xbase::julianFromYmd(2018, 1, 1))}})
+      rt.vars().assign(name, value);
+    common::registerProgramFunctions(rt, station.services());
+    weighing::openTransactionTables(rt, station.access(), 1);
   }
   ~Installation() {
     ws.closeAll();
@@ -84,7 +80,7 @@ struct Installation {
   std::string newWaitingTruck() {
     const std::string plate = "BENCH " + std::to_string(nextTruck++);
     screen(plate, 1);
-    weighing::SaveContext c{rt, *access, ui, *numbers, *booking};
+    weighing::SaveContext c{rt, station.access(), ui, station.numbers(), station.booking()};
     weighing::saveTicket(c, 1, 1);
     return plate;
   }
@@ -110,7 +106,7 @@ Installation& installation() {
 
 void BM_SaveSecondWeighing(benchmark::State& state) {
   Installation& y = installation();
-  weighing::SaveContext c{y.rt, *y.access, y.ui, *y.numbers, *y.booking};
+  weighing::SaveContext c{y.rt, y.station.access(), y.ui, y.station.numbers(), y.station.booking()};
   for (auto _ : state) {
     state.PauseTiming();
     const std::string plate = y.newWaitingTruck();
@@ -127,7 +123,7 @@ BENCHMARK(BM_SaveSecondWeighing)->Unit(benchmark::kMillisecond)->Iterations(50);
 void BM_OpenWeighingScreenTables(benchmark::State& state) {
   Installation& y = installation();
   for (auto _ : state)
-    if (!weighing::openTransactionTables(y.rt, *y.access, 1)) state.SkipWithError("the tables did not open");
+    if (!weighing::openTransactionTables(y.rt, y.station.access(), 1)) state.SkipWithError("the tables did not open");
 }
 BENCHMARK(BM_OpenWeighingScreenTables)->Unit(benchmark::kMillisecond)->Iterations(20);
 

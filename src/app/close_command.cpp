@@ -1,16 +1,14 @@
 #include "app/close_command.h"
 
-#include <unistd.h>
-
 #include <iostream>
 
 #include "accounts/period_closing.h"
 #include "accounts/recalculation_start.h"
 #include "app/console_operator.h"
 #include "app/headless_program.h"
-#include "app/program_routines.h"
 #include "common/globals.h"
 #include "platform/process.h"
+#include "platform/terminal.h"
 #include "platform/sound.h"
 #include "shell/config.h"
 #include "storage/table_access.h"
@@ -42,10 +40,10 @@ int closeCommand(const std::vector<std::string>& args) {
   }
   HeadlessProgram program;
   if (!program.load(configPath, "close")) return 1;
-  xbase::Runtime& rt = program.rt;
+  xbase::Runtime& rt = program.station.rt;
   ConsoleOperator& ui = program.ui;
-  shell::Configuration& config = program.config;
-  storage::TableAccess& access = *program.access;
+  shell::Configuration& config = program.station.config;
+  storage::TableAccess& access = program.station.access();
 
   accounts::ClosingLock lock(config.hostFolder("CDRV2"));
   const accounts::ClosingStart start = accounts::closingStart(rt, lock);
@@ -78,7 +76,7 @@ int closeCommand(const std::vector<std::string>& args) {
     return 2;
   }
 
-  const bool terminal = ::isatty(STDERR_FILENO) != 0;
+  const bool terminal = platform::errorIsTerminal();
   const std::string user = common::globalText(rt, "CUSER");
   bool toldWaiting = false;
   accounts::ClosingContext c{

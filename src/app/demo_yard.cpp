@@ -11,8 +11,10 @@
 
 #include "accounts/status_posting.h"
 #include "app/installation.h"
+#include "app/workstation.h"
 #include "common/number_helpers.h"
 #include "common/thai_text.h"
+#include "platform/sound.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "storage/transaction_kind.h"
@@ -78,8 +80,10 @@ std::string hhmm(int minutes) {
 
 void addDemoData(const std::string& folder, const platform::Clock& clock, std::ostream& log) {
   const InstallationFolders dirs = foldersOf(folder);
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
+  common::SilentOperator quiet;
+  platform::SilentSound silent;
+  Workstation station(clock, quiet, silent);
+  xbase::Workspace& ws = station.ws;
   Tables tables(ws, dirs);
   std::mt19937 rng(20240301);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
@@ -292,9 +296,9 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
   tables.finish();
 
   // The period closing has not run over these days yet.
-  shell::Configuration cfg(rt, clock);
+  shell::Configuration& cfg = station.config;
   std::string problem;
-  if (!cfg.load((std::filesystem::absolute(folder) / "kesto.ini").string(), problem)) throw std::runtime_error(problem);
+  if (!station.load((std::filesystem::absolute(folder) / "kesto.ini").string(), problem)) throw std::runtime_error(problem);
   cfg.writeKey("Data", "Name", thai("บริษัท ท่าข้าวรุ่งเรืองพืชผล จำกัด"));
   cfg.writeKey("Data", "Address1", thai("99 หมู่ 4 ถนนพหลโยธิน"));
   cfg.writeKey("Data", "Address2", thai("ตำบลบ้านหมี่ อำเภอบ้านหมี่"));

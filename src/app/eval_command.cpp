@@ -1,11 +1,6 @@
 #include "app/eval_command.h"
 
-#include "app/console_operator.h"
-#include "app/program_routines.h"
 #include "app/headless_program.h"
-#include "platform/file.h"
-#include "shell/config.h"
-#include "platform/clock.h"
 #include "xbase/codepage.h"
 #include "xbase/runtime.h"
 
@@ -54,23 +49,14 @@ bool parseEvalArguments(const std::vector<std::string>& args, EvalRequest& reque
 }
 
 int evalExpressions(const EvalRequest& request, std::ostream& out, std::ostream& err) {
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  ConsoleOperator ui(err);
-  platform::SilentSound sound;
-  shell::Configuration config(rt, clock);
+  HeadlessProgram program(err);
   if (!request.config.empty()) {
-    std::string problem;
-    if (!configFileThere(request.config, "eval", err)) return 1;
-    if (!config.load(request.config, problem)) {
-      err << "eval: " << problem << '\n';
-      return 1;
-    }
+    if (!program.load(request.config, "eval")) return 1;
+  } else {
+    program.openWithoutConfiguration();
   }
-  common::ProgramServices services{ui, sound, config.pathMap()};
-  storage::TableAccess access(rt, ui, clock, config.pathMap());
-  registerProgramRoutines(rt, services, access);
+  xbase::Workspace& ws = program.station.ws;
+  xbase::Runtime& rt = program.station.rt;
   try {
     if (!request.table.empty()) {
       xbase::WorkArea& area = ws.area(1);

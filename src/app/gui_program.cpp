@@ -9,10 +9,10 @@
 #include "accounts/screens/account_status.h"
 #include "accounts/recalculation_start.h"
 #include "accounts/screens/period_closing_dialog.h"
-#include "app/active_writer.h"
-#include "app/program_routines.h"
+#include "app/workstation.h"
 #include "codes/screens/code_browser.h"
 #include "codes/screens/image_viewer.h"
+#include "common/config_number.h"
 #include "common/thai_text.h"
 #include "platform/alsa_sound.h"
 #include "platform/process.h"
@@ -67,31 +67,28 @@ std::string desktopTool(const std::string& configured, bool editor) {
 
 int runProgram(const std::vector<std::string>& args) {
   platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
   ui::QtOperator ui;
   platform::AlsaSound sound;
   ui.setSound(&sound);
+  Workstation station(clock, ui, sound);
+  xbase::Runtime& rt = station.rt;
+  shell::Configuration& config = station.config;
   ui::QtErrorDialog errorDialog(kErrorLog);
   shell::ErrorHandler handler(rt, errorDialog, clock, kErrorLog, [](int code) {
     QApplication::closeAllWindows();
     std::exit(code);
   });
-  shell::Configuration config(rt, clock);
-  std::optional<common::ProgramServices> services;
-  std::optional<storage::TableAccess> access;
   std::optional<ui::ScreenContext> screen;
   std::optional<accounts::ClosingLock> closingLock;
   std::optional<accounts::screens::ClosingScreenContext> closing;
 
   shell::StartupSteps steps;
   steps.routines = [&] {
-    services.emplace(common::ProgramServices{ui, sound, config.pathMap()});
-    access.emplace(rt, ui, clock, config.pathMap());
-    registerProgramRoutines(rt, *services, *access);
-    const QFont font = ui::screenFont(common::globalText(rt, "CFONT0"), shell::configNumber(common::globalText(rt, "CHEIGHT0")));
+    station.open();
+    station.registerRoutines();
+    const QFont font = ui::screenFont(common::globalText(rt, "CFONT0"), common::configNumber(common::globalText(rt, "CHEIGHT0")));
     QApplication::setFont(font);
-    screen.emplace(ui::ScreenContext{rt, *access, ui, sound, config.pathMap(), font, nullptr});
+    screen.emplace(ui::ScreenContext{rt, station.access(), ui, sound, config.pathMap(), font, nullptr});
     rt.registerFunction("SHOWIMAGE", [&screen](xbase::Runtime& r, std::span<const Value> a) {
       xbase::FunctionArgs args(r, "SHOWIMAGE", a);
       codes::screens::SHOWIMAGE(*screen, args.text(0), args.given(1) ? args.text(1) : std::string());
@@ -115,7 +112,7 @@ int runProgram(const std::vector<std::string>& args) {
   steps.mainWindow = [&] {
     shell::screens::MainWindowContext context{rt, ui, config.pathMap(), screen->screenFont, {}, {}};
     context.missingPicture = [&clock](const std::string& file) { logMissingPicture(clock, file); };
-    shell::screens::SettingsContext settings{rt, *access, ui, config, screen->screenFont, nullptr};
+    shell::screens::SettingsContext settings{rt, station.access(), ui, config, screen->screenFont, nullptr};
     shell::IniFile ini;
     ini.load(config.hostPath());
     auto& actions = context.actions;
@@ -123,9 +120,10 @@ int runProgram(const std::vector<std::string>& args) {
       actions["POPCODE(" + std::to_string(table) + ")"] = [&screen, table] { codes::screens::POPCODE(*screen, 1, table); };
     actions["VARSET"] = [&settings] { shell::screens::VARSET(settings); };
     // The weighing screens.
-    storage::RunningNumbers numbers(rt, *access, ui);
-    accounts::BookingContext booking{rt, *access, ui, bookingActiveWriter(config), &closingContext().lock,
-                                     accounts::screens::bookingWait(nullptr)};
+    storage::RunningNumbers& numbers = station.numbers();
+    accounts::BookingContext& booking = station.booking();
+    booking.closing = &closingContext().lock;
+    booking.closingWait = accounts::screens::bookingWait(nullptr);
     scale::screens::ReadingContext reading{rt, ui, clock,
                                            [&config](int scale) { return config.portDevice("COM" + std::to_string(scale)); },
                                            screen->screenFont, nullptr, {}};

@@ -1,13 +1,10 @@
 #include "app/headless_program.h"
 
-#include <iostream>
-
-#include "app/program_routines.h"
 #include "platform/file.h"
 
 namespace app {
 
-HeadlessProgram::HeadlessProgram() : ui(std::cerr) {}
+HeadlessProgram::HeadlessProgram(std::ostream& err) : err(err), ui(err) {}
 
 bool configFileThere(const std::string& path, const char* command, std::ostream& err) {
   if (platform::isFile(path)) return true;
@@ -16,16 +13,19 @@ bool configFileThere(const std::string& path, const char* command, std::ostream&
 }
 
 bool HeadlessProgram::load(const std::string& configPath, const char* command) {
-  if (!configFileThere(configPath, command, std::cerr)) return false;
+  if (!configFileThere(configPath, command, err)) return false;
   std::string problem;
-  if (!config.load(configPath, problem)) {
-    std::cerr << command << ": " << problem << "\n";
+  if (!station.load(configPath, problem)) {
+    err << command << ": " << problem << "\n";
     return false;
   }
-  services.emplace(common::ProgramServices{ui, sound, config.pathMap()});
-  access.emplace(rt, ui, clock, config.pathMap());
-  registerProgramRoutines(rt, *services, *access);
+  station.registerRoutines();
   return true;
+}
+
+void HeadlessProgram::openWithoutConfiguration() {
+  station.open(station.config.pathMap());
+  station.registerRoutines();
 }
 
 }  // namespace app

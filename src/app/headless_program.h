@@ -1,19 +1,16 @@
 // The program without a window, for the commands of yardscale-tool that work on an installation:
-// its configuration loaded into the globals, the program's routines registered, messages to
-// standard error.
+// a workstation on the system's clock with messages to a stream (standard error unless told),
+// silent, its configuration loaded into the globals and the program's routines registered.
 #pragma once
 
-#include <optional>
+#include <iostream>
 #include <ostream>
 #include <string>
 
 #include "app/console_operator.h"
-#include "common/program_functions.h"
+#include "app/workstation.h"
 #include "platform/clock.h"
 #include "platform/sound.h"
-#include "shell/config.h"
-#include "storage/table_access.h"
-#include "xbase/runtime.h"
 
 namespace app {
 
@@ -23,18 +20,18 @@ namespace app {
 bool configFileThere(const std::string& path, const char* command, std::ostream& err);
 
 struct HeadlessProgram {
-  HeadlessProgram();
-  // Loads the configuration; tells why not (as "command: problem") and returns false.
+  explicit HeadlessProgram(std::ostream& err = std::cerr);
+  // Loads the configuration, opens the workstation's services over its folders and registers
+  // the program's routines; tells why not (as "command: problem" on err) and returns false.
   bool load(const std::string& configPath, const char* command);
+  // Without a configuration file: the services over the working folder, the routines registered.
+  void openWithoutConfiguration();
 
+  std::ostream& err;
   platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt{ws, clock};
   ConsoleOperator ui;
   platform::SilentSound sound;
-  shell::Configuration config{rt, clock};
-  std::optional<common::ProgramServices> services;
-  std::optional<storage::TableAccess> access;
+  Workstation station{clock, ui, sound};
 };
 
 }  // namespace app

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "app/workstation.h"
+#include "platform/sound.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "users/login.h"
@@ -87,11 +89,14 @@ std::string prepareInstallation(const std::string& folder, const Account& admin,
 
   copyInstallationFiles(dirs.tables, log);
 
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  shell::Configuration cfg(rt, clock);
+  common::SilentOperator quiet;
+  platform::SilentSound silent;
+  Workstation station(clock, quiet, silent);
+  xbase::Workspace& ws = station.ws;
+  xbase::Runtime& rt = station.rt;
+  shell::Configuration& cfg = station.config;
   std::string problem;
-  if (!cfg.load(config.string(), problem)) throw std::runtime_error(problem);
+  if (!station.load(config.string(), problem)) throw std::runtime_error(problem);
   rt.vars().declarePublic("CDRV1") = Value::text(dirs.tables);
   rt.vars().declarePublic("CDRV2") = Value::text(dirs.data);
   rt.vars().declarePublic("CDRV3") = Value::text(dirs.backup);

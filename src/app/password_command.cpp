@@ -3,15 +3,12 @@
 #include <functional>
 
 #include "app/installation.h"
-#include "platform/clock.h"
 #include "app/headless_program.h"
 #include "platform/file.h"
-#include "shell/config.h"
 #include "storage/catalogue.h"
 #include "storage/field_widening.h"
 #include "users/passwords.h"
 #include "xbase/codepage.h"
-#include "xbase/runtime.h"
 
 namespace app {
 
@@ -27,17 +24,10 @@ struct PasswordPlace {
 // Stores hash in place's field of the record of code (upper case), widening the field first.
 int storePasswordHash(const std::string& configPath, const PasswordPlace& place, const std::string& code,
                       const std::function<std::string()>& hash, std::ostream& out, std::ostream& err) {
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  shell::Configuration cfg(rt, clock);
-  std::string problem;
-  if (!configFileThere(configPath, "password", err)) return 1;
-  if (!cfg.load(configPath, problem)) {
-    err << "password: " << problem << "\n";
-    return 1;
-  }
-  const std::string table = platform::resolveNoCase(cfg.hostFolder("CDRV1") + place.table);
+  HeadlessProgram program(err);
+  if (!program.load(configPath, "password")) return 1;
+  xbase::Workspace& ws = program.station.ws;
+  const std::string table = platform::resolveNoCase(program.station.config.hostFolder("CDRV1") + place.table);
   if (!platform::isFile(table)) {
     err << "password: no " << place.holder << " table " << table << "\n";
     return 1;
@@ -78,7 +68,7 @@ int storePasswordHash(const std::string& configPath, const PasswordPlace& place,
     }
     area.goTo(found);
     // Waits for a station that is changing the same record.
-    while (!area.lockRecord()) clock.sleepMs(20);
+    while (!area.lockRecord()) program.clock.sleepMs(20);
     area.putWhole(place.field, xbase::Value::text(hash()));
     area.commit(xbase::Durability::Durable);
     area.unlock();

@@ -13,9 +13,11 @@
 #include <optional>
 #include <thread>
 
+#include "app/headless_program.h"
 #include "platform/clock.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_port.h"
+#include "platform/terminal.h"
 #include "scale/indicator_simulator.h"
 #include "scale/polling_tick.h"
 #include "scale/scale_config.h"
@@ -69,13 +71,6 @@ const char* kUsage =
     "         goes back to the trucks or the script)\n"
     "       yardscale-tool scale read --config INI [--scale N] [--seconds S]\n";
 
-// Loads an installation's configuration; throws with the reason when it cannot.
-void loadConfig(const std::string& path, shell::Configuration& config) {
-  if (!platform::isFile(path)) throw std::runtime_error("no configuration file " + path);
-  std::string why;
-  if (!config.load(path, why)) throw std::runtime_error(why);
-}
-
 // The scale to use: the one given, else the installation's default.
 int scaleOf(xbase::Runtime& rt, int given) {
   const int n = given ? given : scale::defaultScale(rt);
@@ -102,7 +97,7 @@ bool letGoBefore(int master, std::chrono::steady_clock::time_point until) {
 class TypedWeights {
  public:
   TypedWeights() : open_(true) {
-    if (::isatty(STDIN_FILENO))
+    if (platform::inputIsTerminal())
       std::cerr << "type a weight in kg and Enter to put it on the platform, auto and Enter for the trucks\n";
   }
   void apply(scale::WeighbridgePlayer& player) {
@@ -179,11 +174,9 @@ int simulate(const std::vector<std::string>& args) {
   // those of an installation's defaults; the options given change them.
   scale::ReaderSettings settings;
   if (!configPath.empty()) {
-    platform::SystemClock clock;
-    xbase::Workspace ws;
-    xbase::Runtime rt(ws, clock);
-    shell::Configuration config(rt, clock);
-    loadConfig(configPath, config);
+    HeadlessProgram program;
+    if (!program.load(configPath, "scale")) return 1;
+    xbase::Runtime& rt = program.station.rt;
     if (!scale::readerSettings(rt, scaleOf(rt, scaleNumber), settings, why)) throw std::runtime_error(why);
   }
   if (!lineText.empty() && !scale::parseScaleLine(lineText, settings.line, why)) throw std::runtime_error(why);
@@ -275,11 +268,11 @@ int readScale(const std::vector<std::string>& args) {
     else throw std::runtime_error("unexpected argument " + a + "\n" + kUsage);
   }
   if (configPath.empty()) throw std::runtime_error(std::string("name the configuration with --config\n") + kUsage);
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  shell::Configuration config(rt, clock);
-  loadConfig(configPath, config);
+  HeadlessProgram program;
+  if (!program.load(configPath, "scale")) return 1;
+  const platform::Clock& clock = program.clock;
+  xbase::Runtime& rt = program.station.rt;
+  const shell::Configuration& config = program.station.config;
   scaleNumber = scaleOf(rt, scaleNumber);
   std::string why;
   scale::ReaderSettings settings;

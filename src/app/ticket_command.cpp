@@ -7,7 +7,6 @@
 
 #include "app/console_operator.h"
 #include "app/headless_program.h"
-#include "app/program_routines.h"
 #include "common/globals.h"
 #include "platform/file.h"
 #include "platform/sound.h"
@@ -60,11 +59,11 @@ int ticketCommand(const std::vector<std::string>& args) {
   auto application = guiApplication();
   HeadlessProgram program;
   if (!program.load(configPath, "ticket")) return 1;
-  xbase::Workspace& ws = program.ws;
-  xbase::Runtime& rt = program.rt;
+  xbase::Workspace& ws = program.station.ws;
+  xbase::Runtime& rt = program.station.rt;
   ConsoleOperator& ui = program.ui;
-  shell::Configuration& config = program.config;
-  storage::TableAccess& access = *program.access;
+  shell::Configuration& config = program.station.config;
+  storage::TableAccess& access = program.station.access();
   const std::string cdrv1 = common::globalText(rt, "CDRV1", ".\\"), cdrv2 = common::globalText(rt, "CDRV2", ".\\");
   // The names on the ticket come from the code tables and the balance from the day records; a
   // table that is missing leaves its names empty.

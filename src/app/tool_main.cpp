@@ -3,15 +3,14 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <optional>
 #include <vector>
-
-#include <termios.h>
-#include <unistd.h>
 
 #include "accounts/day_record_duplicates.h"
 #include "accounts/recalculation_start.h"
 #include "app/demo_yard.h"
 #include "app/eval_command.h"
+#include "app/headless_program.h"
 #include "app/installation.h"
 #include "app/password_command.h"
 #include "app/scale_commands.h"
@@ -20,6 +19,7 @@
 #include "app/ticket_command.h"
 #include "platform/clock.h"
 #include "platform/file.h"
+#include "platform/terminal.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "storage/field_widening.h"
@@ -35,17 +35,12 @@ namespace {
 // Reads a line from the terminal, without echo when asked (passwords).
 std::string promptLine(const char* prompt, bool hidden) {
   std::cerr << prompt << std::flush;
-  termios old {};
-  const bool tty = ::isatty(STDIN_FILENO) && ::tcgetattr(STDIN_FILENO, &old) == 0;
-  if (tty && hidden) {
-    termios quiet = old;
-    quiet.c_lflag &= static_cast<tcflag_t>(~ECHO);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-  }
+  std::optional<platform::EchoOff> quiet;
+  if (hidden) quiet.emplace();
   std::string line;
   std::getline(std::cin, line);
-  if (tty && hidden) {
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &old);
+  if (quiet && quiet->active()) {
+    quiet.reset();
     std::cerr << "\n";
   }
   return line;
@@ -123,19 +118,10 @@ void listDuplicateDays(const std::string& path) {
 // Verifies every table of an installation and each of its indexes, and lists day records that
 // share a key.
 int checkCommand(const std::string& configPath) {
-  platform::SystemClock clock;
-  xbase::Workspace ws;
-  xbase::Runtime rt(ws, clock);
-  shell::Configuration cfg(rt, clock);
-  std::string problem;
-  if (!platform::isFile(configPath)) {
-    std::cerr << "check: no configuration file " << configPath << "\n";
-    return 1;
-  }
-  if (!cfg.load(configPath, problem)) {
-    std::cerr << "check: " << problem << "\n";
-    return 1;
-  }
+  app::HeadlessProgram program;
+  if (!program.load(configPath, "check")) return 1;
+  xbase::Runtime& rt = program.station.rt;
+  const shell::Configuration& cfg = program.station.config;
   int failures = 0;
   for (const storage::TableDef& t : storage::catalogue()) {
     const std::string dir = cfg.hostFolder(t.folderGlobal);

@@ -1,10 +1,12 @@
 #include "platform/process.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,5 +103,17 @@ std::string hostName() {
 }
 
 int processId() { return static_cast<int>(::getpid()); }
+
+std::string executablePath() {
+  char exe[PATH_MAX] = {0};
+  const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+  return n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+}
+
+SystemVersion systemVersion() {
+  struct utsname u {};
+  ::uname(&u);
+  return {u.sysname, u.release, u.version};
+}
 
 }  // namespace platform

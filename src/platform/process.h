@@ -24,5 +24,15 @@ std::string findProgram(const std::vector<std::string>& candidates);
 std::string hostName();
 // This process's id.
 int processId();
+// The path of this program's executable file; empty when it cannot be had.
+std::string executablePath();
+
+// The operating system this process runs on, as uname tells it.
+struct SystemVersion {
+  std::string name;     // "Linux"
+  std::string release;  // the kernel's release
+  std::string build;    // the kernel's build text
+};
+SystemVersion systemVersion();
 
 }  // namespace platform

@@ -43,6 +43,10 @@ class Configuration {
   // written.
   bool load(const std::string& path, std::string& problem);
   bool existedBefore() const { return existedBefore_; }
+  // Declares the named globals as load() sets them from a file that lacks their keys (CUSER
+  // and CTRUSTEE empty, CNEEDCALC false), without a file: a workstation of the tests and
+  // benchmarks. A name that is none of these is a fault of the caller (std::invalid_argument).
+  void declareDefaults(const std::vector<std::string>& globals);
 
   // SAVEINI: writes the keys it owns whose globals changed since they were read (or last saved)
   // into the file as it is now, under the file's lock; every other line stays as it is, also
@@ -75,9 +79,6 @@ class Configuration {
   platform::PathMap paths_;
 };
 
-// Reads a configuration number as the start-up does: leading blanks skipped, digits up to the
-// first character that cannot belong to a number, 0 without digits.
-double configNumber(const std::string& text, int* decimals = nullptr);
 // Decimal text of a number as SAVEINI writes it.
 std::string configNumberText(const xbase::Value& number);
 

@@ -1,14 +1,11 @@
 #include "shell/error_handler.h"
 
-#include <sys/utsname.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include "platform/process.h"
 #include "xbase/codepage.h"
 #include "xbase/value_text.h"
 
@@ -173,9 +170,7 @@ std::string ErrorHandler::valueText(const xbase::Value& v) {
 std::string ErrorHandler::report(const ErrorInfo& e) const {
   std::ostringstream o;
   const char* nl = "\r\n";
-  char exe[PATH_MAX] = {0};
-  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string exePath = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+  const std::string exePath = platform::executablePath();
   long long exeSize = 0;
   if (!exePath.empty()) {
     std::ifstream f(exePath, std::ios::binary | std::ios::ate);
@@ -223,9 +218,8 @@ std::string ErrorHandler::report(const ErrorInfo& e) const {
       ""
 #endif
     << nl;
-  struct utsname u {};
-  ::uname(&u);
-  o << "   Windows version: " << u.sysname << " " << u.release << ", Build " << u.version << " " << nl << nl;
+  const platform::SystemVersion system = platform::systemVersion();
+  o << "   Windows version: " << system.name << " " << system.release << ", Build " << system.build << " " << nl << nl;
   o << "   Windows total applications running: 0" << nl;
 
   o << nl << "Variables in use" << nl << "================" << nl << "   Procedure     Type   Value" << nl

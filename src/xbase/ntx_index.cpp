@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/file.h"
+#include "platform/process.h"
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
 
@@ -136,7 +137,7 @@ void NtxIndex::build(const std::string& path, const std::string& expression, uin
   }
   auto recAt = [&](uint32_t pos) { return order.empty() ? pos : order[pos]; };
 
-  const std::string built = path + ".~" + std::to_string(::getpid());
+  const std::string built = path + ".~" + std::to_string(platform::processId());
   platform::File file;
   if (!file.create(built))
     throwFileError(kErrCreate, 1004, path, "index", std::strerror(file.errorCode()), file.errorCode());

@@ -148,8 +148,7 @@ class PeriodClosingTest : public ::testing::Test, public testsupport::YardFixtur
     testsupport::writeFile(path, all);
   }
 
-  testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
+  common::ProgramServices& services = station.services();
   std::vector<JulianDay> active;
   std::vector<std::string> progress;
 };
@@ -347,8 +346,7 @@ TEST_F(PeriodClosingTest, DuplicateDayRecords) {
   ASSERT_TRUE(access.OPEN(".\\", "MONEY1", "dtos(date)+time+Ticket", false, "MONEY1", "MONEY1", "WDATA"));
   WorkArea& w = *ws.find("WDATA");
   w.goTo(1);
-  accounts::BookingContext booking{rt, access, ui, {}};
-  ASSERT_TRUE(accounts::UPSTATUS(booking, 7, +1, false));
+  ASSERT_TRUE(accounts::UPSTATUS(station.booking(), 7, +1, false));
   ws.closeAll();
   EXPECT_DOUBLE_EQ(field(2, "M_IN"), 600);
   EXPECT_DOUBLE_EQ(field(3, "M_IN"), 0);

@@ -10,6 +10,7 @@
 #include "app/demo_yard.h"
 #include "app/speech_files.h"
 #include "app/table_commands.h"
+#include "app/workstation.h"
 #include "platform/process.h"
 #include "platform/wav_file.h"
 #include "shell/config.h"
@@ -30,8 +31,8 @@ class InstallationTest : public ::testing::Test {
   // Opens the installation as the program does: its configuration, then the routines.
   void start() {
     std::string problem;
-    ASSERT_TRUE(config.load(dir.file("yard/kesto.ini"), problem)) << problem;
-    access = std::make_unique<storage::TableAccess>(rt, ui, clock, config.pathMap());
+    ASSERT_TRUE(station.load(dir.file("yard/kesto.ini"), problem)) << problem;
+    access = &station.access();
   }
   // Every table and index of the catalogue verifies.
   void expectSound() {
@@ -46,11 +47,13 @@ class InstallationTest : public ::testing::Test {
   }
   testsupport::TempDir dir;
   platform::FakeClock clock{{2024, 3, 21, 9, 0, 0}};
-  Workspace ws;
-  Runtime rt{ws, clock};
-  shell::Configuration config{rt, clock};
   testsupport::ScriptedOperator ui;
-  std::unique_ptr<storage::TableAccess> access;
+  testsupport::RecordingSound sound;
+  app::Workstation station{clock, ui, sound};
+  Workspace& ws = station.ws;
+  Runtime& rt = station.rt;
+  shell::Configuration& config = station.config;
+  storage::TableAccess* access = nullptr;
   std::ostringstream log;
 };
 
@@ -74,7 +77,7 @@ TEST_F(InstallationTest, AnEmptyInstallationOpensAndItsAdministratorLogsIn) {
   ws.closeAll();
   EXPECT_TRUE(users::USERCHK(rt, *access, ui, "BOSS", "S3CRET"));
   EXPECT_EQ(rt.vars().find("CTRUSTEE")->asText(), std::string(30, '6'));
-  storage::RunningNumbers numbers(rt, *access, ui);
+  storage::RunningNumbers& numbers = station.numbers();
   for (int n = 1; n <= 9; ++n) EXPECT_EQ(numbers.next('R', n), "000001");
   // An existing installation is never overwritten.
   EXPECT_THROW(app::prepareInstallation(dir.file("yard"), {"X", "Y"}, clock, log), std::runtime_error);
@@ -117,7 +120,7 @@ TEST_F(InstallationTest, DemoTransactionsAreBookedConsistently) {
       for (const auto& p : b.postings) expected[{b.day, p.code}][p.field] += p.delta;
     }
     a.close();
-    storage::RunningNumbers numbers(rt, *access, ui);
+    storage::RunningNumbers& numbers = station.numbers();
     EXPECT_EQ(std::stoi(numbers.next('R', kind).value()), last + 1) << kind;
   }
   WorkArea& s = ws.area(1);

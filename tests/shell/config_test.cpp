@@ -10,6 +10,7 @@
 #include "platform/fault_hook.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
+#include "xbase/value_text.h"
 
 namespace {
 
@@ -275,6 +276,30 @@ TEST_F(ConfigTest, AnUnreadableFileIsNeverReplaced) {
     EXPECT_EQ(testsupport::readFile(path), settings);
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
   }
+}
+
+// A station without a file declares the globals it names as a file that lacks their keys sets
+// them: the same value, type and decimals as load() gives, for every kind of key.
+TEST_F(ConfigTest, DefaultsWithoutAFileAreThoseOfAnEmptyFile) {
+  std::vector<std::string> names = {"CUSER", "CTRUSTEE", "CNEEDCALC"};
+  for (const auto& k : shell::configKeys()) names.push_back(k.global);
+  Workspace bareWs;
+  Runtime bare{bareWs, clock};
+  shell::Configuration station{bare, clock};
+  station.declareDefaults(names);
+  ASSERT_TRUE(load(dir.file("kesto.ini")));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const Value* loaded = rt.vars().find(name);
+    const Value* declared = bare.vars().find(name);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(declared->typeLetter(), loaded->typeLetter());
+    EXPECT_EQ(displayText(*declared), displayText(*loaded));
+    if (loaded->type() == Value::Type::Number) EXPECT_EQ(declared->decimals(), loaded->decimals());
+  }
+  EXPECT_EQ(bare.vars().find("VARFILE"), nullptr);
+  EXPECT_THROW(station.declareDefaults({"CNOSUCH"}), std::invalid_argument);
 }
 
 }  // namespace

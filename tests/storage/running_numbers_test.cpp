@@ -25,7 +25,7 @@ class RunningNumbersTest : public ::testing::Test, public testsupport::YardFixtu
       t.put(0, Value::text(n == 2 ? "999999" : "000001"));
     }
   }
-  storage::RunningNumbers numbers{rt, access, ui};
+  storage::RunningNumbers& numbers = station.numbers();
 };
 
 TEST_F(RunningNumbersTest, ReadTakeAndWrap) {

@@ -1,7 +1,9 @@
 // A workstation of the multi-process tests: its own runtime, tables and operator over a shared
-// folder, with the globals of a booking yard.
+// folder, with the globals of a booking yard (the configuration's defaults, amounts rounded
+// strictly, closed up to 01/01/2024, user CLERK).
 #pragma once
 
+#include "app/workstation.h"
 #include "common/program_functions.h"
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
@@ -19,12 +21,11 @@ struct Station {
     return p;
   }
   explicit Station(const testsupport::TempDir& dir) : paths(folderOf(dir)) {
-    for (const auto& [name, value] : std::vector<std::pair<const char*, xbase::Value>>{
-             {"CDRV1", xbase::Value::text(".\\")},       {"CDRV2", xbase::Value::text(".\\")},
-             {"CCUTTM", xbase::Value::text("24:00")},    {"CAMTFIX", xbase::Value::number(2)},
-             {"CDECCOR", xbase::Value::text("N")},       {"CAUDITR", xbase::Value::text("N")},
-             {"CUSER", xbase::Value::text("CLERK")},     {"CLASTAC", xbase::Value::date(xbase::julianFromYmd(2024, 1, 1))}})
-      rt.vars().declarePublic(name) = value;
+    station.declareDefaults(app::kBookingGlobals);
+    // Amounts rounded strictly; everything closed up to the new year.
+    rt.vars().assign("CDECCOR", xbase::Value::text("N"));
+    rt.vars().assign("CLASTAC", xbase::Value::date(xbase::julianFromYmd(2024, 1, 1)));
+    rt.vars().assign("CUSER", xbase::Value::text("CLERK"));
     common::registerProgramFunctions(rt, services);
   }
   // The merchants, the day records, the audit trail and a transaction table as WDATA.
@@ -36,14 +37,15 @@ struct Station {
   }
   platform::SystemClock clock;
   platform::PathMap paths;
-  xbase::Workspace ws;
-  xbase::Runtime rt{ws, clock};
   testsupport::ScriptedOperator ui;
   testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
-  storage::TableAccess access{rt, ui, clock, paths};
-  storage::RunningNumbers numbers{rt, access, ui};
-  accounts::BookingContext booking{rt, access, ui, {}};
+  app::Workstation station{clock, ui, sound, paths};
+  xbase::Workspace& ws = station.ws;
+  xbase::Runtime& rt = station.rt;
+  common::ProgramServices& services = station.services();
+  storage::TableAccess& access = station.access();
+  storage::RunningNumbers& numbers = station.numbers();
+  accounts::BookingContext& booking = station.booking();
   weighing::SaveContext save{rt, access, ui, numbers, booking};
 };
 

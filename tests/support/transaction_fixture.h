@@ -1,4 +1,5 @@
-// A yard ready for the transaction saves: the globals of the booking, the running numbers at
+// A yard ready for the transaction saves: the globals of the booking (the configuration's
+// defaults, amounts rounded strictly, closed up to 01/01/2024, user ADMIN), the running numbers at
 // 000010, the merchant M01 (no credit limit) and M02, the day records and the audit trail open,
 // and the saves' contexts. The test opens its transaction table as WDATA with table().
 #pragma once
@@ -14,12 +15,12 @@ namespace testsupport {
 struct TransactionFixture : YardFixture {
   TransactionFixture() {
     common::registerProgramFunctions(rt, services);
-    for (const auto& [name, value] : std::vector<std::pair<const char*, xbase::Value>>{
-             {"CCUTTM", xbase::Value::text("24:00")}, {"CAMTFIX", xbase::Value::number(2)},
-             {"CDECCOR", xbase::Value::text("N")}, {"CAUDITR", xbase::Value::text("N")},
-             {"CLASTAC", xbase::Value::date(xbase::julianFromYmd(2024, 1, 1))}})
-      rt.vars().declarePublic(name) = value;
-    *rt.vars().find("CUSER") = xbase::Value::text("ADMIN");
+    station.declareDefaults(app::kBookingGlobals);
+    // Amounts rounded strictly; everything closed up to the new year.
+    rt.vars().assign("CDECCOR", xbase::Value::text("N"));
+    rt.vars().assign("CLASTAC", xbase::Value::date(xbase::julianFromYmd(2024, 1, 1)));
+    rt.vars().assign("CUSER", xbase::Value::text("ADMIN"));
+    booking.writeActive = [this](xbase::JulianDay d) { activeWritten.push_back(d); };
     xbase::DbfTable::create(dir.file("consec.dbf"), storage::findTable("CONSEC")->fields);
     {
       xbase::WorkArea& a = ws.area(200);
@@ -63,11 +64,10 @@ struct TransactionFixture : YardFixture {
   }
   std::string said() { return ui.said.empty() ? std::string() : xbase::cp874ToUtf8(ui.said.back().text); }
 
-  testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
-  storage::RunningNumbers numbers{rt, access, ui};
+  common::ProgramServices& services = station.services();
+  storage::RunningNumbers& numbers = station.numbers();
   std::vector<xbase::JulianDay> activeWritten;
-  accounts::BookingContext booking{rt, access, ui, [this](xbase::JulianDay d) { activeWritten.push_back(d); }};
+  accounts::BookingContext& booking = station.booking();
   weighing::SaveContext context{rt, access, ui, numbers, booking};
 };
 

@@ -1,8 +1,9 @@
-// A runtime with the configuration globals of a small installation in a temporary folder, the
-// scripted operator, and the table-access routines: the common ground of the tests of the
+// A workstation with the configuration globals of a small installation in a temporary folder,
+// the scripted operator, and the table-access routines: the common ground of the tests of the
 // routines that the screens use.
 #pragma once
 
+#include "app/workstation.h"
 #include "platform/clock.h"
 #include "storage/table_access.h"
 #include "support/scripted_operator.h"
@@ -17,19 +18,16 @@ struct YardFixture {
     p.workDir = d.path();
     return p;
   }
-  YardFixture() {
-    rt.vars().declarePublic("CDRV1") = xbase::Value::text(".\\");
-    rt.vars().declarePublic("CDRV2") = xbase::Value::text(".\\");
-    rt.vars().declarePublic("CUSER") = xbase::Value::text("");
-    rt.vars().declarePublic("CTRUSTEE") = xbase::Value::text("");
-  }
+  YardFixture() { station.declareDefaults({"CDRV1", "CDRV2", "CUSER", "CTRUSTEE"}); }
   TempDir dir;
   platform::FakeClock clock{{2024, 3, 1, 9, 0, 0}};
   platform::PathMap paths = folderOf(dir);
-  xbase::Workspace ws;
-  xbase::Runtime rt{ws, clock};
   ScriptedOperator ui;
-  storage::TableAccess access{rt, ui, clock, paths};
+  RecordingSound sound;
+  app::Workstation station{clock, ui, sound, paths};
+  xbase::Workspace& ws = station.ws;
+  xbase::Runtime& rt = station.rt;
+  storage::TableAccess& access = station.access();
 };
 
 }  // namespace testsupport

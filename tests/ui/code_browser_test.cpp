@@ -80,8 +80,7 @@ class CodeBrowserTest : public ::testing::Test, public testsupport::YardFixture 
   }
   std::string variable() { return rt.vars().find("cFarmer")->asText(); }
 
-  testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
+  common::ProgramServices& services = station.services();
   ui::ScreenContext context{rt, access, ui, sound, paths, {}};
   bool dialogOpened = false;
 };

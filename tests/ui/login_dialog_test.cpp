@@ -56,7 +56,6 @@ class LoginDialogTest : public ::testing::Test, public testsupport::YardFixture 
     return users::screens::PASSWC(context);
   }
   std::string said(size_t i) { return cp874ToUtf8(ui.said.at(i).text); }
-  testsupport::RecordingSound sound;
   ui::ScreenContext context{rt, access, ui, sound, paths, {}};
 };
 

@@ -46,8 +46,7 @@ class RecordSearchTest : public ::testing::Test, public testsupport::YardFixture
   std::string said() { return ui.said.empty() ? std::string() : cp874ToUtf8(ui.said.back().text); }
   uint32_t current() { return ws.find("WDATA")->recNo(); }
 
-  testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
+  common::ProgramServices& services = station.services();
   ui::ScreenContext screen{rt, access, ui, sound, paths, {}};
 };
 

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "app/installation.h"
-#include "app/program_routines.h"
+#include "app/workstation.h"
 #include "platform/pseudo_terminal.h"
 #include "scale/indicator_simulator.h"
 #include "shell/config.h"
@@ -45,7 +45,7 @@ class YardScreenFixture : public ::testing::Test {
     rt.vars().assign("CUSER", Value::text("ADMIN"));
     rt.vars().assign("CTRUSTEE", Value::text(std::string(30, '6')));
     rt.vars().assign("NINTERV", Value::text("20"));
-    app::registerProgramRoutines(rt, services, access);
+    station.registerRoutines();
     for (const auto& [table, code, name] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"company", "M01", "ร้านเจริญ"}, {"farmer", "F01", "สมชาย"}, {"product", "P01", "ข้าวโพด"}}) {
       Workspace other;
@@ -119,20 +119,22 @@ class YardScreenFixture : public ::testing::Test {
 
   testsupport::TempDir dir;
   platform::SystemClock clock;
-  Workspace ws;
-  Runtime rt{ws, clock};
   testsupport::ScriptedOperator ui;
   testsupport::RecordingSound sound;
-  shell::Configuration config{rt, clock};
+  // The services over the folders as the configuration gives them before it is loaded; the
+  // bookings write "Date"/"Active" nowhere.
+  app::Workstation station{clock, ui, sound, platform::PathMap{}};
+  Workspace& ws = station.ws;
+  Runtime& rt = station.rt;
+  shell::Configuration& config = station.config;
   std::string configPath;
   std::unique_ptr<platform::PseudoTerminal> line;
   std::unique_ptr<QTimer> feeder;
   scale::SimulatedFrameStyle style;
-  common::ProgramServices services{ui, sound, config.pathMap()};
-  storage::TableAccess access{rt, ui, clock, config.pathMap()};
+  storage::TableAccess& access = station.access();
   ui::ScreenContext screen{rt, access, ui, sound, config.pathMap(), {}};
-  storage::RunningNumbers numbers{rt, access, ui};
-  accounts::BookingContext booking{rt, access, ui, {}};
+  storage::RunningNumbers& numbers = station.numbers();
+  accounts::BookingContext& booking = station.booking();
   scale::screens::ReadingContext reading{rt, ui, clock, [this](int) { return line->devicePath(); }, {}, nullptr, {}};
   weighing::screens::WeighingContext context{screen, numbers, booking, reading, {}};
 };

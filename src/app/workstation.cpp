@@ -1,0 +1,45 @@
+#include "app/workstation.h"
+
+#include "app/active_writer.h"
+#include "app/program_routines.h"
+
+namespace app {
+
+const std::vector<std::string> kBookingGlobals = {"CDRV1",   "CDRV2",   "CCUTTM", "CAMTFIX", "CDECCOR",
+                                                  "CAUDITR", "CLASTAC", "CUSER",  "CTRUSTEE"};
+
+Workstation::Workstation(const platform::Clock& clock, common::OperatorInterface& ui, platform::Sound& sound)
+    : clock(clock), ui(ui), sound(sound) {}
+
+Workstation::Workstation(const platform::Clock& clock, common::OperatorInterface& ui, platform::Sound& sound,
+                         const platform::PathMap& paths)
+    : Workstation(clock, ui, sound) {
+  open(paths);
+}
+
+bool Workstation::load(const std::string& configPath, std::string& problem) {
+  if (!config.load(configPath, problem)) return false;
+  open();
+  return true;
+}
+
+void Workstation::open() {
+  open(config.pathMap());
+  booking_->writeActive = bookingActiveWriter(config);
+}
+
+void Workstation::open(const platform::PathMap& paths) {
+  booking_.reset();
+  numbers_.reset();
+  access_.reset();
+  services_.emplace(common::ProgramServices{ui, sound, paths});
+  access_.emplace(rt, ui, clock, paths);
+  numbers_.emplace(rt, *access_, ui);
+  booking_.emplace(accounts::BookingContext{rt, *access_, ui, {}});
+}
+
+void Workstation::declareDefaults(const std::vector<std::string>& globals) { config.declareDefaults(globals); }
+
+void Workstation::registerRoutines() { registerProgramRoutines(rt, *services_, *access_); }
+
+}  // namespace app

@@ -11,12 +11,9 @@ namespace accounts {
 
 namespace {
 bool noCutOff(const std::string& cutOff) { return cutOff.empty() || cutOff == "24:00"; }
-
-std::string cutOffOf(xbase::Runtime& rt) {
-  const xbase::Value* v = rt.vars().find("CCUTTM");
-  return v && v->type() == xbase::Value::Type::Text ? v->asText() : std::string("24:00");
-}
 }  // namespace
+
+std::string cutOffTime(xbase::Runtime& rt) { return common::globalText(rt, "CCUTTM", "24:00"); }
 
 xbase::JulianDay businessDay(xbase::JulianDay date, const std::string& time, const std::string& cutOff) {
   if (date == xbase::kEmptyDate) return date;
@@ -42,14 +39,13 @@ std::string stopKey(xbase::JulianDay day, const std::string& cutOff) {
 }
 
 xbase::JulianDay CUTDAY(xbase::Runtime& rt, xbase::JulianDay date, const std::string& time) {
-  return businessDay(date, time, cutOffOf(rt));
+  return businessDay(date, time, cutOffTime(rt));
 }
-std::string STARTDAY(xbase::Runtime& rt, xbase::JulianDay day) { return startKey(day, cutOffOf(rt)); }
-std::string STOPDAY(xbase::Runtime& rt, xbase::JulianDay day) { return stopKey(day, cutOffOf(rt)); }
+std::string STARTDAY(xbase::Runtime& rt, xbase::JulianDay day) { return startKey(day, cutOffTime(rt)); }
+std::string STOPDAY(xbase::Runtime& rt, xbase::JulianDay day) { return stopKey(day, cutOffTime(rt)); }
 
 bool DAYLOCK(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay date) {
-  const xbase::Value* lock = rt.vars().find("CLOCKAC");
-  if (lock && lock->type() == xbase::Value::Type::Date && date < lock->asDate()) {
+  if (beforeLockDate(rt, date)) {
     ui.message(common::thai("ห้ามใช้วันที่ก่อนหน้าวันที่ Lock ข้อมูล"), common::thai("  การควบคุมข้อมูลย้อนหลัง"));
     return false;
   }

@@ -16,12 +16,15 @@ xbase::JulianDay businessDay(xbase::JulianDay date, const std::string& time, con
 std::string startKey(xbase::JulianDay day, const std::string& cutOff);
 std::string stopKey(xbase::JulianDay day, const std::string& cutOff);
 
+// The cut-off CCUTTM of this station; "24:00" when it has none.
+std::string cutOffTime(xbase::Runtime& rt);
+
 // The same with CCUTTM, for the routines of the screens and stored expressions.
 xbase::JulianDay CUTDAY(xbase::Runtime& rt, xbase::JulianDay date, const std::string& time);
 std::string STARTDAY(xbase::Runtime& rt, xbase::JulianDay day);
 std::string STOPDAY(xbase::Runtime& rt, xbase::JulianDay day);
 
-// Refuses (with the operator told) a date before the lock date CLOCKAC.
+// Refuses (with the operator told) a date before the lock date CLOCKAC (beforeLockDate).
 bool DAYLOCK(xbase::Runtime& rt, common::OperatorInterface& ui, xbase::JulianDay date);
 
 // The clock's calendar date, its time as "HH:MM", and today's business day (CUTDAY of both).

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <map>
 
+#include "accounts/business_day.h"
 #include "common/globals.h"
 #include "common/thai_text.h"
 
@@ -10,7 +11,7 @@ namespace accounts {
 
 ClosingSettings closingSettings(xbase::Runtime& rt) {
   ClosingSettings s;
-  s.cutOff = common::globalText(rt, "CCUTTM", "24:00");
+  s.cutOff = cutOffTime(rt);
   s.decimals = static_cast<int>(common::globalNumber(rt, "CAMTFIX", 2));
   s.generous = common::globalYes(rt, "CDECCOR");
   s.service = common::globalNumber(rt, "CSERVICE", 0.1);

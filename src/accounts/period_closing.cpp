@@ -2,14 +2,16 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
+#include <tuple>
 
 #include "accounts/business_day.h"
 #include "accounts/closing_input.h"
+#include "accounts/day_walk.h"
 #include "accounts/recalculation_start.h"
 #include "accounts/status_booking.h"
 #include "common/globals.h"
-#include "common/number_helpers.h"
 #include "common/thai_text.h"
 #include "common/trim.h"
 #include "platform/clock.h"
@@ -35,11 +37,6 @@ constexpr double kLowest = -99999999.99, kHighest = 999999999.99;
 
 // A merchant's terms: its own, or the general ones when its LEVELC is "-"; a code that is not
 // in the merchant table has blank terms (no interest) and the general service rate.
-struct MerchantTerms {
-  InterestTerms interest;
-  double service;
-};
-
 MerchantTerms merchantTerms(xbase::WorkArea& company, const std::string& code, const ClosingSettings& s) {
   MerchantTerms t{{}, s.service};
   if (!company.seek(code)) return t;
@@ -132,6 +129,175 @@ bool restoreAppendedKeys(ClosingContext& c, xbase::WorkArea& status, uint32_t fr
 
 std::string money(double v) { return xbase::numberToText(Value::number(v, 15, 2)); }
 
+void tell(ClosingContext& c, const std::string& text) {
+  if (c.progress) c.progress(text);
+}
+
+// A code as the day records hold it: blank-padded to the width of their CODE field.
+struct CodeWidth {
+  size_t width;
+  std::string operator()(std::string code) const {
+    code.resize(width, ' ');
+    return code;
+  }
+};
+
+// The day records of the period and of the day after it, as the run found them.
+struct DayRecords {
+  std::map<DayKey, uint32_t> records;
+  std::map<DayKey, Balances> openings;
+  // The merchants walked: those with an opening balance in the period (the replay adds those
+  // with transactions).
+  std::set<std::string> codes;
+  // A key held by more than one record (older tables can hold them): the first in index order is
+  // the day's record, as for a booking; the others get their totals cleared and nothing carried.
+  std::vector<uint32_t> duplicates;
+};
+
+DayRecords readDayRecords(ClosingContext& c, xbase::WorkArea& status, JulianDay first, JulianDay last,
+                          const CodeWidth& padded) {
+  tell(c, thai("ยกเลิกค่าการคำนวณเดิม"));
+  DayRecords found;
+  c.rt.workspace().select(status.number());
+  for (status.seek(xbase::dtos(first), true); !status.eof(); status.skip(1)) {
+    const JulianDay day = status.get("DATE").asDate();
+    if (day > last + 1) break;
+    const std::string code = padded(status.get("CODE").asText());
+    if (!found.records.emplace(DayKey{day, code}, status.recNo()).second) {
+      if (day <= last) found.duplicates.push_back(status.recNo());
+      continue;
+    }
+    const double m = status.get("M_BEG").asNumber(), p = status.get("P_BEG").asNumber();
+    found.openings[{day, code}] = {m, p};
+    if (day <= last && !status.deleted() && std::fabs(m) + std::fabs(p) != 0) found.codes.insert(code);
+  }
+  return found;
+}
+
+using Totals = std::map<DayKey, DayTotals>;
+
+// The replay: the postings of every unmarked transaction whose business day lies in the period,
+// added up by day and merchant; every merchant posted to joins `codes`.
+Totals replay(ClosingContext& c, Tables& t, const ClosingSettings& s, JulianDay first, JulianDay last,
+              const CodeWidth& padded, std::set<std::string>& codes) {
+  xbase::Workspace& ws = c.rt.workspace();
+  Totals totals;
+  for (int kind = 1; kind <= 9; ++kind) {
+    tell(c, thai("ขั้นตอนการคำนวณที่ ") + std::to_string(kind));
+    xbase::WorkArea& w = *t.transactions[kind];
+    ws.select(w.number());
+    const bool weighing = kind <= 6;
+    // From a day early: a cut-off moves the evening of the day before into the first day.
+    const std::string from = (weighing ? "2" : "") + xbase::dtos(first - 1);
+    for (w.seek(from, true); !w.eof(); w.skip(1)) {
+      if (weighing && w.get("STAT").asText() != "2") break;
+      const Transaction tr = transactionOf(w, kind);
+      if (tr.date > last + 1) break;
+      if (w.deleted() || tr.date == xbase::kEmptyDate) continue;
+      const Booking b = bookingOf(tr, +1, s.cutOff, s.decimals, s.generous);
+      if (b.day < first || b.day > last) continue;
+      for (const Posting& p : b.postings) {
+        const std::string code = padded(p.code);
+        totals[{b.day, code}][p.field] += p.delta;
+        codes.insert(code);  // the seller of a transfer sale too
+      }
+    }
+  }
+  return totals;
+}
+
+// What each record of the period and the day after will hold.
+struct Planned {
+  Fields fields;        // the values to store
+  bool walked = false;  // a record of a merchant walked (created when missing)
+};
+using Plan = std::map<DayKey, Planned>;
+
+// The day walk of every merchant of the list, in memory; the period's records of other merchants
+// get their totals cleared.
+Plan walkDays(ClosingContext& c, xbase::WorkArea& company, const ClosingSettings& s, const DayRecords& found,
+              const Totals& totals, JulianDay first, JulianDay last, ClosingResult& result) {
+  Plan plan;
+  for (const auto& record : found.records) {
+    if (record.first.first > last) continue;
+    Planned& p = plan[record.first];
+    for (const char* f : kTotals) p.fields[f] = 0;
+  }
+  for (const std::string& code : found.codes) {
+    tell(c, thai("คำนวณรหัสพ่อค้า ") + trimmed(code));
+    const MerchantTerms terms = merchantTerms(company, trimmed(code), s);
+    const auto opening = found.openings.find({first, code});
+    Balances balance = opening == found.openings.end() ? Balances{} : opening->second;
+    for (JulianDay day = first; day <= last; ++day) {
+      Planned& p = plan[{day, code}];
+      p.walked = true;
+      for (const char* f : kTotals) p.fields[f] = 0;
+      if (auto it = totals.find({day, code}); it != totals.end())
+        for (const auto& [f, v] : it->second) p.fields[f] = v;
+      if (day > first) {
+        p.fields["M_BEG"] = balance.money;
+        p.fields["P_BEG"] = balance.quantity;
+      }
+      const DayFigures figures = walkDay(balance, p.fields, terms, s);
+      p.fields["M_SER"] = figures.service;
+      p.fields["M_INT"] = figures.interest;
+      result.service += figures.service;
+      result.interest += figures.interest;
+      balance = figures.closing;
+    }
+    Planned& next = plan[{last + 1, code}];
+    next.walked = true;
+    next.fields["M_BEG"] = balance.money;
+    next.fields["P_BEG"] = balance.quantity;
+  }
+  return plan;
+}
+
+// The first value of the plan that its field cannot hold (record, field, value).
+std::optional<std::tuple<DayKey, std::string, double>> valueThatDoesNotFit(const Plan& plan) {
+  for (const auto& [key, p] : plan)
+    for (const auto& [f, v] : p.fields)
+      if (v < kLowest || v > kHighest) return std::tuple{key, f, v};
+  return std::nullopt;
+}
+
+// Stores the plan into the day records (appending the walked ones that are missing) and clears
+// the totals of the duplicates, under the table's lock the caller took; then commits durably and
+// lets the lock go. False when a record could not be added or the commit failed.
+bool writeDays(ClosingContext& c, xbase::WorkArea& status, const Plan& plan, const DayRecords& found, JulianDay last,
+               ClosingResult& result) {
+  bool ok = true;
+  for (const auto& [key, p] : plan) {
+    auto existing = found.records.find(key);
+    if (existing != found.records.end()) {
+      status.goTo(existing->second);
+    } else {
+      if (!p.walked) continue;
+      if (!c.access.ADD_REC(0)) {
+        ok = false;
+        break;
+      }
+      status.put("DATE", Value::date(key.first));
+      status.put("CODE", Value::text(key.second));
+    }
+    for (const auto& [f, v] : p.fields) {
+      const bool count = f[0] == 'Q';
+      status.put(f, Value::number(v, count ? 6 : 12, count ? 0 : 2));
+    }
+    if (key.first <= last) status.put("TIME", Value::text("     "));
+    ++result.records;
+  }
+  for (size_t i = 0; ok && i < found.duplicates.size(); ++i) {
+    status.goTo(found.duplicates[i]);
+    for (const char* f : kTotals) status.put(f, Value::number(0, f[0] == 'Q' ? 6 : 12, f[0] == 'Q' ? 0 : 2));
+    status.put("TIME", Value::text("     "));
+    ++result.records;
+  }
+  ok = c.access.commitAll() && ok;  // durable: table and index synced
+  status.unlock();
+  return ok;
+}
+
 }  // namespace
 
 std::string firstDayFault(xbase::Runtime& rt, JulianDay first, JulianDay start) {
@@ -169,28 +335,6 @@ std::string closingSummary(const ClosingResult& r) {
   return text;
 }
 
-double dayInterest(double debit, const InterestTerms& t, int decimals, bool generous) {
-  auto round = [&](double v) { return common::xround(v, decimals, generous); };
-  double a = debit;
-  if (t.method == "S") {
-    double interest = 0;
-    for (int tier = 3; tier >= 0; --tier) {
-      if (a > t.levels[tier]) {
-        interest += round((a - t.levels[tier]) * t.rates[tier + 1] / 100);
-        a = t.levels[tier];
-      }
-    }
-    return interest + round(a * t.rates[0] / 100);
-  }
-  double rate = t.rates[0];
-  for (int tier = 3; tier >= 0; --tier)
-    if (a > t.levels[tier]) {
-      rate = t.rates[tier + 1];
-      break;
-    }
-  return round(a * rate / 100);
-}
-
 ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   ClosingResult result;
   xbase::Workspace& ws = c.rt.workspace();
@@ -200,9 +344,6 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
     c.lock.releaseAll();
     result.problem = problem;
     return result;
-  };
-  auto progress = [&](const std::string& text) {
-    if (c.progress) c.progress(text);
   };
   if (first == xbase::kEmptyDate || last == xbase::kEmptyDate || last < first) return fail("no period");
   if (!c.lock.acquireRun(c.wait)) return fail("another closing runs");
@@ -262,115 +403,19 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   result.first = first;
   result.last = last;
 
-  const int codeWidth = t.status->table().fields()[static_cast<size_t>(t.status->fieldIndex("CODE"))].len;
-  auto padded = [codeWidth](std::string code) {
-    code.resize(static_cast<size_t>(codeWidth), ' ');
-    return code;
-  };
-
-  // The day records of the period and of the day after it.
-  progress(thai("ยกเลิกค่าการคำนวณเดิม"));
-  std::map<DayKey, uint32_t> records;
-  std::map<DayKey, std::pair<double, double>> openings;  // money, quantity
-  std::set<std::string> codes;
-  // A key held by more than one record (older tables can hold them): the first in index order is
-  // the day's record, as for a booking; the others get their totals cleared and nothing carried.
-  std::vector<uint32_t> duplicates;
-  ws.select(t.status->number());
-  for (t.status->seek(xbase::dtos(first), true); !t.status->eof(); t.status->skip(1)) {
-    const JulianDay day = t.status->get("DATE").asDate();
-    if (day > last + 1) break;
-    const std::string code = padded(t.status->get("CODE").asText());
-    if (!records.emplace(DayKey{day, code}, t.status->recNo()).second) {
-      if (day <= last) duplicates.push_back(t.status->recNo());
-      continue;
-    }
-    const double m = t.status->get("M_BEG").asNumber(), p = t.status->get("P_BEG").asNumber();
-    openings[{day, code}] = {m, p};
-    if (day <= last && !t.status->deleted() && std::fabs(m) + std::fabs(p) != 0) codes.insert(code);
-  }
-
-  // The replay: every unmarked transaction whose business day lies in the period.
-  std::map<DayKey, Fields> totals;
-  for (int kind = 1; kind <= 9; ++kind) {
-    progress(thai("ขั้นตอนการคำนวณที่ ") + std::to_string(kind));
-    xbase::WorkArea& w = *t.transactions[kind];
-    ws.select(w.number());
-    const bool weighing = kind <= 6;
-    // From a day early: a cut-off moves the evening of the day before into the first day.
-    const std::string from = (weighing ? "2" : "") + xbase::dtos(first - 1);
-    for (w.seek(from, true); !w.eof(); w.skip(1)) {
-      if (weighing && w.get("STAT").asText() != "2") break;
-      const Transaction tr = transactionOf(w, kind);
-      if (tr.date > last + 1) break;
-      if (w.deleted() || tr.date == xbase::kEmptyDate) continue;
-      const Booking b = bookingOf(tr, +1, s.cutOff, s.decimals, s.generous);
-      if (b.day < first || b.day > last) continue;
-      for (const Posting& p : b.postings) {
-        const std::string code = padded(p.code);
-        totals[{b.day, code}][p.field] += p.delta;
-        codes.insert(code);  // the seller of a transfer sale too
-      }
-    }
-  }
-
-  // The day walk, in memory: what each record of the period and the day after will hold.
-  struct Planned {
-    Fields fields;        // the values to store
-    bool walked = false;  // a record of a merchant of the list (created when missing)
-  };
-  std::map<DayKey, Planned> plan;
-  for (const auto& record : records) {
-    if (record.first.first > last) continue;
-    Planned& p = plan[record.first];
-    for (const char* f : kTotals) p.fields[f] = 0;
-  }
-  for (const std::string& code : codes) {
-    progress(thai("คำนวณรหัสพ่อค้า ") + trimmed(code));
-    const MerchantTerms terms = merchantTerms(*t.company, trimmed(code), s);
-    auto opening = openings.find({first, code});
-    double begMoney = opening == openings.end() ? 0 : opening->second.first;
-    double begQty = opening == openings.end() ? 0 : opening->second.second;
-    for (JulianDay day = first; day <= last; ++day) {
-      Planned& p = plan[{day, code}];
-      p.walked = true;
-      for (const char* f : kTotals) p.fields[f] = 0;
-      if (auto it = totals.find({day, code}); it != totals.end())
-        for (const auto& [f, v] : it->second) p.fields[f] = v;
-      if (day > first) {
-        p.fields["M_BEG"] = begMoney;
-        p.fields["P_BEG"] = begQty;
-      }
-      Fields& v = p.fields;
-      const double before = begMoney + v["M_IN"] - v["M_OUT"] + v["M_TRN"] - v["M_BUY"] - v["M_MOV"] - v["M_SCL"] -
-                            v["M_OTH"];
-      const double base = s.serviceBase == "1" ? v["P_OUT"] : v["P_IN"] + v["P_TRN"];
-      const double service = base > 0 ? common::xround(base * terms.service / 1000, s.decimals, s.generous) : 0;
-      const double interestBase = s.interestBase == "1" ? before - service : s.interestBase == "2" ? begMoney : before;
-      const double interest = interestBase < 0 ? dayInterest(-interestBase, terms.interest, s.decimals, s.generous) : 0;
-      v["M_SER"] = service;
-      v["M_INT"] = interest;
-      result.service += service;
-      result.interest += interest;
-      begMoney = before - interest - service;
-      begQty += v["P_IN"] + v["P_MOV"] + v["P_INC"] - v["P_OUT"] + v["P_ADJ"] + v["P_TRN"];
-    }
-    Planned& next = plan[{last + 1, code}];
-    next.walked = true;
-    next.fields["M_BEG"] = begMoney;
-    next.fields["P_BEG"] = begQty;
-  }
-  result.merchants = codes.size();
-
+  const CodeWidth padded{static_cast<size_t>(t.status->table().fields()[static_cast<size_t>(t.status->fieldIndex("CODE"))].len)};
+  DayRecords found = readDayRecords(c, *t.status, first, last, padded);
+  const Totals totals = replay(c, t, s, first, last, padded, found.codes);
+  Plan plan = walkDays(c, *t.company, s, found, totals, first, last, result);
+  result.merchants = found.codes.size();
   // Nothing is written when one value does not fit its field.
-  for (const auto& [key, p] : plan)
-    for (const auto& [f, v] : p.fields)
-      if (v < kLowest || v > kHighest) {
-        c.ui.message(thai("ยอด ") + f + thai(" ของพ่อค้า ") + trimmed(key.second) + thai(" วันที่ ") +
-                         xbase::dateToText(key.first) + " (" + trimmed(money(v)) + thai(") เกินขนาดที่บันทึกได้"),
-                     box);
-        return fail("a value does not fit: " + trimmed(key.second) + " " + xbase::dateToText(key.first));
-      }
+  if (const auto misfit = valueThatDoesNotFit(plan)) {
+    const auto& [key, field, value] = *misfit;
+    c.ui.message(thai("ยอด ") + field + thai(" ของพ่อค้า ") + trimmed(key.second) + thai(" วันที่ ") +
+                     xbase::dateToText(key.first) + " (" + trimmed(money(value)) + thai(") เกินขนาดที่บันทึกได้"),
+                 box);
+    return fail("a value does not fit: " + trimmed(key.second) + " " + xbase::dateToText(key.first));
+  }
 
   // The run is recorded before its first change.
   const platform::LocalTime now = c.rt.clock().now();
@@ -386,35 +431,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   // The writes, under the table's lock (bookings are out already).
   ws.select(t.status->number());
   if (!c.access.FIL_LOCK(0)) return fail("the day records cannot be locked");
-  bool ok = true;
-  for (const auto& [key, p] : plan) {
-    auto existing = records.find(key);
-    if (existing != records.end()) {
-      t.status->goTo(existing->second);
-    } else {
-      if (!p.walked) continue;
-      if (!c.access.ADD_REC(0)) {
-        ok = false;
-        break;
-      }
-      t.status->put("DATE", Value::date(key.first));
-      t.status->put("CODE", Value::text(key.second));
-    }
-    for (const auto& [f, v] : p.fields) {
-      const bool count = f[0] == 'Q';
-      t.status->put(f, Value::number(v, count ? 6 : 12, count ? 0 : 2));
-    }
-    if (key.first <= last) t.status->put("TIME", Value::text("     "));
-    ++result.records;
-  }
-  for (size_t i = 0; ok && i < duplicates.size(); ++i) {
-    t.status->goTo(duplicates[i]);
-    for (const char* f : kTotals) t.status->put(f, Value::number(0, f[0] == 'Q' ? 6 : 12, f[0] == 'Q' ? 0 : 2));
-    t.status->put("TIME", Value::text("     "));
-    ++result.records;
-  }
-  ok = c.access.commitAll() && ok;  // durable: table and index synced
-  t.status->unlock();
+  const bool ok = writeDays(c, *t.status, plan, found, last, result);
   if (!ok) return fail("the day records could not be written");
 
   // Completion: "Active" durably, then the record, then the memory.

@@ -2,10 +2,10 @@
 // merchants' day records, replays every transaction of the period into them (the postings of
 // the booking), and walks each merchant concerned day by day, charging the service fee and the
 // interest on a debit balance and carrying the closing balances forward to the next day's
-// opening, up to the day after the period. The run stores results, never adds to them, and never
-// changes the first day's openings, so running it again over the same period gives the same
-// tables; a run interrupted half-way is completed by the next one. Bookings are kept out while
-// it changes day records (the closing lock).
+// opening, up to the day after the period (accounts/day_walk.h). The run stores results, never
+// adds to them, and never changes the first day's openings, so running it again over the same
+// period gives the same tables; a run interrupted half-way is completed by the next one.
+// Bookings are kept out while it changes day records (the closing lock).
 #pragma once
 
 #include <functional>
@@ -14,13 +14,11 @@
 #include "accounts/business_day.h"
 #include "accounts/closing_lock.h"
 #include "accounts/closing_terms.h"
+#include "accounts/day_walk.h"
 #include "common/operator_interface.h"
 #include "storage/table_access.h"
 
 namespace accounts {
-
-// The interest of one day on a debit of `debit` baht (positive), rounded piece by piece.
-double dayInterest(double debit, const InterestTerms& terms, int decimals, bool generous);
 
 struct ClosingContext {
   xbase::Runtime& rt;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "accounts/business_day.h"
 #include "accounts/recalculation_start.h"
 #include "common/thai_text.h"
 #include "storage/audit_trail.h"
@@ -127,7 +128,7 @@ bool UPSTATUS(BookingContext& c, int kind, int sign, bool playSound) {
   xbase::WorkArea* status = ws.find("STATUS");
   if (!wdata || !status || !storage::transactionKind(kind)) return false;
   const Transaction t = transactionOf(*wdata, kind);
-  const Booking booking = bookingOf(t, sign, common::globalText(c.rt, "CCUTTM", "24:00"),
+  const Booking booking = bookingOf(t, sign, cutOffTime(c.rt),
                                     static_cast<int>(common::globalNumber(c.rt, "CAMTFIX", 2)),
                                     common::globalYes(c.rt, "CDECCOR"));
   // Active and the installation's start move back before anything is posted, whatever the sign:

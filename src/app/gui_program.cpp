@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QMainWindow>
-#include <fstream>
 #include <optional>
 
 #include "accounts/screens/account_status.h"
@@ -19,6 +18,7 @@
 #include "platform/sound.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
+#include "shell/error_log.h"
 #include "shell/ini_file.h"
 #include "shell/screens/main_window.h"
 #include "shell/screens/settings_dialogs.h"
@@ -46,12 +46,7 @@ constexpr const char* kErrorLog = "Error.log";
 // A picture of the installation that could not be read goes into the error log; the window
 // shows a plain stand-in.
 void logMissingPicture(const platform::Clock& clock, const std::string& file) {
-  std::ofstream log(kErrorLog, std::ios::app | std::ios::binary);
-  const platform::LocalTime t = clock.now();
-  char stamp[32];
-  std::snprintf(stamp, sizeof stamp, "%02d/%02d/%04d %02d:%02d:%02d", t.day, t.month, t.year, t.hour, t.minute,
-                t.second);
-  log << stamp << " cannot read picture " << file << "\r\n";
+  shell::addErrorNote(kErrorLog, clock.now(), "cannot read picture " + file);
 }
 
 }  // namespace

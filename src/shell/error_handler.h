@@ -1,8 +1,9 @@
 // The one handler of run-time errors (ERRORSYS). It absorbs what the table-access routines
 // expect (a division by zero gives 0; a refused open or append lock sets the network-error
-// flag and gives false); for every other error it writes "Error.log" and lets the operator
-// choose: quit the program, retry the failed operation, or let it continue with its default
-// result. An error inside the handler's own work ends the program at once.
+// flag and gives false); for every other error it writes its report (shell/error_report.h) to
+// the error log (shell/error_log.h) and lets the operator choose: quit the program, retry the
+// failed operation, or let it continue with its default result. An error inside the handler's
+// own work ends the program at once.
 #pragma once
 
 #include <functional>
@@ -40,16 +41,6 @@ class ErrorHandler {
   // The network-error flag of the last absorbed refusal (cleared when read).
   bool takeNetErr();
   void setMainWindowRunning(bool running) { mainWindowRunning_ = running; }
-
-  // "Error DBFNTX/1001  description: file" as the log and the dialog show it ("file, line 7"
-  // for an error in a line of a form or definition file).
-  static std::string messageText(const xbase::ErrorInfo& error);
-  // The whole report, sections in order, lines ended by CR LF. The routines listed are those
-  // of the runtime's call stack (xbase::CallScope).
-  std::string report(const xbase::ErrorInfo& error) const;
-  // A value as the log shows it: texts in double quotes, numbers without blanks, "Len: " and
-  // the length of an array, nothing for an empty value.
-  static std::string valueText(const xbase::Value& value);
 
  private:
   xbase::Runtime& rt_;

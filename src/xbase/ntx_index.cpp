@@ -2,232 +2,26 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cerrno>
 #include <cstring>
+#include <exception>
 #include <set>
-#include <system_error>
 #include <thread>
 
-#include <unistd.h>
-
 #include "platform/file.h"
-#include "platform/process.h"
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
+#include "xbase/ntx_page.h"
 
 namespace xbase {
 
+using namespace ntx;
+
 namespace {
 
-constexpr uint16_t kSignature = 6;
 // Held (shared) by writers while they wait for the index lock.
 constexpr uint64_t kWriterWaiting = kLockBase + 1;
 
-uint16_t rd16(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return static_cast<uint16_t>(u[0] | (u[1] << 8));
-}
-uint32_t rd32(const char* p) {
-  const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
-}
-void wr16(char* p, uint16_t v) {
-  p[0] = static_cast<char>(v & 0xFF);
-  p[1] = static_cast<char>(v >> 8);
-}
-void wr32(char* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-uint16_t capacityFor(uint16_t keySize) {
-  int m = (static_cast<int>(NtxIndex::kPageSize) - 2) / (keySize + 10) - 1;
-  if (m & 1) --m;
-  return static_cast<uint16_t>(m);
-}
-
-// Raw page accessors.
-uint16_t pgCount(const char* p) { return rd16(p); }
-const char* pgItem(const char* p, int i) { return p + rd16(p + 2 + 2 * i); }
-uint32_t pgChild(const char* p, int i) { return rd32(pgItem(p, i)); }
-uint32_t pgRecno(const char* p, int i) { return rd32(pgItem(p, i) + 4); }
-const char* pgKey(const char* p, int i) { return pgItem(p, i) + 8; }
-bool pgLeaf(const char* p) { return pgChild(p, 0) == 0; }
-
-// Page sizes for n items at one level: full pages with one separator between neighbours, the
-// last two pages evened out when the last would be less than half full.
-std::vector<uint32_t> partition(uint32_t n, uint32_t maxItems, uint32_t half) {
-  std::vector<uint32_t> sizes;
-  uint32_t remaining = n;
-  while (remaining > maxItems) {
-    sizes.push_back(maxItems);
-    remaining -= maxItems + 1;
-  }
-  sizes.push_back(remaining);
-  if (sizes.size() > 1 && remaining < half) {
-    uint32_t total = sizes[sizes.size() - 2] + remaining;
-    sizes[sizes.size() - 2] = total / 2;
-    sizes.back() = total - total / 2;
-  }
-  return sizes;
-}
-
-void writeEmptyHeaderFields(char* h, uint16_t keySize, const std::string& expression) {
-  wr16(h, kSignature);
-  wr16(h + 12, static_cast<uint16_t>(keySize + 8));
-  wr16(h + 14, keySize);
-  wr16(h + 16, 0);
-  uint16_t maxItems = capacityFor(keySize);
-  wr16(h + 18, maxItems);
-  wr16(h + 20, static_cast<uint16_t>(maxItems / 2));
-  std::memcpy(h + 22, expression.data(), std::min(expression.size(), NtxIndex::kMaxExpression - 1));
-}
-
 }  // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Bulk build
-
-void NtxIndex::build(const std::string& path, const std::string& expression, uint16_t keySize,
-                     uint32_t recordCount, const KeySource& keyOf, Publish publish) {
-  if (keySize == 0 || keySize > kMaxKeySize)
-    throwFileError(kErrCreate, 1026, path, "index", "invalid key size " + std::to_string(keySize));
-  if (expression.size() >= kMaxExpression)
-    throwFileError(kErrCreate, 1026, path, "index", "key expression too long");
-  const uint16_t maxItems = capacityFor(keySize);
-  const uint16_t half = static_cast<uint16_t>(maxItems / 2);
-  const uint16_t itemSize = static_cast<uint16_t>(keySize + 8);
-  const size_t ks = keySize;
-
-  std::vector<char> keys(static_cast<size_t>(recordCount) * ks);
-  for (uint32_t r = 1; r <= recordCount; ++r) keyOf(r, keys.data() + (r - 1) * ks);
-
-  // Records are mostly appended in key order (dates and times), so check before sorting.
-  bool sorted = true;
-  for (uint32_t i = 1; i < recordCount && sorted; ++i)
-    sorted = std::memcmp(keys.data() + (i - 1) * ks, keys.data() + i * ks, ks) <= 0;
-  std::vector<uint32_t> order;  // sorted position -> record number - 1; empty when identity
-  if (!sorted) {
-    // Sort on 16-byte big-endian prefixes held beside the record number, so that almost every
-    // comparison stays inside the array being sorted.
-    struct Entry {
-      uint64_t a, b;
-      uint32_t rec;
-    };
-    std::vector<Entry> entries(recordCount);
-    for (uint32_t i = 0; i < recordCount; ++i) {
-      unsigned char pre[16] = {0};
-      std::memcpy(pre, keys.data() + i * ks, std::min<size_t>(16, ks));
-      uint64_t a = 0, b = 0;
-      for (int j = 0; j < 8; ++j) a = (a << 8) | pre[j];
-      for (int j = 8; j < 16; ++j) b = (b << 8) | pre[j];
-      entries[i] = Entry{a, b, i};
-    }
-    const char* base = keys.data();
-    std::sort(entries.begin(), entries.end(), [&](const Entry& x, const Entry& y) {
-      if (x.a != y.a) return x.a < y.a;
-      if (x.b != y.b) return x.b < y.b;
-      if (ks > 16) {
-        int c = std::memcmp(base + x.rec * ks + 16, base + y.rec * ks + 16, ks - 16);
-        if (c != 0) return c < 0;
-      }
-      return x.rec < y.rec;
-    });
-    order.resize(recordCount);
-    for (uint32_t i = 0; i < recordCount; ++i) order[i] = entries[i].rec;
-  }
-  auto recAt = [&](uint32_t pos) { return order.empty() ? pos : order[pos]; };
-
-  const std::string built = path + ".~" + std::to_string(platform::processId());
-  platform::File file;
-  if (!file.create(built))
-    throwFileError(kErrCreate, 1004, path, "index", std::strerror(file.errorCode()), file.errorCode());
-  try {
-    // Pages are gathered into large writes.
-    std::vector<char> out;
-    out.reserve(256 * kPageSize);
-    uint32_t nextPage = kPageSize;
-    uint64_t flushedTo = kPageSize;
-    auto flushOut = [&] {
-      if (out.empty()) return;
-      file.writeAt(flushedTo, out.data(), out.size());
-      flushedTo += out.size();
-      out.clear();
-    };
-    auto emitPage = [&](const uint32_t* items, uint32_t n, const uint32_t* children) {
-      size_t start = out.size();
-      out.resize(start + kPageSize, 0);
-      char* p = out.data() + start;
-      wr16(p, static_cast<uint16_t>(n));
-      const uint16_t first = static_cast<uint16_t>(2 + 2 * (maxItems + 1));
-      for (int i = 0; i <= maxItems; ++i) wr16(p + 2 + 2 * i, static_cast<uint16_t>(first + i * itemSize));
-      for (uint32_t i = 0; i <= n; ++i) {
-        char* it = p + first + i * itemSize;
-        wr32(it, children ? children[i] : 0);
-        if (i < n) {
-          uint32_t rec = recAt(items[i]);
-          wr32(it + 4, rec + 1);
-          std::memcpy(it + 8, keys.data() + static_cast<size_t>(rec) * ks, ks);
-        }
-      }
-      uint32_t offset = nextPage;
-      nextPage += kPageSize;
-      if (out.size() >= 256 * kPageSize) flushOut();
-      return offset;
-    };
-
-    std::vector<uint32_t> items(recordCount);
-    for (uint32_t i = 0; i < recordCount; ++i) items[i] = i;
-    std::vector<uint32_t> children;  // page offsets of the level below; empty for leaves
-    uint32_t root = 0;
-    while (true) {
-      const uint32_t n = static_cast<uint32_t>(items.size());
-      if (n <= maxItems) {
-        root = emitPage(items.data(), n, children.empty() ? nullptr : children.data());
-        break;
-      }
-      std::vector<uint32_t> sizes = partition(n, maxItems, half);
-      std::vector<uint32_t> separators;
-      std::vector<uint32_t> pages;
-      separators.reserve(sizes.size());
-      pages.reserve(sizes.size());
-      uint32_t at = 0, childAt = 0;
-      for (size_t s = 0; s < sizes.size(); ++s) {
-        pages.push_back(emitPage(items.data() + at, sizes[s],
-                                 children.empty() ? nullptr : children.data() + childAt));
-        at += sizes[s];
-        childAt += sizes[s] + 1;
-        if (s + 1 < sizes.size()) separators.push_back(items[at++]);
-      }
-      items = std::move(separators);
-      children = std::move(pages);
-    }
-    flushOut();
-
-    char header[kPageSize] = {0};
-    writeEmptyHeaderFields(header, keySize, expression);
-    wr16(header + 2, 1);
-    wr32(header + 4, root);
-    wr32(header + 8, 0);
-    file.writeAt(0, header, kPageSize);
-    file.sync();
-  } catch (const std::system_error& e) {
-    file.close();
-    ::unlink(built.c_str());
-    throwFileError(kErrWrite, 1011, path, "index", e.what(), e.code().value());
-  }
-  file.close();
-  int error = 0;
-  if (publish == Publish::IfAbsent) {
-    // link() publishes the file only where none is: an index another process put there first
-    // stays, and ours is dropped.
-    const bool linked = ::link(built.c_str(), path.c_str()) == 0;
-    error = linked || errno == EEXIST ? 0 : errno;
-    ::unlink(built.c_str());
-  } else if (!platform::renameFile(built, path, error)) {
-    ::unlink(built.c_str());
-  }
-  if (error != 0) throwFileError(kErrCreate, 1004, path, "index", std::strerror(error), error);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Opening, locks and the page cache
@@ -398,24 +192,6 @@ void NtxIndex::checkCounter() {
     fileSize_ = file_.size();
   }
 }
-
-class NtxIndex::ReadLock {
- public:
-  explicit ReadLock(NtxIndex& ix) : ix_(ix) { ix_.lockShared(); }
-  ~ReadLock() { ix_.unlock(); }
-
- private:
-  NtxIndex& ix_;
-};
-
-class NtxIndex::WriteLock {
- public:
-  explicit WriteLock(NtxIndex& ix) : ix_(ix) { ix_.lockExclusive(); }
-  ~WriteLock() { ix_.unlock(); }
-
- private:
-  NtxIndex& ix_;
-};
 
 void NtxIndex::damaged(uint64_t offset, const std::string& what) {
   damaged_ = true;
@@ -1094,114 +870,6 @@ bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
 
 void NtxIndex::sync() {
   if (file_.isOpen() && file_.needsSync()) file_.sync();
-}
-
-// ---------------------------------------------------------------------------------------------
-// Verification
-
-std::vector<std::string> NtxIndex::verify(uint32_t recordCount, const KeySource& keyOf) {
-  ReadLock lock(*this);
-  std::vector<std::string> faults;
-  auto fault = [&](const std::string& f) {
-    if (faults.size() < 50) faults.push_back(f);
-  };
-  fileSize_ = file_.size();
-  std::set<uint32_t> visited;
-  std::vector<bool> seen(static_cast<size_t>(recordCount) + 1, false);
-  std::string prevKey;
-  uint32_t prevRecno = 0;
-  bool havePrev = false;
-  uint64_t entries = 0;
-  int leafDepth = -1;
-  std::string expected(keySize_, ' ');
-
-  auto visitEntry = [&](const char* p, int i) {
-    std::string k(pgKey(p, i), keySize_);
-    uint32_t r = pgRecno(p, i);
-    ++entries;
-    if (havePrev) {
-      int c = std::memcmp(prevKey.data(), k.data(), keySize_);
-      if (c > 0 || (c == 0 && prevRecno >= r))
-        fault("keys out of order at record " + std::to_string(r));
-    }
-    prevKey = k;
-    prevRecno = r;
-    havePrev = true;
-    if (r == 0 || r > recordCount) {
-      fault("key of record " + std::to_string(r) + " which does not exist");
-      return;
-    }
-    if (seen[r]) fault("record " + std::to_string(r) + " has more than one key");
-    seen[r] = true;
-    if (keyOf) {
-      keyOf(r, expected.data());
-      if (expected != k) fault("key of record " + std::to_string(r) + " does not match the record");
-    }
-  };
-
-  std::function<void(uint32_t, int)> walk = [&](uint32_t offset, int depth) {
-    if (offset < kPageSize || offset % kPageSize || offset + kPageSize > fileSize_) {
-      fault("invalid page offset " + std::to_string(offset));
-      return;
-    }
-    if (!visited.insert(offset).second) {
-      fault("page " + std::to_string(offset) + " is reached twice");
-      return;
-    }
-    if (depth > 64) {
-      fault("tree too deep");
-      return;
-    }
-    const char* p = nullptr;
-    try {
-      p = page(offset);
-    } catch (const Error& e) {
-      fault(e.info().description);
-      return;
-    }
-    int n = pgCount(p);
-    if (n > maxItems_) {
-      fault("page " + std::to_string(offset) + " holds " + std::to_string(n) + " keys, more than " +
-            std::to_string(maxItems_));
-      return;
-    }
-    for (int i = 0; i <= n; ++i) {
-      uint16_t off = rd16(p + 2 + 2 * i);
-      if (off < 2 + 2 * (n + 1) || off + itemSize_ > kPageSize) {
-        fault("page " + std::to_string(offset) + " has an invalid item offset");
-        return;
-      }
-    }
-    bool leaf = pgLeaf(p);
-    if (n == 0 && offset != root_) fault("page " + std::to_string(offset) + " is empty");
-    for (int i = 1; i <= n; ++i)
-      if ((pgChild(p, i) == 0) != leaf) {
-        fault("page " + std::to_string(offset) + " mixes leaf and branch items");
-        return;
-      }
-    if (leaf) {
-      if (leafDepth < 0) leafDepth = depth;
-      else if (leafDepth != depth) fault("leaves at different depths");
-      for (int i = 0; i < n; ++i) visitEntry(p, i);
-      return;
-    }
-    for (int i = 0; i < n; ++i) {
-      walk(pgChild(p, i), depth + 1);
-      p = page(offset);
-      visitEntry(p, i);
-    }
-    walk(pgChild(page(offset), n), depth + 1);
-  };
-  walk(root_, 0);
-  if (entries != recordCount)
-    fault("index holds " + std::to_string(entries) + " keys for " + std::to_string(recordCount) + " records");
-  int missing = 0;
-  for (uint32_t r = 1; r <= recordCount && missing < 5; ++r)
-    if (!seen[r]) {
-      fault("record " + std::to_string(r) + " has no key");
-      ++missing;
-    }
-  return faults;
 }
 
 }  // namespace xbase

@@ -142,8 +142,23 @@ class NtxIndex {
     uint32_t page;
     int index;
   };
-  class ReadLock;
-  class WriteLock;
+  // The index lock held for one operation.
+  class ReadLock {
+   public:
+    explicit ReadLock(NtxIndex& ix) : ix_(ix) { ix_.lockShared(); }
+    ~ReadLock() { ix_.unlock(); }
+
+   private:
+    NtxIndex& ix_;
+  };
+  class WriteLock {
+   public:
+    explicit WriteLock(NtxIndex& ix) : ix_(ix) { ix_.lockExclusive(); }
+    ~WriteLock() { ix_.unlock(); }
+
+   private:
+    NtxIndex& ix_;
+  };
 
   [[noreturn]] void damaged(uint64_t offset, const std::string& what);
   void checkDepth(size_t depth, uint64_t page);

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "accounts/closing_terms.h"
 #include "support/yard_fixture.h"
 #include "xbase/codepage.h"
+#include "xbase/value_text.h"
 
 namespace {
 
@@ -46,6 +48,40 @@ TEST(BusinessDay, LockDateAndStoredExpressions) {
   EXPECT_EQ(f.rt.evaluate("dtos(cutday(stod(\"20240301\"), \"18:01\"))").asText(), "20240302");
   EXPECT_EQ(f.rt.evaluate("startday(stod(\"20240302\"))").asText(), "2024030118:01");
   EXPECT_EQ(f.rt.evaluate("stopday(stod(\"20240302\"))").asText(), "2024030218:00");
+}
+
+// One rule for a date field and for a stored record: a date before the lock date is locked; an
+// empty date, or no lock date, never is.
+TEST(BusinessDay, OneLockDateRuleForFieldsAndRecords) {
+  const JulianDay lock = julianFromYmd(2024, 3, 1);
+  struct Case {
+    JulianDay lock, date;
+    bool locked;
+  } cases[] = {
+      {lock, lock - 1, true},       {lock, lock, false},       {lock, lock + 1, false},
+      {lock, kEmptyDate, false},    {kEmptyDate, lock - 1, false}, {kEmptyDate, kEmptyDate, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(dateToText(c.lock) + " / " + dateToText(c.date));
+    testsupport::YardFixture f;
+    f.rt.vars().declarePublic("CLOCKAC") = Value::date(c.lock);
+    EXPECT_EQ(accounts::beforeLockDate(f.rt, c.date), c.locked);
+    EXPECT_EQ(accounts::DAYLOCK(f.rt, f.ui, c.date), !c.locked);
+    EXPECT_EQ(f.ui.said.size(), c.locked ? 1u : 0u);
+  }
+}
+
+// The cut-off of the business-day routines and of the closing's terms is one reading of CCUTTM.
+TEST(BusinessDay, TheCutOffIsReadOnce) {
+  testsupport::YardFixture f;
+  EXPECT_EQ(accounts::cutOffTime(f.rt), "24:00");
+  EXPECT_EQ(accounts::closingSettings(f.rt).cutOff, "24:00");
+  f.rt.vars().declarePublic("CCUTTM") = Value::number(18);  // not a time: as if missing
+  EXPECT_EQ(accounts::cutOffTime(f.rt), "24:00");
+  f.rt.vars().declarePublic("CCUTTM") = Value::text("18:00");
+  EXPECT_EQ(accounts::cutOffTime(f.rt), "18:00");
+  EXPECT_EQ(accounts::closingSettings(f.rt).cutOff, "18:00");
+  EXPECT_EQ(accounts::CUTDAY(f.rt, julianFromYmd(2024, 3, 1), "18:01"), julianFromYmd(2024, 3, 2));
 }
 
 }  // namespace

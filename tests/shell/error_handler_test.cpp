@@ -7,6 +7,7 @@
 
 #include "platform/fault_hook.h"
 #include "platform/file.h"
+#include "shell/error_log.h"
 #include "support/yard_fixture.h"
 
 namespace {
@@ -197,6 +198,38 @@ TEST_F(ErrorHandlerTest, EngineFailuresInStoredExpressionsReachTheHandler) {
   ASSERT_EQ(dialog.offered.size(), 1u);
   EXPECT_NE(dialog.offered[0].description.find("t.dbf"), std::string::npos) << dialog.offered[0].description;
   EXPECT_NE(testsupport::readFile(dir.file("Error.log")).find("t.dbf"), std::string::npos);
+}
+
+// The log holds the last error's report: a report replaces what was there, a note of a fault the
+// program went past is added after it with its time; a log that cannot be written is told.
+TEST_F(ErrorHandlerTest, AReportReplacesTheLogAndANoteIsAddedToIt) {
+  const std::string log = dir.file("Error.log");
+  testsupport::writeFile(log, "an older report\r\n");
+  dialog.answer = shell::ErrorChoice::Default;
+  ErrorInfo e = languageError(kErrArg, 1099, "Argument error", "first");
+  e.canDefault = true;
+  handler.handle(e);
+  std::string text = testsupport::readFile(log);
+  EXPECT_EQ(text.rfind("Application\r\n", 0), 0u) << text;
+  EXPECT_NE(text.find("Argument error: first"), std::string::npos);
+  EXPECT_TRUE(shell::addErrorNote(log, {2024, 3, 1, 9, 5, 7}, "cannot read picture logo.bmp"));
+  text = testsupport::readFile(log);
+  const std::string note = "01/03/2024 09:05:07 cannot read picture logo.bmp\r\n";
+  ASSERT_GT(text.size(), note.size());
+  EXPECT_EQ(text.substr(text.size() - note.size()), note);
+  EXPECT_NE(text.find("Argument error: first"), std::string::npos);
+  e.operation = "second";
+  handler.handle(e);
+  text = testsupport::readFile(log);
+  EXPECT_EQ(text.find("Argument error: first"), std::string::npos) << text;
+  EXPECT_EQ(text.find("cannot read picture"), std::string::npos) << text;
+  EXPECT_NE(text.find("Argument error: second"), std::string::npos);
+  // A note starts a missing log; a folder that is not there cannot hold one.
+  std::filesystem::remove(log);
+  EXPECT_TRUE(shell::addErrorNote(log, {2024, 3, 1, 9, 5, 7}, "x"));
+  EXPECT_EQ(testsupport::readFile(log), "01/03/2024 09:05:07 x\r\n");
+  EXPECT_FALSE(shell::addErrorNote(dir.file("none/Error.log"), {2024, 3, 1, 9, 5, 7}, "x"));
+  EXPECT_FALSE(shell::writeErrorReport(dir.file("none/Error.log"), "report"));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/gui_program.h"
+#include "common/config_number.h"
 #include "common/globals.h"
 
 #include <QApplication>
@@ -88,7 +89,7 @@ int runProgram(const std::vector<std::string>& args) {
     services.emplace(common::ProgramServices{ui, sound, config.pathMap()});
     access.emplace(rt, ui, clock, config.pathMap());
     registerProgramRoutines(rt, *services, *access);
-    const QFont font = ui::screenFont(common::globalText(rt, "CFONT0"), shell::configNumber(common::globalText(rt, "CHEIGHT0")));
+    const QFont font = ui::screenFont(common::globalText(rt, "CFONT0"), common::configNumber(common::globalText(rt, "CHEIGHT0")));
     QApplication::setFont(font);
     screen.emplace(users::screens::LoginContext{rt, *access, ui, sound, config.pathMap(), font, nullptr});
     rt.registerFunction("SHOWIMAGE", [&screen](xbase::Runtime& r, std::span<const Value> a) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/config.h"
+#include "common/config_number.h"
 
 namespace scale {
 
@@ -27,15 +27,15 @@ int defaultScale(xbase::Runtime& rt) {
 }
 
 int pollingPeriod(xbase::Runtime& rt) {
-  return std::max(10, static_cast<int>(shell::configNumber(text(rt, "NINTERV", "300"))));
+  return std::max(10, static_cast<int>(common::configNumber(text(rt, "NINTERV", "300"))));
 }
 
 bool readerSettings(xbase::Runtime& rt, int scale, ReaderSettings& out, std::string& why) {
   ReaderSettings& s = out;
-  s.stableRepeats = static_cast<int>(shell::configNumber(text(rt, "CSTABLE", "3")));
+  s.stableRepeats = static_cast<int>(common::configNumber(text(rt, "CSTABLE", "3")));
   s.waitForAccept = text(rt, "CWREAD", "1") == "2";
   s.signBit = text(rt, "CMINUS", "0") == "1";
-  s.statusPosition = static_cast<int>(shell::configNumber(text(rt, "CTLDST", "3")));
+  s.statusPosition = static_cast<int>(common::configNumber(text(rt, "CTLDST", "3")));
   s.zeroFirst = text(rt, "CZEROW", "0") == "1";
   const std::string global = "CCPORT" + std::to_string(scale);
   if (!parseScaleLine(text(rt, global, "09600,E,7,1,002,005,005"), s.line, why)) {

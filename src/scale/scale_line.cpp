@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "shell/config.h"
+#include "common/config_number.h"
 
 namespace scale {
 
@@ -12,7 +12,7 @@ std::string part(const std::string& text, size_t from, size_t count) {
   return from < text.size() ? text.substr(from, count) : std::string();
 }
 
-int number(const std::string& text) { return static_cast<int>(shell::configNumber(text)); }
+int number(const std::string& text) { return static_cast<int>(common::configNumber(text)); }
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <cstdio>
 
+#include "common/config_number.h"
 #include "xbase/codepage.h"
 #include "xbase/number_text.h"
 
@@ -106,24 +107,6 @@ const std::vector<ConfigKey>& configKeys() {
   return keys;
 }
 
-double configNumber(const std::string& text, int* decimals) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  size_t start = i;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  int dec = 0;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-      ++i;
-      ++dec;
-    }
-  }
-  if (decimals) *decimals = dec;
-  return xbase::parseNumber(std::string_view(text).substr(start, i - start));
-}
-
 std::string configNumberText(const Value& number) {
   std::string s = xbase::formatFixed(number.asNumber(), 30, std::max(0, number.decimals()));
   return s.substr(s.find_first_not_of(' '));
@@ -142,11 +125,11 @@ void Configuration::setGlobal(const ConfigKey& key, const std::string& text) {
     case KeyKind::Text: slot = Value::text(text); break;
     case KeyKind::Number: {
       int dec = 0;
-      double n = configNumber(text, &dec);
+      double n = common::configNumber(text, &dec);
       slot = Value::number(n, -1, dec);
       break;
     }
-    case KeyKind::Ratio: slot = Value::number(std::max(1.0, std::fabs(configNumber(text))), -1, 0); break;
+    case KeyKind::Ratio: slot = Value::number(std::max(1.0, std::fabs(common::configNumber(text))), -1, 0); break;
     case KeyKind::Date: slot = Value::date(xbase::textToDate(text, rt_.settings())); break;
   }
 }

@@ -75,9 +75,6 @@ class Configuration {
   platform::PathMap paths_;
 };
 
-// Reads a configuration number as the start-up does: leading blanks skipped, digits up to the
-// first character that cannot belong to a number, 0 without digits.
-double configNumber(const std::string& text, int* decimals = nullptr);
 // Decimal text of a number as SAVEINI writes it.
 std::string configNumberText(const xbase::Value& number);
 

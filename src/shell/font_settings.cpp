@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/config_number.h"
 #include "common/globals.h"
 
 namespace shell {
@@ -21,7 +22,7 @@ std::string wholeText(double n) { return std::to_string(static_cast<long long>(s
 
 FontSpec fontForChooser(xbase::Runtime& rt, int n) {
   const std::string i = std::to_string(n);
-  return {common::globalText(rt, "CFONT" + i), configNumber(common::globalText(rt, "CHEIGHT" + i)) / ratio(rt), configNumber(common::globalText(rt, "CWIDTH" + i))};
+  return {common::globalText(rt, "CFONT" + i), common::configNumber(common::globalText(rt, "CHEIGHT" + i)) / ratio(rt), common::configNumber(common::globalText(rt, "CWIDTH" + i))};
 }
 
 void storeChosenFont(xbase::Runtime& rt, int n, const FontSpec& chosen) {

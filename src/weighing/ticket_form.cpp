@@ -3,11 +3,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "common/config_number.h"
 #include "common/globals.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "platform/process.h"
-#include "shell/config.h"
 #include "xbase/text_transfer.h"
 
 namespace weighing {
@@ -36,10 +36,10 @@ FormLine parseFormLine(const std::string& raw) {
   FormLine f;
   f.section = line.empty() ? ' ' : platform::asciiUpper(line.substr(0, 1))[0];
   f.command = platform::asciiUpper(part(line, 2, 5));
-  f.y1 = shell::configNumber(part(line, 8, 5));
-  f.x1 = shell::configNumber(part(line, 14, 5));
-  f.y2 = shell::configNumber(part(line, 20, 5));
-  f.x2 = shell::configNumber(part(line, 26, 5));
+  f.y1 = common::configNumber(part(line, 8, 5));
+  f.x1 = common::configNumber(part(line, 14, 5));
+  f.y2 = common::configNumber(part(line, 20, 5));
+  f.x2 = common::configNumber(part(line, 26, 5));
   f.expression = rtrim(part(line, 20));
   std::string picture = rtrim(part(line, 32));
   picture.erase(0, std::min(picture.size(), picture.find_first_not_of(' ')));
@@ -53,10 +53,10 @@ TicketFonts ticketFonts(xbase::Runtime& rt) {
     const std::string n = std::to_string(i + 4);
     common::PageFont& f = t.fonts[i];
     f.face = rtrim(globalText(rt, "CFONT" + n, "EucrosiaUPC"));
-    f.height = std::fabs(shell::configNumber(globalText(rt, "CHEIGHT" + n, "30"))) * 72.0 / kFormPrinterDpi;
-    f.width = std::fabs(shell::configNumber(globalText(rt, "CWIDTH" + n, "0"))) * 72.0 / kFormPrinterDpi;
+    f.height = std::fabs(common::configNumber(globalText(rt, "CHEIGHT" + n, "30"))) * 72.0 / kFormPrinterDpi;
+    f.width = std::fabs(common::configNumber(globalText(rt, "CWIDTH" + n, "0"))) * 72.0 / kFormPrinterDpi;
     if (f.height <= 0) f.height = 10;
-    t.pens[i].width = std::max(1.0, shell::configNumber(globalText(rt, "CPEN" + std::to_string(i + 1), "1")));
+    t.pens[i].width = std::max(1.0, common::configNumber(globalText(rt, "CPEN" + std::to_string(i + 1), "1")));
   }
   return t;
 }
@@ -108,7 +108,7 @@ void PRINTXT(xbase::Runtime& rt, xbase::WorkArea& docPrn, char section, common::
     if (c.rfind("FONT", 0) == 0 || c.rfind("SAY", 0) == 0 || c.rfind("SUM", 0) == 0) {
       const Value v = rt.evaluate(f.expression.empty() ? "\"\"" : f.expression);
       if (c.rfind("SUM", 0) == 0) {
-        const int slot = static_cast<int>(shell::configNumber(c.substr(3)));
+        const int slot = static_cast<int>(common::configNumber(c.substr(3)));
         if (slot >= 1 && slot <= 20 && v.type() == Value::Type::Number) {
           std::vector<Value> a = sums->asArray();
           a[static_cast<size_t>(slot - 1)] = Value::number(a[static_cast<size_t>(slot - 1)].asNumber() + v.asNumber());

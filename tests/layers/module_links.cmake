@@ -1,15 +1,12 @@
 # Writes, for each module of src/, the modules that its libraries link directly or through
 # others, for the layer check (layer_check.cmake) to compare the includes with.
+include(${CMAKE_CURRENT_LIST_DIR}/module_path.cmake)
+
 function(yardscale_module_of_target target out)
   get_target_property(sources ${target} SOURCES)
   list(GET sources 0 first)
-  if(first MATCHES "^([a-z_]+)/screens/")
-    set(${out} "${CMAKE_MATCH_1}/screens" PARENT_SCOPE)
-  elseif(first MATCHES "^([a-z_]+)/")
-    set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
-  else()
-    set(${out} "" PARENT_SCOPE)
-  endif()
+  yardscale_module_of("${first}" module)
+  set(${out} "${module}" PARENT_SCOPE)
 endfunction()
 
 function(yardscale_linked_targets target out)

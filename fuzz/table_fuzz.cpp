@@ -2,26 +2,18 @@
 // a browse and a seek walk them (go top, skip both ways, seek, verify). The input is a 4-byte
 // little-endian length of the table, the table's bytes, then the index's bytes. Refusals of
 // damaged files are expected; a crash, a hang or a sanitizer report is a fault.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "run_folder.h"
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
 #include "xbase/ntx_index.h"
 
 namespace {
-
-void writeFile(const std::string& path, const uint8_t* data, size_t size) {
-  if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-    if (size) std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
-}
 
 void walkTable(const std::string& path) {
   xbase::DbfTable table;
@@ -58,30 +50,15 @@ void walkIndex(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  // A folder of this run's own, removed when the fuzzer exits.
-  static const struct Folder {
-    std::string path;
-    Folder() {
-      char tmpl[] = "/tmp/yardscale-table-fuzz-XXXXXX";
-      const char* made = ::mkdtemp(tmpl);
-      if (!made) std::abort();
-      path = made;
-    }
-    ~Folder() {
-      std::remove((path + "/t.dbf").c_str());
-      std::remove((path + "/t.ntx").c_str());
-      ::rmdir(path.c_str());
-    }
-  } run;
-  const std::string& folder = run.path;
+  const std::string& folder = fuzzing::runFolder("table-fuzz");
   if (size < 4) return 0;
   const uint32_t dbfLength = data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24;
   data += 4;
   size -= 4;
   const size_t split = dbfLength < size ? dbfLength : size;
   const std::string dbf = folder + "/t.dbf", ntx = folder + "/t.ntx";
-  writeFile(dbf, data, split);
-  writeFile(ntx, data + split, size - split);
+  fuzzing::writeFile(dbf, data, split);
+  fuzzing::writeFile(ntx, data + split, size - split);
   walkTable(dbf);
   walkIndex(ntx);
   return 0;

@@ -213,7 +213,7 @@ void Configuration::declareDefaults(const std::vector<std::string>& globals) {
 
 bool Configuration::saveIni() {
   // The keys whose globals changed since they were read or saved, written into the file as it
-  // is now: what another station or another Part wrote meanwhile (Active, Lock, ...) stays.
+  // is now: what another station or another command wrote meanwhile (Active, Lock, ...) stays.
   std::map<std::string, std::string> changed;
   for (const ConfigKey& key : configKeys())
     if (key.savedBySaveIni && textOf(key) != savedTexts_[key.global]) changed[key.global] = textOf(key);

@@ -66,7 +66,7 @@ TEST_F(MainWindowTest, APermissionOfZeroRefusesTheEntry) {
   EXPECT_EQ(cp874ToUtf8(ui.said[0].text), "คุณไม่มีอำนาจที่จะใช้คำสั่งนี้");
 }
 
-// Entries of later parts are disabled with their tooltip; the cable transfer runs the side of the
+// Entries not in this version are disabled with their tooltip; the cable transfer runs the side of the
 // site, from the menu and the toolbar alike.
 TEST_F(MainWindowTest, EntriesOfTheSiteAndOfThisVersion) {
   for (const char* server : {"Y", "N"}) {

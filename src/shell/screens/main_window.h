@@ -1,8 +1,7 @@
 // The main window: menu bar, toolbar, the main picture with its click areas and the message
 // bar with clock and date. Every entry asks AUTHCHK for its permission number at level 1 and
 // then runs the action of its name from the table the application gives; an action the table
-// lacks belongs to a part of the program not in this version and is shown disabled. Every way
-// of closing passes through FINISH.
+// lacks is not in this version and is shown disabled. Every way of closing passes through FINISH.
 #pragma once
 
 #include <QFont>

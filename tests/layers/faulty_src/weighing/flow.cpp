@@ -1,0 +1,3 @@
+// A core that includes one its library links: allowed.
+#include "accounts/status_booking.h"
+#include "xbase/value.h"

@@ -21,6 +21,8 @@ bool blank(const Value& v) {
   return v.isNil() || (v.type() == Value::Type::Text && v.asText().find_first_not_of(' ') == std::string::npos);
 }
 
+bool noDate(const Value& v) { return v.type() != Value::Type::Date || v.asDate() == xbase::kEmptyDate; }
+
 }  // namespace
 
 std::optional<uint32_t> findWaiting(xbase::Runtime& rt, const std::string& plate) {
@@ -60,6 +62,13 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
   }
   if (step != 1) w->goTo(ticket);
   const bool completedNow = step == 3 && !w->eof() && w->get("STAT").asText() == "2";
+  // The day in, and the day out of a weighing that is or becomes complete, decide its business day:
+  // an emptied date field would book it to no day.
+  if (noDate(common::globalValue(c.rt, "CDAYIN")) ||
+      ((step == 2 || completedNow) && noDate(common::globalValue(c.rt, "CDAYOUT")))) {
+    c.ui.message(thai("การระบุข้อมูลยังไม่ครบถ้วน"), box);
+    return SaveResult::Refused;
+  }
   const double win = common::globalValue(c.rt, "CWIN").asNumber(), wout = common::globalValue(c.rt, "CWOUT").asNumber();
   if (step == 2 || completedNow) {
     if (f->order == WeightOrder::FirstHeavier && win < wout)

@@ -57,6 +57,11 @@ TEST_F(TicketSaveTest, FirstSecondAndCorrection) {
 
   const std::optional<uint32_t> waiting = weighing::findWaiting(rt, "ab 1234");
   ASSERT_TRUE(waiting.has_value());
+  // A day out emptied on the screen would book the weighing to no day.
+  screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}, {"CDAYOUT", Value::date(kEmptyDate)}});
+  ASSERT_EQ(save(2, *waiting), weighing::SaveResult::Refused);
+  EXPECT_EQ(said(), "การระบุข้อมูลยังไม่ครบถ้วน");
+  EXPECT_EQ(status("M_BUY"), -1);
   screen({{"CTICKET", Value::text("000010")}, {"CWOUT", Value::number(5200)}});
   ASSERT_EQ(save(2, *waiting), weighing::SaveResult::Saved);
   EXPECT_DOUBLE_EQ(status("M_BUY"), 42750.00);
@@ -124,6 +129,7 @@ TEST_F(TicketSaveTest, RefusedSavesLeaveNoTrace) {
       {{{"CFARMER", Value::text("   ")}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
       {{{"CTRUCK", Value::text("")}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
       {{{"CWIN", Value::number(-5)}}, "ไม่รับน้ำหนักชั่งที่ติดลบ"},
+      {{{"CDAYIN", Value::date(kEmptyDate)}}, "การระบุข้อมูลยังไม่ครบถ้วน"},
       // Codes longer than their fields would be stored cut, booked to another merchant.
       {{{"CCOMPANY", Value::text("M01-NORTH-YARD")}}, "COMPANY: รหัสยาวเกิน 10 ตัวอักษร !"},
       {{{"CFARMER", Value::text("F0123456789")}}, "FARMER: รหัสยาวเกิน 10 ตัวอักษร !"},

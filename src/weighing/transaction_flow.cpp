@@ -42,6 +42,7 @@ TransactionFlow::TransactionFlow(FlowContext& c, const Family& family, Transacti
   const int digit = users::permissionLevel(common::globalText(rt_, "CTRUSTEE"), family_.descriptor().permission);
   vars_.level = Value::number(digit);
   rights_ = users::recordRights(digit);
+  for (const FieldPlace& f : layout_.fields) fieldSlots_[f.variable] = rt_.vars().find(f.variable);
   if (!family_.document()) weighingSettings();
 }
 
@@ -67,6 +68,76 @@ void TransactionFlow::weighingSettings() {
       if (!e.empty()) defaults_[key] = e;
     }
   }
+}
+
+// A document names what its codes stand for and shows the merchant's balance at once.
+void TransactionFlow::named(const char* codeTable, Value& name, const char* variable) {
+  xbase::WorkArea* t = rt_.workspace().find(codeTable);
+  name = t && !t->eof() ? t->get("NAME") : Value::text("");
+  redisplay(variable);
+  view_.showBalance(SHOWSTAT(rt_));
+}
+
+bool TransactionFlow::fieldLeft(const FieldPlace& f) {
+  const std::string variable = f.variable;
+  const Value& current = field(variable);
+  const std::string typed = current.type() == Value::Type::Text ? current.asText() : std::string();
+  const int kind = family_.kind;
+  common::OperatorInterface& ui = c_.save.ui;
+  auto shown = [this](const std::string& v) { redisplay(v); };
+  switch (f.check) {
+    case FieldCheck::Merchant:
+      if (!view_.lookupCode(2, "CCOMPANY", typed, variable)) return false;
+      if (family_.document()) {
+        named("COMPANY", vars_.merchantName, "CCOMNAME");
+        return true;
+      }
+      PROCSAY(rt_, ui, kind, 0, defaults_, shown);
+      redisplay("CCOMNAME");
+      return true;
+    case FieldCheck::Farmer:
+      if (!view_.lookupCode(1, "CFARMER", typed, variable)) return false;
+      if (vars_.farmerName.asText().find_first_not_of(' ') == std::string::npos)
+        vars_.farmerName = rt_.workspace().find("FARMER")->get("NAME");
+      redisplay("CFMNAME");
+      return true;
+    case FieldCheck::Seller:
+      if (!view_.lookupCode(2, "CFARMER", typed, variable)) return false;
+      vars_.farmerName = rt_.workspace().find("COMPANY")->get("NAME");
+      redisplay("CFMNAME");
+      return true;
+    case FieldCheck::Product:
+      if (!view_.lookupCode(5, "CPRODUCT", typed, variable)) return false;
+      if (family_.document()) {
+        named("PRODUCT", vars_.productName, "CPRONAME");
+        return true;
+      }
+      PROCSAY(rt_, ui, kind, 1, defaults_, shown);
+      return true;
+    case FieldCheck::Calculate:
+      PROCSAY(rt_, ui, kind, f.field, defaults_, shown);
+      for (const char* v : {"CNET", "CQTY", "CAMOUNT", "CTOTAL"}) redisplay(v);
+      return true;
+    case FieldCheck::DayLock:
+      return current.type() == Value::Type::Date ? accounts::DAYLOCK(rt_, ui, current.asDate()) : true;
+    case FieldCheck::Time:
+      if (realTime(typed)) return true;
+      ui.message(thai("เวลาไม่ถูกต้อง ต้องเป็นชั่วโมง:นาที"), thai("  ส่วนบันทึกข้อมูล"));
+      return false;
+    case FieldCheck::Amount:
+      if (family_.amount != AmountRule::Positive || current.asNumber() > 0) return true;
+      ui.message(thai("จำนวนเงินต้องมากกว่าศูนย์"), thai("  ส่วนบันทึกข้อมูล"));
+      return false;
+    case FieldCheck::Number: {
+      xbase::WorkArea& w = wdata();
+      const uint32_t position = static_cast<uint32_t>(vars_.position.asNumber());
+      w.goTo(position);
+      const bool same = !w.eof() && w.get("TICKET").asText() == typed;
+      return same || numberAvailable(rt_, ui, typed, position);
+    }
+    case FieldCheck::None: return true;
+  }
+  return true;
 }
 
 void TransactionFlow::load() { showRecord(rt_, family_.kind); }

@@ -55,6 +55,10 @@ class TransactionView {
   virtual void focusButton(Action action) = 0;
   // The plate of the truck at the scale; nothing when the operator cancelled.
   virtual std::optional<std::string> askPlate() = 0;
+  // The code browser of table 1 (farmers), 2 (merchants) or 5 (products) for the code typed into
+  // `variable`, which takes the code chosen; false when none is. The field of `field` is redrawn as
+  // the browser changes it.
+  virtual bool lookupCode(int table, const char* variable, const std::string& typed, const std::string& field) = 0;
   // The search dialog of the records (PROCMOVE mode 5 tickets, 6 documents); it leaves WDATA
   // on the record found.
   virtual void searchRecords(int mode) = 0;
@@ -91,6 +95,13 @@ class TransactionFlow {
   // The opening's sound cue.
   void opened();
 
+  // The screen variable of a field of the layout, bound when the flow began.
+  xbase::Value& field(const std::string& variable) { return *fieldSlots_.at(variable); }
+  // The check of a field the operator leaves: the code lookups with the names and defaults they
+  // bring, the recalculation of a figure, the lock date, a real time of day, the amount rule of
+  // a document, an edited document number. False keeps the operator in the field (told why).
+  bool fieldLeft(const FieldPlace& f);
+
   // The operator's buttons.
   void act(Action action);
   // A weight read by W1 (pass 1) or W2 (pass 2) and stored in CWIN or CWOUT: no second reading,
@@ -112,6 +123,8 @@ class TransactionFlow {
   void weighingSettings();
   void set(Action a, bool on) { state_.buttons[static_cast<size_t>(a)] = on; }
   xbase::WorkArea& wdata();
+  void redisplay(const std::string& variable) { view_.refresh(variable); }
+  void named(const char* codeTable, xbase::Value& name, const char* variable);
 
   FlowContext& c_;
   xbase::Runtime& rt_;
@@ -120,6 +133,7 @@ class TransactionFlow {
   ScreenLayout layout_;
   ScreenVariables vars_;
   DefaultExpressions defaults_;
+  std::map<std::string, xbase::Value*> fieldSlots_;
   users::RecordRights rights_;
   ScreenState state_;
 };

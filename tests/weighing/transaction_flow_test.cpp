@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <span>
 
@@ -26,6 +27,10 @@ struct RecordingView : weighing::TransactionView {
   void focusField(const std::string& variable) override { focus = variable; }
   void focusButton(Action a) override { focus = "button " + std::to_string(static_cast<int>(a) + 1); }
   std::optional<std::string> askPlate() override { return plate; }
+  bool lookupCode(int table, const char*, const std::string&, const std::string&) override {
+    looked.push_back(table);
+    return codeChosen;
+  }
   void searchRecords(int mode) override { searched.push_back(mode); }
   void printForm(const std::string& form) override { printed.push_back(form); }
 
@@ -33,6 +38,8 @@ struct RecordingView : weighing::TransactionView {
   std::string focus;
   std::optional<std::string> plate = "ab 1";
   std::vector<int> searched;
+  std::vector<int> looked;
+  bool codeChosen = true;
   std::vector<std::string> printed;
 };
 
@@ -79,6 +86,14 @@ class TransactionFlowTest : public ::testing::Test, public testsupport::Transact
     if (marked) w.setDeleted(true);
     access.commitAll();
     ws.unlockAll();
+  }
+  // The field of the layout of the open kind.
+  const weighing::FieldPlace& placeOf(const char* variable) {
+    const auto& fields = flow->layout().fields;
+    const auto place =
+        std::ranges::find_if(fields, [&](const weighing::FieldPlace& f) { return std::string(f.variable) == variable; });
+    EXPECT_NE(place, fields.end()) << variable;
+    return *place;
   }
   Value var(const char* name) { return *rt.vars().find(name); }
   std::string text(const char* name) { return cp874ToUtf8(var(name).asText()); }
@@ -346,6 +361,44 @@ TEST_F(TransactionFlowTest, SaveAndThePrintQuestion) {
   EXPECT_EQ(ui.said.size(), before);
   flow->act(Action::Print);
   EXPECT_EQ(view.printed.back(), "Ticket7");
+}
+
+// The checks of the fields a document's correction leaves: the time of day, the money amount,
+// the edited number, and the merchant's code through its browser.
+TEST_F(TransactionFlowTest, FieldChecks) {
+  struct Case {
+    int kind;
+    const char* variable;
+    Value value;
+    bool accepted;
+    const char* told;  // the message, when refused
+  };
+  const Case cases[] = {{7, "CTIME", Value::text("09:30"), true, ""},
+                        {7, "CTIME", Value::text("24:10"), false, "เวลาไม่ถูกต้อง ต้องเป็นชั่วโมง:นาที"},
+                        {7, "CAMOUNT", Value::number(0), false, "จำนวนเงินต้องมากกว่าศูนย์"},
+                        {8, "CAMOUNT", Value::number(-5), false, "จำนวนเงินต้องมากกว่าศูนย์"},
+                        {9, "CAMOUNT", Value::number(-5), true, ""},
+                        {7, "CTICKET", Value::text("000001"), true, ""},
+                        {7, "CTICKET", Value::text("000002"), true, ""},
+                        {7, "CTICKET", Value::text("12"), false, "เลขที่เอกสารต้องเป็นตัวเลข 6 หลัก"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.variable) + " of kind " + std::to_string(c.kind));
+    open(c.kind);
+    stored();
+    open(c.kind);
+    flow->act(Action::Edit);
+    ASSERT_EQ(flow->step(), 3);
+    ui.said.clear();
+    flow->field(c.variable) = c.value;
+    EXPECT_EQ(flow->fieldLeft(placeOf(c.variable)), c.accepted);
+    EXPECT_EQ(said(), c.told);
+  }
+  // A merchant's code not chosen in its browser keeps the operator in the field.
+  open(7);
+  flow->act(Action::Start);
+  view.codeChosen = false;
+  EXPECT_FALSE(flow->fieldLeft(placeOf("CCOMPANY")));
+  EXPECT_EQ(view.looked, std::vector<int>{2});
 }
 
 }  // namespace

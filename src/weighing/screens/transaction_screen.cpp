@@ -10,28 +10,18 @@
 #include <array>
 #include <map>
 
-#include "accounts/business_day.h"
 #include "codes/screens/code_browser.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
-#include "storage/catalogue.h"
 #include "ui/dialog.h"
 #include "ui/dialog_geometry.h"
 #include "ui/qt_text.h"
-#include "users/permissions.h"
-#include "weighing/calculation.h"
 #include "weighing/family.h"
-#include "weighing/navigation.h"
-#include "weighing/record_display.h"
-#include "weighing/screen_layout.h"
 #include "weighing/screens/ticket_printer.h"
 #include "weighing/screens/record_search.h"
 #include "weighing/screens/truck_dialog.h"
-#include "weighing/document_save.h"
-#include "weighing/ticket_save.h"
 #include "weighing/transaction_flow.h"
 #include "weighing/transaction_tables.h"
-#include "xbase/date.h"
 
 namespace weighing::screens {
 
@@ -90,6 +80,7 @@ class Screen : public scale::screens::WeighingScreen, public TransactionView {
   void focusField(const std::string& variable) override { fields_.at(variable)->widget()->setFocus(); }
   void focusButton(Action action) override { buttons_[static_cast<size_t>(action)]->setFocus(); }
   std::optional<std::string> askPlate() override;
+  bool lookupCode(int table, const char* variable, const std::string& typed, const std::string& field) override;
   void searchRecords(int mode) override;
   void printForm(const std::string& form) override;
 
@@ -99,7 +90,6 @@ class Screen : public scale::screens::WeighingScreen, public TransactionView {
   void weigh(int pass);
   void buildButtons();
   void act(Action action);
-  bool validate(const FieldPlace& f);
   // The context of a dialog opened over this screen.
   ui::ScreenContext inner() const {
     ui::ScreenContext context = c_.screen;
@@ -162,76 +152,9 @@ void Screen::printForm(const std::string& form) {
   PROPRN(printing, form);
 }
 
-bool Screen::validate(const FieldPlace& f) {
-  const std::string name = f.variable;
-  const Value* current = rt_.vars().find(name);
-  const std::string typed = current && current->type() == Value::Type::Text ? current->asText() : std::string();
-  auto lookup = [&](int table, const char* variable) {
-    ui::ScreenContext context = inner();
-    return codes::screens::POPCODE(context, 2, table, typed,
-                                   {variable, "WDATA", [this, name] { refresh(name); }});
-  };
-  // A document names what its codes stand for and shows the merchant's balance at once.
-  auto named = [this](const char* alias, const char* variable) {
-    xbase::WorkArea* t = rt_.workspace().find(alias);
-    rt_.vars().assign(variable, t && !t->eof() ? t->get("NAME") : Value::text(""));
-    refresh(variable);
-    showBalance(SHOWSTAT(rt_));
-  };
-  switch (f.check) {
-    case FieldCheck::Merchant:
-      if (!lookup(2, "CCOMPANY")) return false;
-      if (family_.document()) {
-        named("COMPANY", "CCOMNAME");
-        return true;
-      }
-      PROCSAY(rt_, c_.screen.ui, kind_, 0, flow_->defaults(), [this](const std::string& v) { refresh(v); });
-      refresh("CCOMNAME");
-      return true;
-    case FieldCheck::Farmer:
-      if (!lookup(1, "CFARMER")) return false;
-      if (const Value* fm = rt_.vars().find("CFMNAME"); !fm || fm->asText().find_first_not_of(' ') == std::string::npos)
-        rt_.vars().assign("CFMNAME", rt_.workspace().find("FARMER")->get("NAME"));
-      refresh("CFMNAME");
-      return true;
-    case FieldCheck::Seller:
-      if (!lookup(2, "CFARMER")) return false;
-      rt_.vars().assign("CFMNAME", rt_.workspace().find("COMPANY")->get("NAME"));
-      refresh("CFMNAME");
-      return true;
-    case FieldCheck::Product:
-      if (!lookup(5, "CPRODUCT")) return false;
-      if (family_.document()) {
-        named("PRODUCT", "CPRONAME");
-        return true;
-      }
-      PROCSAY(rt_, c_.screen.ui, kind_, 1, flow_->defaults(), [this](const std::string& v) { refresh(v); });
-      return true;
-    case FieldCheck::Calculate:
-      PROCSAY(rt_, c_.screen.ui, kind_, f.field, flow_->defaults(), [this](const std::string& v) { refresh(v); });
-      for (const char* v : {"CNET", "CQTY", "CAMOUNT", "CTOTAL"}) refresh(v);
-      return true;
-    case FieldCheck::DayLock:
-      return current && current->type() == Value::Type::Date ? accounts::DAYLOCK(rt_, c_.screen.ui, current->asDate())
-                                                             : true;
-    case FieldCheck::Time:
-      if (realTime(typed)) return true;
-      c_.screen.ui.message(thai("เวลาไม่ถูกต้อง ต้องเป็นชั่วโมง:นาที"), thai("  ส่วนบันทึกข้อมูล"));
-      return false;
-    case FieldCheck::Amount:
-      if (family_.amount != AmountRule::Positive || (current && current->asNumber() > 0)) return true;
-      c_.screen.ui.message(thai("จำนวนเงินต้องมากกว่าศูนย์"), thai("  ส่วนบันทึกข้อมูล"));
-      return false;
-    case FieldCheck::Number: {
-      xbase::WorkArea& w = *rt_.workspace().find("WDATA");
-      const uint32_t position = static_cast<uint32_t>(flow_->variables().position.asNumber());
-      w.goTo(position);
-      const bool same = !w.eof() && w.get("TICKET").asText() == typed;
-      return same || numberAvailable(rt_, c_.screen.ui, typed, position);
-    }
-    case FieldCheck::None: return true;
-  }
-  return true;
+bool Screen::lookupCode(int table, const char* variable, const std::string& typed, const std::string& field) {
+  ui::ScreenContext context = inner();
+  return codes::screens::POPCODE(context, 2, table, typed, {variable, "WDATA", [this, field] { refresh(field); }});
 }
 
 void Screen::showBalance(const Balance& b) {
@@ -273,12 +196,12 @@ void Screen::build() {
   for (const FieldPlace& f : layout_.fields) {
     const std::string name = f.variable;
     ui::EditField& field = dialog_->edit(
-        f.row, f.column, f.width, 12, [this, name] { return *rt_.vars().find(name); },
-        [this, name](const Value& v) { rt_.vars().assign(name, v); }, f.picture,
+        f.row, f.column, f.width, 12, [this, name] { return flow_->field(name); },
+        [this, name](const Value& v) { flow_->field(name) = v; }, f.picture,
         name == "CTRUCK" ? 20 : 0);
     field.widget()->setObjectName(QString::fromStdString(name));
     field.setWhen([this, name] { return editable_[name]; });
-    if (f.check != FieldCheck::None) field.setValid([this, f] { return validate(f); });
+    if (f.check != FieldCheck::None) field.setValid([this, f] { return flow_->fieldLeft(f); });
     fields_[name] = &field;
   }
   if (layout_.weighRow >= 0) buildWeighButtons();

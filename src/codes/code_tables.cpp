@@ -36,7 +36,7 @@ const CodeTable* codeTable(int number) {
   return &kTables[static_cast<size_t>(number - 1)];
 }
 
-EditRights editRights(int digit) { return {digit >= 3, digit >= 4, digit >= 5}; }
+EditRights editRights(int digit) { return users::recordRights(digit); }
 
 std::string upperTrimmed(const std::string& text) {
   std::string s = text;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "storage/table_access.h"
+#include "users/permissions.h"
 #include "xbase/runtime.h"
 
 namespace codes {
@@ -27,11 +28,8 @@ struct CodeTable {
 // The table of number 1..5; nullptr for any other number.
 const CodeTable* codeTable(int number);
 
-struct EditRights {
-  bool add = false;
-  bool edit = false;
-  bool remove = false;
-};
+// The browser's adding, editing and deletion buttons follow the rights of the permission digit.
+using EditRights = users::RecordRights;
 EditRights editRights(int digit);
 
 // Trimmed and upper-cased (ASCII letters; Thai has no case).

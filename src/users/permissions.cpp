@@ -12,6 +12,8 @@ int permissionLevel(const std::string& trustee, int position) {
   return c >= '0' && c <= '9' ? c - '0' : 0;
 }
 
+RecordRights recordRights(int level) { return {level >= 2, level >= 3, level >= 4, level >= 5}; }
+
 bool AUTHCHK(xbase::Runtime& rt, common::OperatorInterface& ui, int position, int level) {
   const xbase::Value* t = rt.vars().find("CTRUSTEE");
   std::string trustee = t && t->type() == xbase::Value::Type::Text ? t->asText() : std::string();

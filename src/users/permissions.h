@@ -14,6 +14,17 @@ constexpr int kPermissionPositions = 30;
 
 int permissionLevel(const std::string& trustee, int position);
 
+// What a level allows on a screen of records, as the legend reads: printing from 2, adding
+// (saving a new record) from 3, editing from 4, marking for deletion from 5. Viewing and searching
+// need no right of their own.
+struct RecordRights {
+  bool print = false;
+  bool add = false;
+  bool edit = false;
+  bool remove = false;
+};
+RecordRights recordRights(int level);
+
 // True when the logged-in employee (CTRUSTEE) has at least level at position; otherwise tells
 // the operator "คุณไม่มีอำนาจที่จะใช้คำสั่งนี้".
 bool AUTHCHK(xbase::Runtime& rt, common::OperatorInterface& ui, int position, int level);

@@ -9,6 +9,7 @@
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "users/login.h"
+#include "xbase/text_transfer.h"
 #include "xbase/runtime.h"
 
 namespace app {
@@ -49,6 +50,8 @@ std::string installationDataFolder() {
   return {};
 }
 
+constexpr const char* kReportCodeRows = "replist.txt";
+
 // The pictures of "library" and the sample ticket forms come with the program; an installation without them still starts
 // (the windows show plain stand-ins), so their absence is only reported.
 void copyInstallationFiles(const std::string& tables, std::ostream& log) {
@@ -63,16 +66,25 @@ void copyInstallationFiles(const std::string& tables, std::ostream& log) {
                   fs::copy_options::skip_existing);
   }
   log << tables << "library: pictures copied\n";
-  // The sample ticket forms, for the installation to adapt to its paper.
-  if (fs::is_directory(fs::path(data) / "forms")) {
-    for (const auto& entry : fs::directory_iterator(fs::path(data) / "forms")) {
-      if (!entry.is_regular_file()) continue;
-      std::string name = entry.path().filename().string();
-      for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The sample ticket forms, for the installation to adapt to its paper, and the report
+  // definitions its report codes name (the code rows themselves are appended to REPLIST).
+  for (const auto& [folder, what] : {std::pair{"forms", "sample ticket forms"}, std::pair{"reports", "report definitions"}}) {
+    if (!fs::is_directory(fs::path(data) / folder)) continue;
+    for (const auto& entry : fs::directory_iterator(fs::path(data) / folder)) {
+      std::string name = platform::asciiLower(entry.path().filename().string());
+      if (!entry.is_regular_file() || name == kReportCodeRows) continue;
       fs::copy_file(entry.path(), fs::path(tables) / name, fs::copy_options::skip_existing);
     }
-    log << tables << ": sample ticket forms copied\n";
+    log << tables << ": " << what << " copied\n";
   }
+}
+
+// The report codes of the shipped definitions, one fixed-column row (code, name) a line.
+std::string reportCodeRows() {
+  const std::string data = installationDataFolder();
+  if (data.empty()) return {};
+  const fs::path rows = fs::path(data) / "reports" / kReportCodeRows;
+  return fs::is_regular_file(rows) ? rows.string() : std::string();
 }
 
 std::string prepareInstallation(const std::string& folder, const Account& admin, const platform::Clock& clock,
@@ -115,6 +127,9 @@ std::string prepareInstallation(const std::string& folder, const Account& admin,
         area.append();
         area.put("CODE", Value::text("000001"));
       }
+    }
+    if (t.name == "REPLIST") {
+      if (const std::string rows = reportCodeRows(); !rows.empty()) xbase::appendFromSdf(area, rows);
     }
     if (t.name == "EMPLOYEE") {
       area.append();

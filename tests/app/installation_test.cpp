@@ -11,6 +11,7 @@
 #include "app/speech_files.h"
 #include "app/table_commands.h"
 #include "app/workstation.h"
+#include "common/trim.h"
 #include "platform/process.h"
 #include "platform/wav_file.h"
 #include "shell/config.h"
@@ -74,6 +75,20 @@ TEST_F(InstallationTest, AnEmptyInstallationOpensAndItsAdministratorLogsIn) {
       if (const int i = ws.current().fieldIndex(field); i >= 0)
         EXPECT_EQ(ws.current().table().fields()[static_cast<size_t>(i)].len, storage::kPasswordFieldWidth) << t.name;
   }
+  ws.closeAll();
+  // The report codes of the shipped reports, each with its definition in the code-table folder
+  // (no code beginning with TRN0101: it would leave out weighings with a third remark).
+  ASSERT_TRUE(access->OPEN(rt.vars().find("CDRV1")->asText(), "Replist", "code", false, "Replist", "Replist"));
+  std::vector<std::string> codes;
+  for (WorkArea& list = ws.current(); !list.eof(); list.skip(1)) {
+    const std::string code = common::trimmed(list.get("CODE").asText()), name = common::trimmed(list.get("NAME").asText());
+    codes.push_back(code);
+    EXPECT_FALSE(name.empty()) << code;
+    EXPECT_NE(code.rfind("TRN0101", 0), 0u) << code;
+    EXPECT_TRUE(fs::is_regular_file(dir.file("yard/tables/" + platform::asciiLower(code) + ".txt"))) << code;
+  }
+  EXPECT_EQ(codes, (std::vector<std::string>{"COD01", "COD02", "COD05", "STA1", "TRN201", "TRN202", "TRN203",
+                                             "TRN204", "TRN205", "TRN206"}));
   ws.closeAll();
   EXPECT_TRUE(users::USERCHK(rt, *access, ui, "BOSS", "S3CRET"));
   EXPECT_EQ(rt.vars().find("CTRUSTEE")->asText(), std::string(30, '6'));

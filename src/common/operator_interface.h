@@ -21,6 +21,9 @@ class OperatorInterface {
   virtual void notice(const std::string& text) = 0;
   // Lets pending screen updates happen (long work and played speech call it).
   virtual void refresh() = 0;
+  // Whether the operator asked long work to stop (a Cancel button beside its progress, Ctrl-C
+  // on a console). Work that can stop asks between its steps.
+  virtual bool cancelRequested() { return false; }
 };
 
 // Tells nothing and takes every question's default: for runs without an operator (benchmarks,

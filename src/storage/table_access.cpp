@@ -66,7 +66,7 @@ bool TableAccess::NET_USE(const std::string& pathWithoutExtension, bool exclusiv
 
 bool TableAccess::OPEN(const std::string& folder, const std::string& table, const std::string& keyExpression,
                        bool exclusive, const std::string& title, const std::string& indexName,
-                       const std::string& alias) {
+                       const std::string& alias, const std::string& indexFolder) {
   xbase::CallScope scope(rt_.calls(), "table_access", "OPEN",
                         {xbase::Value::text(folder), xbase::Value::text(table), xbase::Value::text(keyExpression),
                          xbase::Value::logical(exclusive), xbase::Value::text(title), xbase::Value::text(indexName)});
@@ -86,7 +86,7 @@ bool TableAccess::OPEN(const std::string& folder, const std::string& table, cons
     return false;
   }
   xbase::WorkArea& area = ws.current();
-  const std::string index = hostFile(folder, indexName, ".NTX");
+  const std::string index = hostFile(indexFolder.empty() ? folder : indexFolder, indexName, ".NTX");
   // An index name that would leave its folder is refused like a table that cannot be opened.
   const bool indexed = !index.empty() && rt_.guard("OPEN", [&] {
     // A missing index is built; when several stations build it at once the first one's stays.

@@ -22,10 +22,11 @@ class TableAccess {
 
   // Opens folder + table + ".DBF" with its single index (built when missing, and always when
   // opened exclusive) under alias (the table name when empty) and leaves it current. Shows
-  // "ไม่พบแฟ้ม <title>" or "ไม่สามารถเปิดแฟ้ม <title>" and returns false on failure.
+  // "ไม่พบแฟ้ม <title>" or "ไม่สามารถเปิดแฟ้ม <title>" and returns false on failure. The index
+  // file lies in indexFolder when one is given (a run's private index), else beside the table.
   bool OPEN(const std::string& folder, const std::string& table, const std::string& keyExpression,
             bool exclusive, const std::string& title, const std::string& indexName,
-            const std::string& alias = {});
+            const std::string& alias = {}, const std::string& indexFolder = {});
   // Opens path + ".DBF" into the current work area, retrying for limitSeconds (0: no limit).
   bool NET_USE(const std::string& pathWithoutExtension, bool exclusive, int limitSeconds,
                const std::string& alias = {});

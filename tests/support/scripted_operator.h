@@ -28,7 +28,8 @@ class ScriptedOperator : public common::OperatorInterface {
     return a;
   }
   void waitText(const std::string& text) override { said.push_back({"wait", text, ""}); }
-  void progress(long, long) override {}
+  void progress(long, long) override { ++progressCalls; }
+  bool cancelRequested() override { return cancelAfterProgress >= 0 && progressCalls >= cancelAfterProgress; }
   void beep() override { said.push_back({"beep", "", ""}); }
   void notice(const std::string& text) override { notices.push_back(text); }
   void refresh() override {
@@ -40,6 +41,8 @@ class ScriptedOperator : public common::OperatorInterface {
   std::vector<std::string> notices;  // apart: they ask nothing of the operator
   std::deque<bool> answers;
   int refreshes = 0;
+  int progressCalls = 0;
+  int cancelAfterProgress = -1;  // the operator cancels once this many progress steps were shown
   std::function<void(int)> onRefresh;
   std::function<void()> onAsk;  // runs while a question is up, before it is answered
 };

@@ -21,6 +21,9 @@ class OperatorInterface {
   virtual void notice(const std::string& text) = 0;
   // Lets pending screen updates happen (long work and played speech call it).
   virtual void refresh() = 0;
+  // Whether the operator asked to stop the long work under way (a Cancel button, Ctrl-C). Work
+  // that can stop between records asks after each one; an operator that cannot ask says no.
+  virtual bool cancelled() { return false; }
 };
 
 // Tells nothing and takes every question's default: for runs without an operator (benchmarks,

@@ -1,128 +1,20 @@
-// The period closing on a yard holding a year: 500 merchants, 200,000 weighings of the six kinds
-// and the documents of the year, and the day records as a year of closings leaves them. Closing
-// the last 60 days; re-closing the same period is a valid iteration (the run stores, it never
-// adds).
+// The period closing on a yard holding a year (bench_year.h): 500 merchants, 100,000 buy-ins and
+// 20,000 weighings of each other kind, the documents of the year, and the day records as a year
+// of closings leaves them. Closing the last 60 days; re-closing the same period is a valid
+// iteration (the run stores, it never adds).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <random>
-
-#include "accounts/period_closing.h"
-#include "app/workstation.h"
-#include "common/program_functions.h"
-#include "platform/host_path.h"
-#include "storage/catalogue.h"
-#include "xbase/runtime.h"
+#include "bench_year.h"
 
 namespace {
 
-using xbase::JulianDay;
-using xbase::Value;
-
-constexpr int kMerchants = 500, kWeighings = 200000;
-
-struct Yard {
-  std::string dir;
-  platform::SystemClock clock;
-  platform::PathMap paths;
-  common::SilentOperator ui;
-  platform::SilentSound sound;
-  app::Workstation station{clock, ui, sound};
-  xbase::Workspace& ws = station.ws;
-  xbase::Runtime& rt = station.rt;
-  const JulianDay first = xbase::julianFromYmd(2025, 1, 1), last = xbase::julianFromYmd(2025, 12, 31);
-
-  Yard() {
-    char templ[] = "/tmp/yardscale-closing-XXXXXX";
-    dir = ::mkdtemp(templ);
-    paths.workDir = dir;
-    for (const char* t : {"COMPANY", "STATUS", "WDATA1", "WDATA2", "WDATA3", "WDATA4", "WDATA5", "WDATA6", "MONEY1",
-                          "MONEY2", "STOCK"})
-      xbase::DbfTable::create(dir + "/" + platform::asciiLower(t) + ".dbf", storage::findTable(t)->fields);
-    generate();
-    station.open(paths);
-    station.declareDefaults({"CDRV1", "CDRV2", "CCUTTM", "CAMTFIX", "CDECCOR", "CUSER"});
-    // Amounts rounded strictly.
-    rt.vars().assign("CDECCOR", Value::text("N"));
-    rt.vars().assign("CUSER", Value::text("ADMIN"));
-    common::registerProgramFunctions(rt, station.services());
-    // A year of closings, 60 days at a time.
-    for (JulianDay from = first; from < last; from += 59)
-      if (const accounts::ClosingResult r = close(from, std::min(last, from + 59)); !r.done)
-        throw std::runtime_error("the year's closings failed: " + r.problem);
-  }
-  ~Yard() {
-    ws.closeAll();
-    std::filesystem::remove_all(dir);
-  }
-  std::string code(int n) const { return "M" + std::to_string(1000 + n); }
-  void generate() {
-    std::mt19937 rng(42);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    xbase::WorkArea& a = ws.area(1);
-    a.use(dir + "/company.dbf", xbase::OpenMode::Exclusive);
-    for (int i = 0; i < kMerchants; ++i) {
-      a.append();
-      a.put("CODE", Value::text(code(i)));
-      a.put("LEVELC", Value::text(i % 10 == 0 ? "F" : "-"));
-    }
-    a.close();
-    const int days = static_cast<int>(last - first) + 1;
-    for (int kind = 1; kind <= 6; ++kind) {
-      a.use(dir + "/wdata" + std::to_string(kind) + ".dbf", xbase::OpenMode::Exclusive);
-      const int count = kind == 1 ? kWeighings / 2 : kWeighings / 10;
-      for (int i = 0; i < count; ++i) {
-        const JulianDay day = first + static_cast<JulianDay>(static_cast<long>(i) * days / count);
-        char time[8];
-        std::snprintf(time, sizeof time, "%02d:%02d", 7 + pick(11), pick(60));
-        a.append();
-        a.put("STAT", Value::text("2"));
-        a.put("TICKET", Value::text(std::to_string(100000 + i)));
-        a.put("COMPANY", Value::text(code(pick(kMerchants))));
-        a.put("FARMER", Value::text(kind == 3 ? code(pick(kMerchants)) : "F01"));
-        a.put("DAYIN", Value::date(day));
-        a.put("DAYOUT", Value::date(day));
-        a.put("TMIN", Value::text("07:00"));
-        a.put("TMOUT", Value::text(time));
-        const double full = 12000 + pick(20000), empty = 6000 + pick(3000);
-        a.put("WIN", Value::number(kind == 2 ? empty : full));
-        a.put("WOUT", Value::number(kind == 2 ? full : empty));
-        a.put("PRICE", Value::number(kind == 1 || kind == 3 ? 8000 + pick(5000) : 0));
-        a.put("MOVE", Value::number(kind == 1 ? 0 : 50));
-        a.put("SCALE", Value::number(kind == 1 ? 0 : 30));
-      }
-      a.close();
-    }
-    const char* documents[] = {"money1", "money2", "stock"};
-    for (int d = 0; d < 3; ++d) {
-      a.use(dir + "/" + documents[d] + ".dbf", xbase::OpenMode::Exclusive);
-      for (int i = 0; i < days * 20; ++i) {
-        a.append();
-        a.put("TICKET", Value::text(std::to_string(100000 + i)));
-        a.put("COMPANY", Value::text(code(pick(kMerchants))));
-        a.put("DATE", Value::date(first + i / 20));
-        a.put("TIME", Value::text("10:00"));
-        // Deposits keep the merchants' balances near what they buy, as they do in a yard.
-        a.put("AMOUNT", Value::number(d == 0 ? 1000000 + pick(800000) : d == 1 ? 1000 * (1 + pick(50)) : pick(1000) - 500));
-      }
-      a.close();
-    }
-  }
-  accounts::ClosingResult close(JulianDay from, JulianDay to) {
-    accounts::ClosingLock lock(dir);
-    accounts::ClosingContext c{rt, station.access(), ui, lock, [](JulianDay) { return true; }, {}, {}, "ADMIN", "bench"};
-    return accounts::CALCLOOP(c, from, to);
-  }
-};
-
-Yard& yard() {
-  static Yard y;
+benchyard::YearYard& yard() {
+  static benchyard::YearYard y({.buyIns = 100000});
   return y;
 }
 
 void BM_CloseTheLast60Days(benchmark::State& state) {
-  Yard& y = yard();
+  benchyard::YearYard& y = yard();
   for (auto _ : state) {
     const accounts::ClosingResult r = y.close(y.last - 59, y.last);
     if (!r.done) state.SkipWithError(r.problem.c_str());

@@ -12,7 +12,10 @@ Booking bookingOf(const Transaction& t, int sign, const std::string& cutOff, int
   if (!kind) return b;
   const storage::PostingRule& rule = kind->posting;
   const double s = sign;
-  auto add = [&](const std::string& code, const char* field, double v) { b.postings.push_back({code, field, v}); };
+  bool seller = false;
+  auto add = [&](const std::string& code, const char* field, double v) {
+    b.postings.push_back({code, field, v, seller});
+  };
   double amount = t.amount, quantity = 0;
   if (kind->weighing) {
     const storage::WeighingFigures f =
@@ -32,7 +35,11 @@ Booking bookingOf(const Transaction& t, int sign, const std::string& cutOff, int
     }
     if (rule.quantityField) add(code, rule.quantityField, rule.quantitySign * partySign * quantity * s);
   };
-  if (rule.sellerFirst) party(t.farmer, -1, true);
+  if (rule.sellerFirst) {
+    seller = true;
+    party(t.farmer, -1, true);
+    seller = false;
+  }
   party(t.company, +1, !rule.sellerFirst);
   add(t.company, rule.countField, s);
   return b;

@@ -24,6 +24,7 @@ struct Posting {
   std::string code;   // merchant
   std::string field;  // STATUS field
   double delta;
+  bool seller = false;  // the selling merchant's share of a transfer sale (FARMER)
 };
 
 struct Booking {

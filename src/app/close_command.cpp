@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "accounts/closing_spans.h"
 #include "accounts/period_closing.h"
 #include "accounts/recalculation_start.h"
 #include "app/console_operator.h"
@@ -107,22 +108,16 @@ int closeCommand(const std::vector<std::string>& args) {
               << accounts::termsDifference(changes) << "; --terms-changed closes with this station's terms\n";
     return false;
   };
-  // Spans over 60 days as successive closings, each starting on the last day of the one before.
-  while (true) {
-    const JulianDay chunkLast = std::min(last, first + 59);
-    const accounts::ClosingResult r = accounts::CALCLOOP(c, first, chunkLast);
+  const accounts::ClosingResult r = accounts::closeInSpans(c, first, last, [terminal](const accounts::ClosingResult& done) {
     if (terminal) std::cerr << "\n";
-    if (r.termsRefused) return 2;
-    if (!r.done) {
-      std::cerr << "close: the closing of " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
-                << " failed: " << r.problem << "\n";
-      return 1;
-    }
-    std::cout << xbase::cp874ToUtf8(accounts::closingSummary(r)) << "\n";
-    if (r.last >= last) break;
-    first = r.last;
-  }
-  return 0;
+    std::cout << xbase::cp874ToUtf8(accounts::closingSummary(done)) << "\n";
+  });
+  if (r.done) return 0;
+  if (terminal) std::cerr << "\n";
+  if (r.termsRefused) return 2;
+  std::cerr << "close: the closing of " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
+            << " failed: " << r.problem << "\n";
+  return 1;
 }
 
 }  // namespace app

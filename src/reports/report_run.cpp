@@ -5,6 +5,7 @@
 #include "accounts/business_day.h"
 #include "common/thai_text.h"
 #include "common/trim.h"
+#include "reports/statement_build.h"
 
 namespace reports {
 
@@ -113,7 +114,7 @@ RunResult ReportRun::REPCREA(const ReportRange& range, common::PageSurface& page
       printed = engine.REPSTART();
       break;
     case ReportClass::Statement:
-      if (!statementBuild || !statementBuild(range)) return result;
+      if (statementBuild ? !statementBuild(range) : !buildStatement(range)) return result;
       printed = code_.statementLayout ? engine.REPSTART1() : engine.REPSTART();
       break;
     case ReportClass::Codes:
@@ -132,6 +133,13 @@ RunResult ReportRun::REPCREA(const ReportRange& range, common::PageSurface& page
                    : printed.details == 0 || printed.pages == 0 ? RunOutcome::NothingToPrint
                                                                : RunOutcome::Printed;
   return result;
+}
+
+bool ReportRun::buildStatement(const ReportRange& range) {
+  const Value* user = rt_.vars().find("CUSER");
+  const StatementRange span{range.fromCode, range.toCode, range.fromDay, range.toDay, def_.index};
+  return reports::buildStatement(rt_, access_, span, common::trimmed(user ? user->asText() : std::string()), ui_)
+      .built();
 }
 
 }  // namespace reports

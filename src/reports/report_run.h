@@ -70,12 +70,14 @@ class ReportRun {
   const ReportForm& form() const { return form_; }
   const ReportDefinition& definition() const { return def_; }
 
-  // Prepares the data source for the range and prints. statementBuild serves class STA.
+  // Prepares the data source for the range and prints. Class STA builds its work tables with
+  // statementBuild when one is given, else with the merchant statement build.
   RunResult REPCREA(const ReportRange& range, common::PageSurface& page, const StatementBuild& statementBuild = {},
                     SectionObserver* observer = nullptr);
 
  private:
   bool openForm();
+  bool buildStatement(const ReportRange& range);
   void closeEverything();
 
   xbase::Runtime& rt_;

@@ -64,7 +64,37 @@ std::vector<TableDef> build() {
   return t;
 }
 
+std::vector<FieldDef> statementLineFields() {
+  std::vector<FieldDef> f = {{"CODE", 'C', 10, 0},   {"DATE", 'D', 8, 0},     {"TIME", 'C', 5, 0},
+                             {"TMOUT", 'C', 5, 0},   {"STAT", 'C', 1, 0},     {"TRUCK", 'C', 20, 0},
+                             {"TICKET", 'C', 6, 0},  {"DESC", 'C', 20, 0},    {"NAME", 'C', 30, 0},
+                             {"PRODUCT", 'C', 10, 0}, {"REMARK1", 'C', 40, 0}, {"REMARK2", 'C', 40, 0},
+                             {"REMARK3", 'C', 40, 0}, {"PRICE", 'N', 12, 2},  {"WIN", 'N', 6, 0},
+                             {"WOUT", 'N', 6, 0},    {"ADJ_W", 'N', 6, 0}};
+  for (const char* n : {"M_BEG", "M_IN", "M_OUT", "M_BUY", "M_MOV", "M_SCL", "M_OTH", "M_TRN", "M_SER", "M_INT",
+                        "S_MOV", "S_SCL", "S_OTH", "P_BEG", "P_IN", "P_OUT", "P_TRN", "P_MOV", "P_INC", "P_ADJ"})
+    f.push_back({n, 'N', 12, 2});
+  return f;
+}
+
+std::vector<FieldDef> productSummaryFields() {
+  return {{"CODE", 'C', 10, 0},    {"PRODUCT", 'C', 10, 0}, {"TRIP", 'N', 10, 0},    {"REMARK1", 'N', 14, 2},
+          {"REMARK2", 'N', 14, 2}, {"REMARK3", 'N', 14, 2}, {"PRICE", 'N', 14, 2},   {"WEIGHT", 'N', 14, 0},
+          {"ADJ_W", 'N', 14, 0},   {"M_BUY", 'N', 14, 2},   {"S_MOV", 'N', 14, 2},   {"S_SCL", 'N', 14, 2},
+          {"S_OTH", 'N', 14, 2},   {"P_IN", 'N', 14, 2}};
+}
+
 }  // namespace
+
+const TableDef& statementLines() {
+  static const TableDef t{"D_", "CDRV4", "รายงาน", TableGroup::Work, statementLineFields(), {}};
+  return t;
+}
+
+const TableDef& productSummary() {
+  static const TableDef t{"C_", "CDRV4", "รายงาน", TableGroup::Work, productSummaryFields(), {{"C_", "CODE+PRODUCT"}}};
+  return t;
+}
 
 std::vector<xbase::FieldDef> weighingFields() {
   return {

@@ -28,13 +28,14 @@ class ShippedReports : public ::testing::Test {
     ASSERT_TRUE(station.load(dir.file("yard/kesto.ini"), problem)) << problem;
     station.registerRoutines();
   }
-  // Prints the report over the whole demo period and every code; the texts drawn, in order.
-  std::vector<std::string> print(const std::string& code) {
+  // Prints the report over the whole demo period (or from a day of March) and every code; the
+  // texts drawn, in order.
+  std::vector<std::string> print(const std::string& code, int firstDayOfMarch = 0) {
     reports::ReportRun run(station.rt, station.access(), ui);
     EXPECT_TRUE(run.prepare(code, code)) << code << " " << said();
     reports::ReportRange range = run.form().defaults;
     if (run.form().dates) {
-      range.fromDay = julianFromYmd(2024, 2, 20);
+      range.fromDay = firstDayOfMarch ? julianFromYmd(2024, 3, firstDayOfMarch) : julianFromYmd(2024, 2, 20);
       range.toDay = julianFromYmd(2024, 3, 21);
     }
     surface = {};
@@ -81,6 +82,15 @@ TEST_F(ShippedReports, EachDailyListAndCodeListPrints) {
     // A daily list subtotals each business day it prints.
     if (std::string(c.code).rfind("TRN", 0) == 0) EXPECT_TRUE(has(texts, "รวมวันที่ "));
   }
+}
+
+TEST_F(ShippedReports, TheMerchantStatementPrintsEachMerchantsMovementsAndBalance) {
+  // From the demo's first day: its day records give the opening lines.
+  const std::vector<std::string> texts = print("STA1", 1);
+  for (const char* part : {"ใบแจ้งยอดบัญชีพ่อค้า", "ยอดยกมา", "รับซื้อเข้า", "ยอดคงเหลือ", "สรุปการรับซื้อเข้าตามสินค้า"})
+    EXPECT_TRUE(has(texts, part)) << part;
+  // Each of the demo's eight merchants starts on a page of its own.
+  EXPECT_GE(surface.page, 8);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "accounts/business_day.h"
+#include "accounts/closing_spans.h"
 #include "accounts/period_closing.h"
 #include "accounts/recalculation_start.h"
 #include "common/globals.h"
@@ -99,11 +100,7 @@ ClosingWait bookingWait(QWidget* parent) {
 bool closeBeforeReport(ClosingScreenContext& c) {
   xbase::Runtime& rt = c.screen.rt;
   if (users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10) <= 1) return true;
-  const Value* needed = rt.vars().find("CNEEDCALC");
-  const bool booked = needed && needed->type() == Value::Type::Logical && needed->asLogical();
-  const xbase::JulianDay start = closingStart(rt, c.lock).day;  // empty: not known, the closing asks
-  const bool behind = start == xbase::kEmptyDate || start < todaysBusinessDay(rt);
-  return !(booked || behind) || CLOSECALC(c, false);
+  return !closingPending(rt, c.lock) || CLOSECALC(c, false);
 }
 
 }  // namespace accounts::screens

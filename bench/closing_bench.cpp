@@ -110,7 +110,7 @@ struct Yard {
     }
   }
   accounts::ClosingResult close(JulianDay from, JulianDay to) {
-    accounts::ClosingLock lock(dir);
+    storage::ClosingLock lock(dir);
     accounts::ClosingContext c{rt, station.access(), ui, lock, [](JulianDay) { return true; }, {}, {}, "ADMIN", "bench"};
     return accounts::CALCLOOP(c, from, to);
   }

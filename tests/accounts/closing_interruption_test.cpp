@@ -48,7 +48,7 @@ struct Station {
     common::registerProgramFunctions(rt, services);
   }
   accounts::ClosingResult close(JulianDay first, JulianDay last) {
-    accounts::ClosingLock lock(folder);
+    storage::ClosingLock lock(folder);
     accounts::ClosingContext c{rt, access, ui, lock,
                                [this](JulianDay d) {
                                  int error = 0;
@@ -267,8 +267,8 @@ void interruptEverywhere(Cut cut) {
     // A station that believes the period closed already closes only its last day: the record of
     // the interrupted run widens it. (A run stopped before it recorded itself changed nothing: the
     // next one starts where Active says.)
-    accounts::ClosingLock lock(run);
-    const std::optional<accounts::ClosingRecord> left = lock.read();
+    storage::ClosingLock lock(run);
+    const std::optional<storage::ClosingRecord> left = lock.read();
     const JulianDay from = left && left->state == "running" ? march(3) : march(1);
     Station next(run, from);
     const accounts::ClosingResult r = next.close(from, march(3));

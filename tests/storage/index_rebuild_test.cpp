@@ -197,7 +197,8 @@ TEST(IndexRebuild, EachGroupTouchesItsTablesOnly) {
     }
     EXPECT_EQ(done, std::vector<std::string>(c.touched.begin(), c.touched.end())) << c.name;
     EXPECT_TRUE(s.ui.said.empty()) << c.name << ": " << (s.ui.said.empty() ? "" : s.ui.said[0].text);
-    EXPECT_EQ(s.sound.tones, std::vector<std::pair<int, int>>(c.touched.size(), {800, 100})) << c.name;
+    const std::vector<std::pair<int, int>> tones(c.touched.size(), {800, 100});
+    EXPECT_EQ(s.sound.tones, tones) << c.name;
     ASSERT_FALSE(s.status.empty());
     EXPECT_EQ(s.status.front(), common::thai("แฟ้ม ") + c.touched.front());
     const auto after = files(dir.path());
@@ -242,7 +243,7 @@ TEST(IndexRebuild, MissingHeldAndCancelledTablesStayAsTheyWere) {
       [&] {
         holding.receive();
         Station s(dir.path());
-        s.ui.cancelAfterProgress = 9;  // the operator cancels while MONEY2, the ninth table, is under way
+        s.ui.cancelAfterProgress = 9;  // the operator cancels while STOCK, the ninth table, is under way
         const auto results = s.rebuild(kAll);
         done.send('d');
         using State = storage::RebuildResult::State;

@@ -25,7 +25,7 @@ DayRange dayRange(xbase::WorkArea& status) {
   return days;
 }
 
-std::string recordFault(const ClosingRecord& r, const DayRange& days, uint32_t statusRecords, JulianDay first,
+std::string recordFault(const storage::ClosingRecord& r, const DayRange& days, uint32_t statusRecords, JulianDay first,
                         JulianDay last) {
   // A completed run's days are only named; a run left running is closed again with these.
   if (r.state != "running") return {};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "xbase/work_area.h"
 
 namespace accounts {
@@ -24,7 +24,7 @@ DayRange dayRange(xbase::WorkArea& status);
 // (code page 874), empty when nothing: its days, which the closing takes in, must lie within the
 // days asked and the days of the table together, and it cannot have met more day records than the
 // table holds. A completed run's days are only named, never closed again: nothing is asked of them.
-std::string recordFault(const ClosingRecord& recorded, const DayRange& days, uint32_t statusRecords,
+std::string recordFault(const storage::ClosingRecord& recorded, const DayRange& days, uint32_t statusRecords,
                         xbase::JulianDay first, xbase::JulianDay last);
 
 // The first fault of the areas' tables or of their open indexes, as `yardscale-tool check` finds

@@ -35,8 +35,8 @@ std::string numberText(double v) {
 
 }  // namespace
 
-ClosingTerms termsOf(const ClosingSettings& s) {
-  ClosingTerms t = {{"Misc/TimeCut", s.cutOff},
+storage::ClosingTerms termsOf(const ClosingSettings& s) {
+  storage::ClosingTerms t = {{"Misc/TimeCut", s.cutOff},
                     {"Misc/Decimal", std::to_string(s.decimals)},
                     {"Calc/Decimal", s.generous ? "Y" : "N"},
                     {"Calc/Service", numberText(s.service)},
@@ -48,7 +48,7 @@ ClosingTerms termsOf(const ClosingSettings& s) {
   return t;
 }
 
-std::vector<TermChange> termChanges(const ClosingTerms& recorded, const ClosingTerms& now) {
+std::vector<TermChange> termChanges(const storage::ClosingTerms& recorded, const storage::ClosingTerms& now) {
   std::vector<TermChange> changes;
   if (recorded.empty()) return changes;
   // Every setting of either list, in the order the run records them.
@@ -64,9 +64,9 @@ std::vector<TermChange> termChanges(const ClosingTerms& recorded, const ClosingT
   return changes;
 }
 
-std::string termsQuestion(const ClosingRecord& recorded, const std::vector<TermChange>& changes) {
+std::string termsQuestion(const storage::ClosingRecord& recorded, const std::vector<TermChange>& changes) {
   using common::thai;
-  std::string text = thai("เงื่อนไขการคำนวณของเครื่องนี้ต่างจากการคำนวณครั้งก่อน (") + ClosingLock::describe(recorded) + ")";
+  std::string text = thai("เงื่อนไขการคำนวณของเครื่องนี้ต่างจากการคำนวณครั้งก่อน (") + storage::ClosingLock::describe(recorded) + ")";
   for (const TermChange& c : changes)
     text += "\n" + c.setting + thai(": ครั้งก่อน ") + c.recorded + thai(" เครื่องนี้ ") + c.now;
   return text + "\n" + thai("ต้องการคำนวณด้วยเงื่อนไขของเครื่องนี้หรือไม่");

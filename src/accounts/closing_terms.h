@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "xbase/runtime.h"
 
 namespace accounts {
@@ -36,7 +36,7 @@ struct ClosingSettings {
 ClosingSettings closingSettings(xbase::Runtime& rt);
 
 // The settings as recorded, by section and key, each value as text that gives it back exactly.
-ClosingTerms termsOf(const ClosingSettings& s);
+storage::ClosingTerms termsOf(const ClosingSettings& s);
 
 struct TermChange {
   std::string setting, recorded, now;
@@ -44,11 +44,11 @@ struct TermChange {
 
 // The settings whose value differs between the recorded run and now; none when the record holds
 // no terms (an older run).
-std::vector<TermChange> termChanges(const ClosingTerms& recorded, const ClosingTerms& now);
+std::vector<TermChange> termChanges(const storage::ClosingTerms& recorded, const storage::ClosingTerms& now);
 
 // The question the closing dialog asks (code page 874): the recorded run, each setting with its
 // recorded value and this station's, and whether to close with this station's.
-std::string termsQuestion(const ClosingRecord& recorded, const std::vector<TermChange>& changes);
+std::string termsQuestion(const storage::ClosingRecord& recorded, const std::vector<TermChange>& changes);
 
 // The same for a log or a terminal (plain ASCII but for the run's description):
 // "Calc/Rate2 0.2 (last closing) / 0.3 (this station)", the settings parted by "; ".

@@ -72,7 +72,7 @@ bool saveOpeningBalance(BookingContext& c, uint32_t record, const OpeningBalance
   ws.select(s->number());
   const int width = s->table().fields()[static_cast<size_t>(s->fieldIndex("CODE"))].len;
   const std::string key = keyOf(b.date, b.code, width);
-  BookingHold hold(c.closing, c.closingWait, c.ui);  // waits while a period closing runs
+  storage::BookingHold hold(c.closing, c.closingWait, c.ui);  // waits while a period closing runs
   if (!hold.held()) return false;
   ws.select(s->number());
   // The key is tested and the record written under the table's lock: two workstations never
@@ -121,7 +121,7 @@ bool toggleStatusMark(BookingContext& c) {
   }
   if (!c.ui.askYesNo(thai(marked ? "ยกเลิกเครื่องหมายลบ" : "สั่งทำเครื่องหมายลบ"), thai("กรุณายืนยันการทำงาน"), false))
     return false;
-  BookingHold hold(c.closing, c.closingWait, c.ui);
+  storage::BookingHold hold(c.closing, c.closingWait, c.ui);
   if (!hold.held()) return false;
   c.rt.workspace().select(s->number());
   if (!c.access.REC_LOCK(0)) return false;

@@ -348,7 +348,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   if (first == xbase::kEmptyDate || last == xbase::kEmptyDate || last < first) return fail("no period");
   if (!c.lock.acquireRun(c.wait)) return fail("another closing runs");
   std::string damage;
-  const std::optional<ClosingRecord> before = c.lock.read(&damage);
+  const std::optional<storage::ClosingRecord> before = c.lock.read(&damage);
   auto refuseRecord = [&](const std::string& fault) {
     c.ui.message(thai("แฟ้มควบคุมการคำนวณ ") + c.lock.path() + thai(" เสียหาย: ") + fault + "\n" +
                      thai("จึงยังไม่คำนวณ"),
@@ -357,7 +357,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   };
   if (!damage.empty()) return refuseRecord(damage);
   const ClosingSettings s = closingSettings(c.rt);
-  const ClosingTerms terms = termsOf(s);
+  const storage::ClosingTerms terms = termsOf(s);
   if (before && c.acceptTerms) {
     const std::vector<TermChange> changes = termChanges(before->terms, terms);
     if (!changes.empty() && !c.acceptTerms(*before, changes)) {
@@ -422,7 +422,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   char started[32];
   std::snprintf(started, sizeof started, "%04d-%02d-%02d %02d:%02d", now.year, now.month, now.day, now.hour,
                 now.minute);
-  ClosingRecord running{"running", first, last, c.user, c.host, started, t.status->recCount(), terms};
+  storage::ClosingRecord running{"running", first, last, c.user, c.host, started, t.status->recCount(), terms};
   if (!c.lock.write(running)) {
     c.ui.message(thai("บันทึกสถานะการคำนวณไม่ได้ ") + c.lock.path(), box);
     return fail("the closing record cannot be written");

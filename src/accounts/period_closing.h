@@ -12,7 +12,7 @@
 #include <string>
 
 #include "accounts/business_day.h"
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "accounts/closing_terms.h"
 #include "accounts/day_walk.h"
 #include "common/operator_interface.h"
@@ -24,18 +24,18 @@ struct ClosingContext {
   xbase::Runtime& rt;
   storage::TableAccess& access;
   common::OperatorInterface& ui;
-  ClosingLock& lock;
+  storage::ClosingLock& lock;
   // Writes "Date"/"Active" of the configuration durably; false when it could not.
   std::function<bool(xbase::JulianDay)> writeActive;
   // Progress texts ("ยกเลิกค่าการคำนวณเดิม", "ขั้นตอนการคำนวณที่ 3", "คำนวณรหัสพ่อค้า C001").
   std::function<void(const std::string&)> progress;
   // Waits for another closing or for bookings under way; false gives up.
-  ClosingWait wait;
+  storage::ClosingWait wait;
   std::string user, host;
   // Asked when this station's terms differ from those the last run recorded (the run named, each
   // setting with both values); false ends the run before it changes anything. None: the run goes
   // on with this station's terms.
-  std::function<bool(const ClosingRecord& recorded, const std::vector<TermChange>& changes)> acceptTerms = {};
+  std::function<bool(const storage::ClosingRecord& recorded, const std::vector<TermChange>& changes)> acceptTerms = {};
 };
 
 struct ClosingResult {

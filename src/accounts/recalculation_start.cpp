@@ -27,7 +27,7 @@ std::string withSlash(std::string folder) {
   return folder;
 }
 
-std::string folderOf(const ClosingLock& lock) {
+std::string folderOf(const storage::ClosingLock& lock) {
   const std::string& path = lock.path();
   return path.substr(0, path.find_last_of('/') + 1);
 }
@@ -111,9 +111,9 @@ void RecalculationStart::closed(JulianDay first, JulianDay last) const {
   update([&](const Reading& r) { return r.state == State::Known && r.day < first ? xbase::kEmptyDate : last; });
 }
 
-RecalculationStart recalculationStartBeside(const ClosingLock& lock) { return RecalculationStart(folderOf(lock)); }
+RecalculationStart recalculationStartBeside(const storage::ClosingLock& lock) { return RecalculationStart(folderOf(lock)); }
 
-bool recordClosedPeriod(const ClosingLock& lock, common::OperatorInterface& ui, JulianDay first, JulianDay last) {
+bool recordClosedPeriod(const storage::ClosingLock& lock, common::OperatorInterface& ui, JulianDay first, JulianDay last) {
   const RecalculationStart shared = recalculationStartBeside(lock);
   try {
     shared.closed(first, last);
@@ -146,6 +146,6 @@ ClosingStart closingStart(xbase::Runtime& rt, const std::string& folder) {
   return s;
 }
 
-ClosingStart closingStart(xbase::Runtime& rt, const ClosingLock& lock) { return closingStart(rt, folderOf(lock)); }
+ClosingStart closingStart(xbase::Runtime& rt, const storage::ClosingLock& lock) { return closingStart(rt, folderOf(lock)); }
 
 }  // namespace accounts

@@ -16,7 +16,7 @@
 
 #include <string>
 
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "common/operator_interface.h"
 #include "xbase/date.h"
 #include "xbase/runtime.h"
@@ -58,11 +58,11 @@ class RecalculationStart {
 };
 
 // The start kept beside a closing lock (in its folder).
-RecalculationStart recalculationStartBeside(const ClosingLock& lock);
+RecalculationStart recalculationStartBeside(const storage::ClosingLock& lock);
 
 // A completed closing of first..last moves the start beside the lock (closed()); false when it
 // cannot, the operator told, naming the file.
-bool recordClosedPeriod(const ClosingLock& lock, common::OperatorInterface& ui, xbase::JulianDay first,
+bool recordClosedPeriod(const storage::ClosingLock& lock, common::OperatorInterface& ui, xbase::JulianDay first,
                         xbase::JulianDay last);
 
 // Where the next closing starts: the earlier of the installation's start and this station's
@@ -76,6 +76,6 @@ struct ClosingStart {
 };
 ClosingStart closingStart(xbase::Runtime& rt, const std::string& folder);
 // The same for the folder of a closing lock.
-ClosingStart closingStart(xbase::Runtime& rt, const ClosingLock& lock);
+ClosingStart closingStart(xbase::Runtime& rt, const storage::ClosingLock& lock);
 
 }  // namespace accounts

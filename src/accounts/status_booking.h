@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "accounts/status_posting.h"
 #include "common/operator_interface.h"
 #include "storage/table_access.h"
@@ -24,8 +24,8 @@ struct BookingContext {
   std::function<void(xbase::JulianDay)> writeActive;
   // The closing lock a booking holds around its writes (none: no closing can run meanwhile), and
   // how the operator waits while a closing runs (false cancels: nothing is written).
-  ClosingLock* closing = nullptr;
-  ClosingWait closingWait = {};
+  storage::ClosingLock* closing = nullptr;
+  storage::ClosingWait closingWait = {};
 };
 
 // The transaction of kind 1..9 on the area's current record.

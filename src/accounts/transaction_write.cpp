@@ -28,7 +28,7 @@ WriteResult appendTransaction(BookingContext& c, int kind, const std::function<v
   ws.select(w->number());
   // A booked append waits while a period closing runs (a first weighing books nothing: it never
   // waits); cancelling that wait writes nothing.
-  BookingHold hold(book ? c.closing : nullptr, c.closingWait, c.ui);
+  storage::BookingHold hold(book ? c.closing : nullptr, c.closingWait, c.ui);
   if (!hold.held()) return WriteResult::Refused;
   ws.select(w->number());
   if (!c.access.ADD_REC(0)) return WriteResult::Refused;
@@ -57,7 +57,7 @@ WriteResult rewriteTransaction(BookingContext& c, int kind, uint32_t record, con
   xbase::Workspace& ws = c.rt.workspace();
   xbase::WorkArea* w = ws.find("WDATA");
   if (!w || !w->isOpen()) return WriteResult::Refused;
-  BookingHold hold(c.closing, c.closingWait, c.ui);  // waits while a period closing runs
+  storage::BookingHold hold(c.closing, c.closingWait, c.ui);  // waits while a period closing runs
   if (!hold.held()) return WriteResult::Refused;
   ws.select(w->number());
   w->goTo(record);

@@ -46,7 +46,7 @@ int closeCommand(const std::vector<std::string>& args) {
   shell::Configuration& config = program.station.config;
   storage::TableAccess& access = program.station.access();
 
-  accounts::ClosingLock lock(config.hostFolder("CDRV2"));
+  storage::ClosingLock lock(config.hostFolder("CDRV2"));
   const accounts::ClosingStart start = accounts::closingStart(rt, lock);
   if (!start.fault.empty()) {
     std::cerr << "close: " << xbase::cp874ToUtf8(start.fault) << "\n";
@@ -100,11 +100,11 @@ int closeCommand(const std::vector<std::string>& args) {
       platform::hostName()};
   // Terms other than the last closing's would give other results for the same days: only when
   // the administrator says so.
-  c.acceptTerms = [termsChanged](const accounts::ClosingRecord& recorded,
+  c.acceptTerms = [termsChanged](const storage::ClosingRecord& recorded,
                                  const std::vector<accounts::TermChange>& changes) {
     if (termsChanged) return true;
     std::cerr << "close: the terms of this station differ from those of the last closing, "
-              << xbase::cp874ToUtf8(accounts::ClosingLock::describe(recorded)) << ": "
+              << xbase::cp874ToUtf8(storage::ClosingLock::describe(recorded)) << ": "
               << accounts::termsDifference(changes) << "; --terms-changed closes with this station's terms\n";
     return false;
   };

@@ -74,7 +74,7 @@ int runProgram(const std::vector<std::string>& args) {
     std::exit(code);
   });
   std::optional<ui::ScreenContext> screen;
-  std::optional<accounts::ClosingLock> closingLock;
+  std::optional<storage::ClosingLock> closingLock;
   std::optional<accounts::screens::ClosingScreenContext> closing;
 
   shell::StartupSteps steps;

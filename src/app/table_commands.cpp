@@ -54,21 +54,15 @@ int tableVerify(const std::string& path, const std::vector<std::string>& indexes
       err << "table verify: " << path << " is held exclusively by another program\n";
       return 1;
     }
-    const uint32_t count = area.recCount();
-    for (const storage::RecordFault& f : storage::recordFaults(area.table())) {
+    const storage::TableVerdict verdict = storage::verifyTable(area, indexes);
+    for (const storage::RecordFault& f : verdict.recordFaults)
       out << path << ": " << xbase::cp874ToUtf8(storage::describe(f)) << "\n";
-      ++faults;
+    out << path << ": " << verdict.records << " records checked\n";
+    for (const storage::TableVerdict::Index& ix : verdict.indexes) {
+      for (const auto& p : ix.faults) out << ix.path << ": " << p << "\n";
+      out << ix.path << ": key \"" << ix.expression << "\", " << (ix.faults.empty() ? "sound" : "FAULTY") << "\n";
     }
-    out << path << ": " << count << " records checked\n";
-    for (const std::string& ix : indexes) {
-      xbase::NtxIndex index;
-      index.open(ix, true, true);
-      const std::vector<std::string> problems =
-          storage::indexFaults(index, area, rt.keyCompiler()(index.expression(), area));
-      for (const auto& p : problems) out << ix << ": " << p << "\n";
-      faults += static_cast<int>(problems.size());
-      out << ix << ": key \"" << index.expression() << "\", " << (problems.empty() ? "sound" : "FAULTY") << "\n";
-    }
+    faults = static_cast<int>(verdict.faultCount());
   } catch (const xbase::Error& e) {
     err << "table verify: " << e.what() << "\n";
     return 1;

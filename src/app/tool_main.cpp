@@ -16,6 +16,7 @@
 #include "app/scale_commands.h"
 #include "app/speech_files.h"
 #include "app/close_command.h"
+#include "app/reindex_command.h"
 #include "app/ticket_command.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -199,7 +200,8 @@ int usage() {
                "  yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [options]   (an indicator)\n"
                "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n"
                "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n"
-               "  yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]   (the period closing up to a day)\n";
+               "  yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]   (the period closing up to a day)\n"
+               "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n";
   return 2;
 }
 
@@ -228,6 +230,7 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "scale") return app::scaleCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "ticket") return app::ticketCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "close") return app::closeCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "reindex") return app::reindexCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

@@ -1,5 +1,6 @@
-// Injected I/O faults. Every write, sync, read and rename of platform::File and of the file
-// helpers asks the installed hook first, so a test can make the Nth such operation fail the way
+// Injected I/O faults. Every write, sync, read, rename and removal of platform::File and of the
+// file helpers asks the installed hook first (and every whole-file lock tells it), so a test can
+// make the Nth such operation fail the way
 // a full disk or a failing drive would, and then check what the layers above made of it. The
 // hook is also told of every sync once its system call has succeeded, so a test sees what
 // really reached stable storage, not only what was asked for. No hook is installed in the
@@ -11,7 +12,9 @@
 
 namespace platform {
 
-enum class IoOp { Read, Write, Sync, Rename };
+// Lock: a whole-file lock is about to be tried, the file already open (a test may let another
+// process act in between; a fault given for it is ignored). Remove: a file is about to be removed.
+enum class IoOp { Read, Write, Sync, Rename, Lock, Remove };
 enum class IoFault {
   None,
   ShortWrite,  // part of the data is written, then the disk is full

@@ -92,6 +92,7 @@ void File::close() {
 }
 
 bool File::tryFlock(LockKind kind) {
+  injectedFault(IoOp::Lock, path_);
   int op = (kind == LockKind::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
   while (::flock(fd_, op) != 0) {
     if (errno == EINTR) continue;
@@ -99,6 +100,12 @@ bool File::tryFlock(LockKind kind) {
     return false;
   }
   return true;
+}
+
+bool File::stillAtPath() const {
+  struct stat held {}, named {};
+  return fd_ >= 0 && ::fstat(fd_, &held) == 0 && ::stat(path_.c_str(), &named) == 0 &&
+         held.st_dev == named.st_dev && held.st_ino == named.st_ino;
 }
 
 bool File::tryLockRange(uint64_t offset, uint64_t length, LockKind kind) {
@@ -296,6 +303,20 @@ bool renameFile(const std::string& from, const std::string& to, int& errorCode) 
     return false;
   }
   syncFolderOf(to);
+  return true;
+}
+
+bool removeFile(const std::string& path, int& errorCode) {
+  if (IoFault f = injectedFault(IoOp::Remove, path); f != IoFault::None) {
+    errorCode = faultErrno(f);
+    return false;
+  }
+  if (::unlink(path.c_str()) != 0) {
+    if (errno == ENOENT) return true;
+    errorCode = errno;
+    return false;
+  }
+  syncFolderOf(path);
   return true;
 }
 

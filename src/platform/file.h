@@ -50,6 +50,9 @@ class File {
 
   // Whole-file lock for the open mode; never blocks. False when another holder refuses it.
   bool tryFlock(LockKind kind);
+  // Whether the path this file was opened by still names this file (not one renamed over it
+  // since, nor nothing).
+  bool stillAtPath() const;
 
   // Byte-range locks; never block. False when another open file holds a conflicting lock.
   bool tryLockRange(uint64_t offset, uint64_t length, LockKind kind);
@@ -107,5 +110,8 @@ bool readWholeFile(const std::string& path, std::string& data, int& errorCode);
 bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode);
 // rename() with the fault hook; the folder is synced afterwards. False with errorCode set.
 bool renameFile(const std::string& from, const std::string& to, int& errorCode);
+// Removes the file (a missing one is no failure); the folder is synced afterwards, so that the
+// removal is durable before what follows. False with errorCode set.
+bool removeFile(const std::string& path, int& errorCode);
 
 }  // namespace platform

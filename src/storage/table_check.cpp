@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "xbase/date.h"
+#include "xbase/workspace.h"
 
 namespace storage {
 
@@ -43,6 +44,28 @@ std::vector<std::string> indexFaults(xbase::NtxIndex& index, xbase::WorkArea& ar
     buffer.resize(size, ' ');
     std::memcpy(out, buffer.data(), size);
   });
+}
+
+bool TableVerdict::sound() const { return faultCount() == 0; }
+
+size_t TableVerdict::faultCount() const {
+  size_t n = recordFaults.size();
+  for (const Index& i : indexes) n += i.faults.size();
+  return n;
+}
+
+TableVerdict verifyTable(xbase::WorkArea& area, const std::vector<std::string>& indexPaths) {
+  TableVerdict verdict;
+  verdict.records = area.recCount();
+  verdict.recordFaults = recordFaults(area.table());
+  for (const std::string& path : indexPaths) {
+    xbase::NtxIndex index;
+    index.open(path, true, true);
+    TableVerdict::Index checked{path, index.expression(), {}};
+    checked.faults = indexFaults(index, area, area.workspace().compileKey(index.expression(), area));
+    verdict.indexes.push_back(std::move(checked));
+  }
+  return verdict;
 }
 
 std::vector<std::string> orderFaults(xbase::WorkArea& area, int order) {

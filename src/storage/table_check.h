@@ -1,5 +1,6 @@
-// The soundness checks of a table and of its indexes, as `yardscale-tool check` makes them and as
-// a routine that is about to write results from a table makes them first.
+// The soundness checks of a table and of its indexes, as `yardscale-tool check` and `table verify`
+// make them, as a routine that is about to write results from a table makes them first, and as the
+// replacement of a table makes them on the new file before it takes the old one's place.
 #pragma once
 
 #include <cstddef>
@@ -32,5 +33,24 @@ std::string describe(const RecordFault& fault);
 std::vector<std::string> indexFaults(xbase::NtxIndex& index, xbase::WorkArea& area, const xbase::KeyFunction& key);
 // The same for one of the area's open orders (from 1).
 std::vector<std::string> orderFaults(xbase::WorkArea& area, int order);
+
+// What checking a table and index files against it found.
+struct TableVerdict {
+  struct Index {
+    std::string path;
+    std::string expression;           // the key the file holds
+    std::vector<std::string> faults;  // empty when sound
+  };
+  uint32_t records = 0;
+  std::vector<RecordFault> recordFaults;
+  std::vector<Index> indexes;
+  bool sound() const;
+  size_t faultCount() const;
+};
+
+// Checks every record of the table open in the area and each index file against it (opened
+// read-only beside the area's own orders, its key compiled for the area). Throws Error when an
+// index file is missing or is no index; the area's position is lost.
+TableVerdict verifyTable(xbase::WorkArea& area, const std::vector<std::string>& indexPaths);
 
 }  // namespace storage

@@ -100,7 +100,7 @@ SaveResult saveDocument(SaveContext& c, int kind, bool append, uint32_t record) 
   }
   c.rt.workspace().select(w->number());
   // A closing under way is waited for before a number is taken: a cancelled wait leaves no gap.
-  accounts::BookingHold hold(c.booking.closing, c.booking.closingWait, c.ui);
+  storage::BookingHold hold(c.booking.closing, c.booking.closingWait, c.ui);
   if (!hold.held()) return SaveResult::Refused;
   c.rt.workspace().select(w->number());
   if (append) {

@@ -126,16 +126,21 @@ OpenResult DbfTable::open(const std::string& path, OpenMode mode, bool readOnly)
   path_ = path;
   mode_ = mode;
   readOnly_ = readOnly;
-  if (!file_.open(path, readOnly ? platform::File::Access::ReadOnly : platform::File::Access::ReadWrite)) {
-    int err = file_.errorCode();
-    if (err == EACCES || err == EBUSY) return OpenResult::Refused;
-    throwFileError(kErrOpen, 1001, path, "open", std::strerror(err), err);
-  }
   auto kind = mode == OpenMode::Shared ? platform::File::LockKind::Shared
                                        : platform::File::LockKind::Exclusive;
-  if (!file_.tryFlock(kind)) {
+  while (true) {
+    if (!file_.open(path, readOnly ? platform::File::Access::ReadOnly : platform::File::Access::ReadWrite)) {
+      int err = file_.errorCode();
+      if (err == EACCES || err == EBUSY) return OpenResult::Refused;
+      throwFileError(kErrOpen, 1001, path, "open", std::strerror(err), err);
+    }
+    if (!file_.tryFlock(kind)) {
+      file_.close();
+      return OpenResult::Refused;
+    }
+    // The file was replaced between the open and the lock: the new one is the table now.
+    if (file_.stillAtPath()) break;
     file_.close();
-    return OpenResult::Refused;
   }
   try {
     readHeader();
@@ -453,10 +458,9 @@ bool DbfTable::appendBlank() {
   if (readOnly_) fail(kErrReadOnly, "append", "the table is open read-only");
   flush();
   const bool sharedOpen = mode_ == OpenMode::Shared;
-  if (sharedOpen) {
-    if (!file_.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive)) return false;
-    refreshCount();
-  }
+  const bool takeLock = sharedOpen && !appendHeld_;
+  if (takeLock && !file_.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive)) return false;
+  if (sharedOpen) refreshCount();
   uint32_t recno = recCount_ + 1;
   std::string blank(recordLength_ + 1u, ' ');
   blank.back() = 0x1A;
@@ -467,7 +471,7 @@ bool DbfTable::appendBlank() {
     put32(count, recCount_);
     file_.writeAt(4, count, 4);
   } catch (...) {
-    if (sharedOpen) file_.unlockRange(kLockBase, 1);
+    if (takeLock) file_.unlockRange(kLockBase, 1);
     throw;
   }
   if (sharedOpen) {
@@ -478,7 +482,7 @@ bool DbfTable::appendBlank() {
       file_.tryLockRange(kLockBase + recno, 1, platform::File::LockKind::Exclusive);
       locks_.insert(recno);
     }
-    file_.unlockRange(kLockBase, 1);
+    if (takeLock) file_.unlockRange(kLockBase, 1);
   }
   headerDirty_ = true;
   recNo_ = recno;
@@ -532,6 +536,20 @@ bool DbfTable::lockFile() {
   return true;
 }
 
+bool DbfTable::lockAppend() {
+  if (!file_.isOpen()) fail(kErrNoTable, "lock", "no table is open");
+  if (mode_ == OpenMode::Exclusive || appendHeld_) return true;
+  if (!file_.tryLockRange(kLockBase, 1, platform::File::LockKind::Exclusive)) return false;
+  appendHeld_ = true;
+  refreshCount();
+  return true;
+}
+
+void DbfTable::unlockAppend() {
+  if (appendHeld_ && file_.isOpen()) file_.unlockRange(kLockBase, 1);
+  appendHeld_ = false;
+}
+
 bool DbfTable::isLocked(uint32_t recno) const {
   return mode_ == OpenMode::Exclusive || fileLocked_ || locks_.count(recno) > 0;
 }
@@ -543,6 +561,7 @@ void DbfTable::unlockAll() {
   locks_.clear();
   if (fileLocked_) file_.unlockRange(kLockBase + 1, kFileLockLength);
   fileLocked_ = false;
+  unlockAppend();
 }
 
 void DbfTable::pack(const std::function<void(uint32_t, uint32_t)>& remap) {

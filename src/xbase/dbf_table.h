@@ -4,7 +4,10 @@
 // C, N, D and L.
 //
 // Sharing between processes (the lock scheme of Clipper-compatible runtimes):
-//   - a shared open holds a shared flock() on the file, an exclusive open an exclusive one;
+//   - a shared open holds a shared flock() on the file, an exclusive open an exclusive one; once
+//     granted, the open checks that the path still names the file it locked and opens again if
+//     not: a maintenance run replaces a table by renaming a new file over it, and a station whose
+//     lock was granted on the old file only after that rename would work on a file no one sees;
 //   - record n is locked by the byte at 1,000,000,000 + n, the append lock is the byte at
 //     1,000,000,000 and a file lock covers 1,000,000,000 bytes from 1,000,000,001;
 //   - in a shared open every goTo() reads the record from the file again, lockRecord() reads it
@@ -133,6 +136,12 @@ class DbfTable {
   bool lockFile();
   bool isLocked(uint32_t recno) const;
   bool fileLocked() const { return fileLocked_; }
+  // Holds the append lock (shared opens) until unlockAppend() or unlockAll(): together with the
+  // file lock no other station changes or appends, so a reader sees one moment of the table. This
+  // holder's own appends go on under it. False when another process holds it.
+  bool lockAppend();
+  void unlockAppend();
+  bool appendLocked() const { return appendHeld_; }
   void unlockAll();
 
   // Exclusive only: removes deletion-marked records (pack) or all records (zap). remap is told
@@ -172,6 +181,7 @@ class DbfTable {
   uint32_t blockCount_ = 0;
   std::set<uint32_t> locks_;
   bool fileLocked_ = false;
+  bool appendHeld_ = false;
   const platform::Clock* clock_ = nullptr;
 };
 

@@ -19,6 +19,7 @@
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
 #include "support/scripted_operator.h"
+#include "support/stop_at.h"
 #include "support/test_support.h"
 
 namespace {
@@ -48,7 +49,7 @@ struct Station {
     common::registerProgramFunctions(rt, services);
   }
   accounts::ClosingResult close(JulianDay first, JulianDay last) {
-    accounts::ClosingLock lock(folder);
+    storage::ClosingLock lock(folder);
     accounts::ClosingContext c{rt, access, ui, lock,
                                [this](JulianDay d) {
                                  int error = 0;
@@ -164,35 +165,6 @@ void copyFolder(const std::string& from, const std::string& to) {
   fs::copy(from, to);
 }
 
-// Stops the process at the k-th write. With powerCut, every file first goes back to what its
-// last sync made durable (as the files stood when the hook was installed, for those never synced).
-class StopAt : public platform::FaultHook {
- public:
-  StopAt(const std::string& folder, uint64_t k, bool powerCut) : k_(k), powerCut_(powerCut) {
-    for (const auto& e : fs::directory_iterator(folder)) durable_[e.path().string()] = testsupport::readFile(e.path());
-  }
-  platform::IoFault check(platform::IoOp op, const std::string& path) override {
-    if (!renamed_.empty()) {  // the rename asked for last time is done by now (and its folder synced)
-      durable_[renamed_] = testsupport::readFile(renamed_);
-      renamed_.clear();
-    }
-    if (op == platform::IoOp::Sync) durable_[path] = testsupport::readFile(path);
-    if (op == platform::IoOp::Rename) renamed_ = path;
-    if (op == platform::IoOp::Write && ++writes_ == k_) {
-      if (powerCut_)
-        for (const auto& [file, bytes] : durable_) testsupport::writeFile(file, bytes);
-      ::_exit(9);
-    }
-    return platform::IoFault::None;
-  }
-
- private:
-  uint64_t k_, writes_ = 0;
-  bool powerCut_;
-  std::map<std::string, std::string> durable_;
-  std::string renamed_;
-};
-
 // The disk fills up at the k-th write of the day records' index, in the middle of the run's
 // index changes: that write and every later one of any file fail with ENOSPC.
 class DiskFullAt : public platform::FaultHook {
@@ -228,7 +200,7 @@ int cutRun(const std::string& folder, uint64_t k, Cut cut) {
       }
       return hook.full() ? 9 : done ? 0 : 1;
     }
-    StopAt hook(folder, k, cut == Cut::PowerCut);
+    testsupport::StopAt hook(folder, k, cut == Cut::PowerCut);
     platform::ScopedFaultHook installed(hook);
     Station station(folder, march(1));
     return station.close(march(1), march(3)).done ? 0 : 1;
@@ -267,8 +239,8 @@ void interruptEverywhere(Cut cut) {
     // A station that believes the period closed already closes only its last day: the record of
     // the interrupted run widens it. (A run stopped before it recorded itself changed nothing: the
     // next one starts where Active says.)
-    accounts::ClosingLock lock(run);
-    const std::optional<accounts::ClosingRecord> left = lock.read();
+    storage::ClosingLock lock(run);
+    const std::optional<storage::ClosingRecord> left = lock.read();
     const JulianDay from = left && left->state == "running" ? march(3) : march(1);
     Station next(run, from);
     const accounts::ClosingResult r = next.close(from, march(3));

@@ -33,9 +33,9 @@ StationRun closeOnStation(const testsupport::TempDir& dir, const char* host,
     Station st(dir);
     for (const auto& [name, value] : settings) st.rt.vars().declarePublic(name) = value;
     st.ui.answers = {answer};
-    accounts::ClosingLock lock(dir.path());
+    storage::ClosingLock lock(dir.path());
     accounts::ClosingContext c{st.rt, st.access, st.ui, lock, [](JulianDay) { return true; }, {}, {}, "ADMIN", host};
-    c.acceptTerms = [&st](const accounts::ClosingRecord& recorded, const std::vector<accounts::TermChange>& changes) {
+    c.acceptTerms = [&st](const storage::ClosingRecord& recorded, const std::vector<accounts::TermChange>& changes) {
       return st.ui.askYesNo(accounts::termsQuestion(recorded, changes), "", false);
     };
     const accounts::ClosingResult r = accounts::CALCLOOP(c, march(1), march(3));
@@ -92,8 +92,8 @@ TEST(ClosingTerms, AStationWithOtherTermsIsAskedFirst) {
   // Yes: the scale house closes with its terms, and they are the ones recorded now.
   ASSERT_EQ(closeOnStation(dir, "scalehouse", scaleHouse, true).exit, 0);
   EXPECT_NE(testsupport::readFile(dir.file("status.dbf")), closedByOffice);  // 0.3 % on the second tier
-  accounts::ClosingLock lock(dir.path());
-  const std::optional<accounts::ClosingRecord> recorded = lock.read();
+  storage::ClosingLock lock(dir.path());
+  const std::optional<storage::ClosingRecord> recorded = lock.read();
   ASSERT_TRUE(recorded);
   EXPECT_EQ(recorded->host, "scalehouse");
   EXPECT_NE(std::find(recorded->terms.begin(), recorded->terms.end(), std::make_pair(std::string("Calc/Rate2"),
@@ -101,7 +101,7 @@ TEST(ClosingTerms, AStationWithOtherTermsIsAskedFirst) {
             recorded->terms.end());
 
   // A record of an older run names no terms: the office closes without a question.
-  accounts::ClosingRecord older = *recorded;
+  storage::ClosingRecord older = *recorded;
   older.terms.clear();
   ASSERT_TRUE(lock.write(older));
   const StationRun afterOlder = closeOnStation(dir, "office", office, false);

@@ -103,7 +103,7 @@ class PeriodClosingTest : public ::testing::Test, public testsupport::YardFixtur
         marked);
   }
   accounts::ClosingResult close(JulianDay first, JulianDay last) {
-    accounts::ClosingLock lock(dir.path());
+    storage::ClosingLock lock(dir.path());
     accounts::ClosingContext c{rt, access, ui, lock, [this](JulianDay d) {
                                  active.push_back(d);
                                  return true;

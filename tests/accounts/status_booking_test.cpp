@@ -139,7 +139,7 @@ TEST_F(StatusBookingTest, AFailedWriteOfTheStartReachesTheErrorHandler) {
   shell::Configuration config(rt, clock);
   std::string problem;
   ASSERT_TRUE(config.load(dir.file("kesto.ini"), problem)) << problem;
-  accounts::ClosingLock lock(dir.path());
+  storage::ClosingLock lock(dir.path());
   context.writeActive = app::bookingActiveWriter(config);
   context.closing = &lock;
   testsupport::DefaultingDialog dialog;

@@ -26,7 +26,7 @@ class ClosingDialogTest : public uitest::YardScreenFixture {
     rt.vars().assign("CLOCKAC", Value::date(lockDate));
   }
   const JulianDay today = accounts::todaysBusinessDay(rt);
-  accounts::ClosingLock lock{config.hostFolder("CDRV2")};
+  storage::ClosingLock lock{config.hostFolder("CDRV2")};
   accounts::screens::ClosingScreenContext closing{
       screen, lock, [this](JulianDay d) { return config.writeKey("Date", "Active", dateToText(d)); }, "yard"};
 };

@@ -99,7 +99,7 @@ struct Yard : Station {
   bool closeFromActive() {
     const std::string written = testsupport::readFile(folder + "/active.txt");
     const JulianDay first = written.empty() ? rt.vars().find("CLASTAC")->asDate() : julianFromDtos(written);
-    accounts::ClosingLock lock(folder);
+    storage::ClosingLock lock(folder);
     accounts::ClosingContext c{rt, access, ui, lock, [this](JulianDay d) { return writeActive(d); }, {}, {},
                                "ADMIN", "yard"};
     const accounts::ClosingResult r = accounts::CALCLOOP(c, first, march(3));

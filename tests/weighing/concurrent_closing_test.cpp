@@ -23,8 +23,8 @@ const char* const kDocuments = "DTOS(DATE)+TIME+TICKET";
 void prepare(const testsupport::TempDir& dir) { testsupport::prepareSharedYard(dir, {"COMPANY", "STATUS", "AUDIT", "CONSEC", "WDATA1", "WDATA2", "WDATA3", "WDATA4", "WDATA5",
                                        "WDATA6", "MONEY1", "MONEY2", "STOCK"}); }
 
-accounts::ClosingResult closeOn(Station& st, accounts::ClosingLock& lock, JulianDay first, JulianDay last,
-                                accounts::ClosingWait wait = [](const std::string&) { return true; }) {
+accounts::ClosingResult closeOn(Station& st, storage::ClosingLock& lock, JulianDay first, JulianDay last,
+                                storage::ClosingWait wait = [](const std::string&) { return true; }) {
   accounts::ClosingContext c{st.rt, st.access, st.ui, lock, [](JulianDay) { return true; }, {}, std::move(wait),
                              "ADMIN", "yard"};
   return accounts::CALCLOOP(c, first, last);
@@ -57,13 +57,13 @@ TEST(ConcurrentClosing, BookingsDuringClosingsAreCountedOnce) {
   prepare(dir);
   {
     Station st(dir);
-    accounts::ClosingLock lock(dir.path());
+    storage::ClosingLock lock(dir.path());
     ASSERT_TRUE(closeOn(st, lock, march(1), march(2)).done);  // builds the indexes
   }
   const std::vector<int> statuses = testsupport::runChildrenAtOnce(kStations + 1, [&dir](int s) {
     int failures = 0;
     Station st(dir);
-    accounts::ClosingLock lock(dir.path());
+    storage::ClosingLock lock(dir.path());
     if (s == kStations) {  // the closing station
       for (int i = 0; i < kClosings; ++i) failures += !closeOn(st, lock, march(1), march(2)).done;
     } else {
@@ -91,7 +91,7 @@ TEST(ConcurrentClosing, WaitingForAClosingUnderWay) {
   testsupport::TempDir dir;
   prepare(dir);
   Station first(dir), second(dir);
-  accounts::ClosingLock held(dir.path()), other(dir.path());
+  storage::ClosingLock held(dir.path()), other(dir.path());
   ASSERT_TRUE(held.acquireRun({}));
   ASSERT_TRUE(held.write({"running", march(1), march(5), "KANYA", "office", "2024-03-06 08:00", 0}));
 
@@ -135,7 +135,7 @@ double openingOf(const testsupport::TempDir& dir, int day, const char* code = "M
 }
 
 // A station that has closed up to 10 March, as its Active says.
-void closedUpTo10(Station& st, accounts::ClosingLock& lock) {
+void closedUpTo10(Station& st, storage::ClosingLock& lock) {
   st.rt.vars().assign("CLASTAC", Value::date(march(10)));
   st.booking.closing = &lock;
   st.booking.closingWait = [](const std::string&) { return true; };
@@ -149,12 +149,12 @@ TEST(ConcurrentClosing, ABackDatedBookingOnOneStationIsClosedOnAnother) {
   prepare(dir);
   {
     Station st(dir);
-    accounts::ClosingLock lock(dir.path());
+    storage::ClosingLock lock(dir.path());
     ASSERT_TRUE(closeOn(st, lock, march(1), march(10)).done);
   }
   EXPECT_EQ(testsupport::runChild([&] {
               Station a(dir);
-              accounts::ClosingLock lock(dir.path());
+              storage::ClosingLock lock(dir.path());
               closedUpTo10(a, lock);
               if (!a.open("MONEY1", kDocuments)) return 10;
               deposit(a, 1000, 3);
@@ -163,7 +163,7 @@ TEST(ConcurrentClosing, ABackDatedBookingOnOneStationIsClosedOnAnother) {
             0);
   EXPECT_EQ(testsupport::runChild([&] {
               Station b(dir);
-              accounts::ClosingLock lock(dir.path());
+              storage::ClosingLock lock(dir.path());
               closedUpTo10(b, lock);
               const accounts::ClosingStart start = accounts::closingStart(b.rt, lock);
               if (start.day != march(3)) return 20;
@@ -173,7 +173,7 @@ TEST(ConcurrentClosing, ABackDatedBookingOnOneStationIsClosedOnAnother) {
   EXPECT_EQ(openingOf(dir, 11), 1000);
   // The next closing of either starts at the day that closing ended.
   Station a(dir);
-  accounts::ClosingLock lock(dir.path());
+  storage::ClosingLock lock(dir.path());
   closedUpTo10(a, lock);
   a.rt.vars().assign("CLASTAC", Value::date(march(3)));  // A's own Active stayed back
   EXPECT_EQ(accounts::closingStart(a.rt, lock).day, march(3));
@@ -195,7 +195,7 @@ TEST(ConcurrentClosing, ATakeOutIsClosedFromItsDay) {
     testsupport::TempDir dir;
     prepare(dir);
     Station a(dir), b(dir);
-    accounts::ClosingLock lockA(dir.path()), lockB(dir.path());
+    storage::ClosingLock lockA(dir.path()), lockB(dir.path());
     {
       WorkArea& company = a.ws.area(1);
       company.use(dir.file("company.dbf"), OpenMode::Exclusive);

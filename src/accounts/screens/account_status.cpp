@@ -35,7 +35,7 @@ std::string shown(const Value& v, const char* picture) {
 
 class StatusScreen {
  public:
-  StatusScreen(ui::ScreenContext& c, int digit, xbase::WorkArea& status, ClosingLock* closing)
+  StatusScreen(ui::ScreenContext& c, int digit, xbase::WorkArea& status, storage::ClosingLock* closing)
       : c_(c),
         rights_(codes::editRights(digit)),
         status_(status),
@@ -205,7 +205,7 @@ void StatusScreen::run() {
 
 }  // namespace
 
-void COMSTATUS(ui::ScreenContext& c, int digit, ClosingLock* closing) {
+void COMSTATUS(ui::ScreenContext& c, int digit, storage::ClosingLock* closing) {
   xbase::CallScope entered(c.rt.calls(), "account_status", "COMSTATUS", {xbase::Value::number(digit)});
   xbase::Workspace& ws = c.rt.workspace();
   ws.closeAll();

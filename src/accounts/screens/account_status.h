@@ -4,13 +4,13 @@
 // also mark.
 #pragma once
 
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "ui/screen_context.h"
 
 namespace accounts::screens {
 
 // Opens the screen and returns when it is closed (every table closed then). Its saves wait while
 // a period closing runs when the closing lock is given.
-void COMSTATUS(ui::ScreenContext& c, int digit, ClosingLock* closing = nullptr);
+void COMSTATUS(ui::ScreenContext& c, int digit, storage::ClosingLock* closing = nullptr);
 
 }  // namespace accounts::screens

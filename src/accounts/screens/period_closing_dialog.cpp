@@ -82,7 +82,7 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask) {
                                                           thai("รอการทำงานของเครื่องอื่น: ")),
                                       common::globalText(rt, "CUSER"),
                                       c.host};
-                   run.acceptTerms = [&c](const ClosingRecord& recorded, const std::vector<TermChange>& changes) {
+                   run.acceptTerms = [&c](const storage::ClosingRecord& recorded, const std::vector<TermChange>& changes) {
                      return c.screen.ui.askYesNo(termsQuestion(recorded, changes), thai("  ส่วนทำการคำนวณข้อมูล"),
                                                  false);
                    };
@@ -93,7 +93,7 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask) {
   return result.done;
 }
 
-ClosingWait bookingWait(QWidget* parent) {
+storage::ClosingWait bookingWait(QWidget* parent) {
   return ui::cancellableWait(parent, thai("  ส่วนบันทึกข้อมูล"), thai("กำลังคำนวณปิดงวด รอสักครู่: "));
 }
 

@@ -6,14 +6,14 @@
 #include <functional>
 #include <string>
 
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "ui/screen_context.h"
 
 namespace accounts::screens {
 
 struct ClosingScreenContext {
   ui::ScreenContext& screen;
-  ClosingLock& lock;
+  storage::ClosingLock& lock;
   std::function<bool(xbase::JulianDay)> writeActive;  // "Date"/"Active", durably
   std::string host;
 };
@@ -27,7 +27,7 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask);
 
 // What a save that meets a closing under way shows: a wait naming who closes what, which the
 // operator may cancel (the entry stays).
-ClosingWait bookingWait(QWidget* parent);
+storage::ClosingWait bookingWait(QWidget* parent);
 
 // Before a report: a closing when something was booked since the last one (CNEEDCALC) or where
 // the next one starts lies before today's business day (or is not known), for an operator whose permission digit 10 is

@@ -7,6 +7,10 @@
 // station that meets the lock can say who closes what, and a closing that finds a run recorded
 // as "running" knows that it was interrupted. Below that line, one line a setting: the terms the
 // run closed with ("term Calc/Rate1 0.1"); records of older runs have none.
+// A record backup holds C and B as a closing does, for its whole run, and names itself in a line
+// of its own ("backup USER HOST START"), leaving the closing's record as it is: bookings and
+// closings that wait are told whose backup runs. A closing's record drops that line (a closing
+// holds C, so no backup runs then).
 #pragma once
 
 #include <functional>
@@ -19,7 +23,7 @@
 #include "platform/file.h"
 #include "xbase/date.h"
 
-namespace accounts {
+namespace storage {
 
 // The settings a closing's results depend on, by configuration section and key ("Calc/Rate1"),
 // each with its value as text.
@@ -31,6 +35,11 @@ struct ClosingRecord {
   std::string user, host, start;
   uint32_t statusRecords = 0;  // day records when the run started: later ones are its appends
   ClosingTerms terms;          // none in a record of an older run
+};
+
+// A record backup holding the lock.
+struct BackupHolder {
+  std::string user, host, start;
 };
 
 // Waits while a lock is held elsewhere: called with who holds it (the recorded run, as text)
@@ -68,10 +77,22 @@ class ClosingLock {
   // "ADMIN@host closes 01/03/2024-10/03/2024 (started ...)".
   static std::string describe(const ClosingRecord& record);
 
+  // The backup the file names as holding the lock; nothing when none is named.
+  std::optional<BackupHolder> readBackup();
+  // Names the backup (or with nothing, none) in the file and syncs it; the closing's record stays.
+  bool writeBackup(const std::optional<BackupHolder>& holder);
+  // "ADMIN@host backup (started ...)".
+  static std::string describe(const BackupHolder& holder);
+  // Who holds the lock as the file tells it: the backup named, else the recorded closing; empty
+  // when the file names neither.
+  std::string holder();
+
   const std::string& path() const { return path_; }
 
  private:
   bool openFile();
+  bool readText(std::string& text, std::string& fault);
+  bool writeText(const std::string& text);
   bool waitFor(uint64_t offset, platform::File::LockKind kind, const ClosingWait& wait);
 
   std::string path_;
@@ -105,4 +126,4 @@ class BookingHold {
   bool held_ = false;
 };
 
-}  // namespace accounts
+}  // namespace storage

@@ -1,4 +1,4 @@
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 
 #include "common/thai_text.h"
 
@@ -9,7 +9,7 @@
 #include "platform/host_path.h"
 #include "xbase/value_text.h"
 
-namespace accounts {
+namespace storage {
 
 namespace {
 
@@ -38,8 +38,7 @@ bool ClosingLock::openFile() {
 
 bool ClosingLock::waitFor(uint64_t offset, platform::File::LockKind kind, const ClosingWait& wait) {
   while (!file_.tryLockRange(offset, 1, kind)) {
-    const std::optional<ClosingRecord> r = read();
-    if (!wait || !wait(r ? describe(*r) : std::string())) return false;
+    if (!wait || !wait(holder())) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   return true;
@@ -128,27 +127,52 @@ bool printable(const std::string& text) {
   return true;
 }
 
+// The line that names a backup holding the lock.
+constexpr const char* kBackupTag = "backup ";
+bool isBackupLine(const std::string& text) { return text.starts_with(kBackupTag); }
+
 }  // namespace
 
-std::optional<ClosingRecord> ClosingLock::read(std::string* fault) {
-  std::string ignored;
-  std::string& why = fault ? *fault : ignored;
+bool ClosingLock::readText(std::string& text, std::string& why) {
   why.clear();
-  if (!openFile()) return std::nullopt;
-  std::string text;
+  text.clear();
+  if (!openFile()) return false;
   try {
     const uint64_t size = file_.size();
-    if (size == 0) return std::nullopt;
     if (size > kLongestRecord) {
       why = common::thai("ยาวเกินกว่าบันทึกการคำนวณ (") + std::to_string(size) + common::thai(" ไบต์)");
-      return std::nullopt;
+      return false;
     }
     text.resize(static_cast<size_t>(size));
     text.resize(file_.readAt(0, text.data(), text.size()));
   } catch (const std::exception& e) {
     why = e.what();
-    return std::nullopt;
+    return false;
   }
+  return true;
+}
+
+bool ClosingLock::writeText(const std::string& text) {
+  if (!openFile()) return false;
+  try {
+    file_.writeAt(0, text.data(), text.size());
+    file_.truncate(text.size());
+    file_.sync();
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+std::optional<ClosingRecord> ClosingLock::read(std::string* fault) {
+  std::string ignored;
+  std::string& why = fault ? *fault : ignored;
+  std::string text;
+  if (!readText(text, why)) return std::nullopt;
+  // The backup's line is no part of the closing's record.
+  if (isBackupLine(text)) text.clear();
+  if (const size_t at = text.find(std::string("\n") + kBackupTag); at != std::string::npos) text.resize(at + 1);
+  if (text.empty()) return std::nullopt;
   const std::vector<std::string> lines = linesOf(text);
   auto damaged = [&](size_t line) {
     why = common::thai("บรรทัดที่ ") + std::to_string(line + 1) + common::thai(" ไม่ถูกต้อง");
@@ -183,19 +207,52 @@ std::optional<ClosingRecord> ClosingLock::read(std::string* fault) {
 }
 
 bool ClosingLock::write(const ClosingRecord& r) {
-  if (!openFile()) return false;
   std::string text = r.state + " " + xbase::dtos(r.first) + " " + xbase::dtos(r.last) + " " +
                      std::to_string(r.statusRecords) + " " + (r.user.empty() ? "-" : r.user) + " " +
                      (r.host.empty() ? "-" : r.host) + " " + r.start + "\n";
   for (const auto& [name, value] : r.terms) text += "term " + name + " " + value + "\n";
-  try {
-    file_.writeAt(0, text.data(), text.size());
-    file_.truncate(text.size());
-    file_.sync();
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
+  return writeText(text);
+}
+
+std::optional<BackupHolder> ClosingLock::readBackup() {
+  std::string text, why;
+  if (!readText(text, why)) return std::nullopt;
+  size_t at = isBackupLine(text) ? 0 : text.find(std::string("\n") + kBackupTag);
+  if (at == std::string::npos) return std::nullopt;
+  if (at) ++at;
+  const size_t end = text.find('\n', at);
+  if (end == std::string::npos) return std::nullopt;  // cut short
+  const std::string line = text.substr(at, end - at);
+  if (!printable(line)) return std::nullopt;
+  size_t pos = std::string(kBackupTag).size();
+  BackupHolder b;
+  b.user = word(line, pos);
+  b.host = word(line, pos);
+  b.start = line.substr(std::min(line.find_first_not_of(' ', pos), line.size()));
+  if (b.user.empty() || b.host.empty() || b.start.empty()) return std::nullopt;
+  return b;
+}
+
+bool ClosingLock::writeBackup(const std::optional<BackupHolder>& holder) {
+  std::string text, why;
+  if (!readText(text, why) && !why.empty()) return false;
+  // The closing's record as it stands (a damaged one too: it stays for the closing to judge).
+  if (isBackupLine(text)) text.clear();
+  if (const size_t at = text.find(std::string("\n") + kBackupTag); at != std::string::npos) text.resize(at + 1);
+  if (holder)
+    text += kBackupTag + (holder->user.empty() ? "-" : holder->user) + " " + (holder->host.empty() ? "-" : holder->host) +
+            " " + holder->start + "\n";
+  return writeText(text);
+}
+
+std::string ClosingLock::describe(const BackupHolder& b) {
+  return b.user + "@" + b.host + " backup (" + b.start + ")";
+}
+
+std::string ClosingLock::holder() {
+  if (const std::optional<BackupHolder> b = readBackup()) return describe(*b);
+  const std::optional<ClosingRecord> r = read();
+  return r ? describe(*r) : std::string();
 }
 
 std::string ClosingLock::describe(const ClosingRecord& r) {
@@ -208,4 +265,4 @@ void tellUnavailable(common::OperatorInterface& ui, const std::string& path) {
              common::thai("  ส่วนการเปิดแฟ้ม"));
 }
 
-}  // namespace accounts
+}  // namespace storage

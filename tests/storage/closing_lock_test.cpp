@@ -1,6 +1,6 @@
 // A booking holds the closing lock around its writes; a station that cannot have the lock file
 // books nothing and says which file it could not open.
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,10 @@ TEST(ClosingLock, NoLockFileNoBooking) {
     const std::string folder = dir.file(c.blocked ? "blocked" : "open");
     std::filesystem::create_directories(folder);
     if (c.blocked) std::filesystem::create_directories(folder + "/closing.lck");
-    accounts::ClosingLock lock(folder);
+    storage::ClosingLock lock(folder);
     testsupport::ScriptedOperator ui;
     {
-      accounts::BookingHold hold(&lock, {}, ui);
+      storage::BookingHold hold(&lock, {}, ui);
       EXPECT_EQ(hold.held(), !c.blocked) << c.name;
     }
     ASSERT_EQ(ui.said.size(), c.blocked ? 1u : 0u) << c.name;

@@ -126,7 +126,7 @@ void YearYard::generate() {
 }
 
 accounts::ClosingResult YearYard::close(JulianDay from, JulianDay to) {
-  accounts::ClosingLock lock(dir);
+  storage::ClosingLock lock(dir);
   accounts::ClosingContext c{rt, station.access(), ui, lock, [](JulianDay) { return true; }, {}, {}, "ADMIN", "bench"};
   return accounts::CALCLOOP(c, from, to);
 }

@@ -22,7 +22,7 @@ ClosingResult closeInSpans(ClosingContext& c, JulianDay first, JulianDay last,
   }
 }
 
-bool closingPending(xbase::Runtime& rt, const ClosingLock& lock) {
+bool closingPending(xbase::Runtime& rt, const storage::ClosingLock& lock) {
   const Value* needed = rt.vars().find("CNEEDCALC");
   const bool booked = needed && needed->type() == Value::Type::Logical && needed->asLogical();
   const JulianDay start = closingStart(rt, lock).day;  // empty: not known

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "accounts/closing_lock.h"
+#include "storage/closing_lock.h"
 #include "accounts/period_closing.h"
 
 namespace accounts {
@@ -23,7 +23,7 @@ ClosingResult closeInSpans(ClosingContext& c, xbase::JulianDay first, xbase::Jul
 // Whether a report's figures wait for a closing: something was booked since the last one
 // (CNEEDCALC), or where the next closing starts (closingStart) is not known or lies before today's
 // business day.
-bool closingPending(xbase::Runtime& rt, const ClosingLock& lock);
+bool closingPending(xbase::Runtime& rt, const storage::ClosingLock& lock);
 
 // Before a report run without a window: the pending closing, from where the next closing starts
 // up to today's business day, in spans (closeInSpans). Whether the report may go on: nothing was

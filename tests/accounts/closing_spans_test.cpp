@@ -39,7 +39,7 @@ class ClosingSpansTest : public ::testing::Test, public testsupport::YardFixture
     a.put("CODE", Value::text("M01"));
     a.put("M_BEG", Value::number(1000));
   }
-  accounts::ClosingLock lock{dir.path()};
+  storage::ClosingLock lock{dir.path()};
   accounts::ClosingContext context{rt, access, ui, lock, [](JulianDay) { return true; }, {}, {}, "CLERK", "yard"};
   std::vector<std::pair<JulianDay, JulianDay>> closed;
   std::function<void(const accounts::ClosingResult&)> tell = [this](const accounts::ClosingResult& r) {

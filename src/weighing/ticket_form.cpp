@@ -5,6 +5,7 @@
 
 #include "common/config_number.h"
 #include "common/globals.h"
+#include "common/printer_pixels.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "platform/process.h"
@@ -26,8 +27,6 @@ std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
-
-constexpr double kFormPrinterDpi = 180.0;
 
 }  // namespace
 
@@ -53,8 +52,8 @@ TicketFonts ticketFonts(xbase::Runtime& rt) {
     const std::string n = std::to_string(i + 4);
     common::PageFont& f = t.fonts[i];
     f.face = rtrim(globalText(rt, "CFONT" + n, "EucrosiaUPC"));
-    f.height = std::fabs(common::configNumber(globalText(rt, "CHEIGHT" + n, "30"))) * 72.0 / kFormPrinterDpi;
-    f.width = std::fabs(common::configNumber(globalText(rt, "CWIDTH" + n, "0"))) * 72.0 / kFormPrinterDpi;
+    f.height = common::printerPixelsToPoints(common::configNumber(globalText(rt, "CHEIGHT" + n, "30")));
+    f.width = common::printerPixelsToPoints(common::configNumber(globalText(rt, "CWIDTH" + n, "0")));
     if (f.height <= 0) f.height = 10;
     t.pens[i].width = std::max(1.0, common::configNumber(globalText(rt, "CPEN" + std::to_string(i + 1), "1")));
   }

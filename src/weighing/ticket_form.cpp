@@ -1,7 +1,6 @@
 #include "weighing/ticket_form.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "common/config_number.h"
 #include "common/globals.h"
@@ -9,7 +8,6 @@
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "platform/process.h"
-#include "xbase/text_transfer.h"
 
 namespace weighing {
 
@@ -152,28 +150,14 @@ FormLoad FormPrint::load(common::OperatorInterface& ui, const platform::PathMap&
   std::string user = globalText(rt_, "CUSER");
   user.erase(std::remove(user.begin(), user.end(), ' '), user.end());
   const std::string cdrv4 = rtrim(globalText(rt_, "CDRV4", ".\\"));
-  const std::string work = access_.hostFile(cdrv4, "P_" + user + "_" + std::to_string(platform::processId()), ".DBF");
-  bool opened = false;
-  if (!work.empty()) {
-    try {
-      if (xbase::WorkArea* old = ws.find("DOCPRN")) old->close();
-      xbase::DbfTable::create(work, {{"CODE", 'C', 200, 0}});
-      workTable_ = work;
-      ws.select(ws.freeArea());
-      opened = access_.NET_USE(work.substr(0, work.size() - 4), true, 10, "DocPrn");
-    } catch (const std::exception&) {
-      opened = false;
-    }
-  }
-  if (!opened) {
-    release();
+  if (!workTable_.make(cdrv4, "P_" + user + "_" + std::to_string(platform::processId()), {{"CODE", 'C', 200, 0}},
+                       "DocPrn", formFile)) {
     if (w) ws.select(w->number());
     ui.message(thai("  แฟ้มการพิมพ์ไม่พร้อม"), box);
     return FormLoad::NoWorkTable;
   }
-  docPrn_ = &ws.current();
+  docPrn_ = &workTable_.area();
   file_ = formFile;
-  xbase::appendFromSdf(*docPrn_, formFile);
   bool prints = false;
   for (docPrn_->goTop(); !docPrn_->eof() && !prints; docPrn_->skip(1))
     prints = printsOnTicket(parseFormLine(docPrn_->get("CODE").asText()), 'H');
@@ -187,13 +171,8 @@ FormLoad FormPrint::load(common::OperatorInterface& ui, const platform::PathMap&
 }
 
 void FormPrint::release() {
-  if (docPrn_ && docPrn_->isOpen() && platform::asciiUpper(docPrn_->alias()) == "DOCPRN") docPrn_->close();
   docPrn_ = nullptr;
-  if (!workTable_.empty()) {
-    std::error_code ignored;  // a table left behind is replaced by this process's next print
-    std::filesystem::remove(workTable_, ignored);
-    workTable_.clear();
-  }
+  workTable_.release();
 }
 
 }  // namespace weighing

@@ -299,11 +299,15 @@ bool renameFile(const std::string& from, const std::string& to, int& errorCode) 
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode) {
+std::string temporaryNameBeside(const std::string& path) {
   // A name of this process's own: two processes writing one file never share (and truncate)
   // one temporary file.
-  static std::atomic<unsigned> written{0};
-  const std::string tmp = path + "." + std::to_string(::getpid()) + "." + std::to_string(++written) + ".tmp";
+  static std::atomic<unsigned> made{0};
+  return path + "." + std::to_string(::getpid()) + "." + std::to_string(++made) + ".tmp";
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode) {
+  const std::string tmp = temporaryNameBeside(path);
   {
     File f;
     if (!f.create(tmp)) {

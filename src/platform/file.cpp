@@ -1,4 +1,5 @@
 #include "platform/file.h"
+#include "platform/process.h"
 
 #include <algorithm>
 #include <atomic>
@@ -320,11 +321,15 @@ bool removeFile(const std::string& path, int& errorCode) {
   return true;
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode) {
+std::string temporaryNameBeside(const std::string& path) {
   // A name of this process's own: two processes writing one file never share (and truncate)
-  // one temporary file.
-  static std::atomic<unsigned> written{0};
-  const std::string tmp = path + "." + std::to_string(::getpid()) + "." + std::to_string(++written) + ".tmp";
+  // one temporary file, also when they run on two stations of a shared folder.
+  static std::atomic<unsigned> made{0};
+  return path + "." + hostName() + "." + std::to_string(::getpid()) + "." + std::to_string(++made) + ".tmp";
+}
+
+bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode) {
+  const std::string tmp = temporaryNameBeside(path);
   {
     File f;
     if (!f.create(tmp)) {

@@ -105,6 +105,9 @@ bool isFile(const std::string& path);
 // Reads a whole file. False with errorCode set when it cannot be read (ENOENT for a missing
 // file).
 bool readWholeFile(const std::string& path, std::string& data, int& errorCode);
+// A name in path's folder for a file that becomes path once complete (path with this process's
+// id and a count added), never given twice by one process.
+std::string temporaryNameBeside(const std::string& path);
 // Replaces path by data through a synced temporary file and a rename, so that the old
 // contents stay whole if anything fails. False with errorCode set on failure.
 bool writeFileAtomically(const std::string& path, const std::string& data, int& errorCode);

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QtEndian>
+#include <cctype>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -10,27 +11,42 @@ namespace ui {
 
 namespace {
 
-// The objects of a PDF as its cross-reference table places them (Qt writes one classic table).
+// The objects in a run of a PDF's bytes, found by their headers ("n 0 obj" at a line's start);
+// a stream's data is passed over up to its "endstream".
 class Objects {
  public:
-  explicit Objects(const std::string& pdf) : pdf_(pdf) {
-    const size_t at = pdf.rfind("startxref");
-    if (at == std::string::npos) return;
-    xref_ = std::strtoull(pdf.c_str() + at + 9, nullptr, 10);
-    if (pdf.compare(xref_, 4, "xref") != 0) return;
-    size_t p = pdf.find('\n', xref_) + 1;
-    while (p < pdf.size() && pdf.compare(p, 7, "trailer") != 0) {
-      unsigned first = 0, count = 0;
-      if (std::sscanf(pdf.c_str() + p, "%u %u", &first, &count) != 2) return;
-      p = pdf.find('\n', p) + 1;
-      for (unsigned i = 0; i < count && p + 20 <= pdf.size(); ++i, p += 20)
-        if (pdf[p + 17] == 'n') offsets_[first + i] = std::strtoull(pdf.c_str() + p, nullptr, 10);
+  explicit Objects(const std::string& bytes) : pdf_(bytes) {
+    size_t p = 0;
+    while (p < bytes.size()) {
+      int n = 0, generation = 0, used = 0;
+      size_t next = bytes.find('\n', p);
+      next = next == std::string::npos ? bytes.size() : next + 1;
+      if (std::isdigit(static_cast<unsigned char>(bytes[p])) &&
+          std::sscanf(bytes.c_str() + p, "%d %d obj%n", &n, &generation, &used) == 2 && used) {
+        offsets_[n] = p;
+        const size_t stream = bytes.find("stream", p), end = bytes.find("endobj", p);
+        if (end == std::string::npos) break;
+        const size_t past = stream < end ? bytes.find("endstream", stream) : end;
+        if (past == std::string::npos) break;
+        next = bytes.find('\n', bytes.find("endobj", past));
+        next = next == std::string::npos ? bytes.size() : next + 1;
+      }
+      p = next;
     }
-    trailer_ = dictionaryAt(p);
   }
 
-  size_t xref() const { return xref_; }
-  const std::string& trailer() const { return trailer_; }
+  // The first object whose dictionary has the key and value (a value not continued by a name
+  // character: "/Page" is not "/Pages").
+  std::optional<int> withEntry(const std::string& entry) const {
+    for (const auto& [n, offset] : offsets_) {
+      const std::string head = body(n);
+      for (size_t at = head.find(entry); at != std::string::npos; at = head.find(entry, at + 1))
+        if (at + entry.size() >= head.size() || !std::isalnum(static_cast<unsigned char>(head[at + entry.size()])))
+          return n;
+    }
+    return std::nullopt;
+  }
+
   // The text of object n from "obj" up to its stream or its end.
   std::string body(int n) const {
     auto it = offsets_.find(n);
@@ -88,15 +104,8 @@ class Objects {
   }
 
  private:
-  std::string dictionaryAt(size_t p) const {
-    const size_t open = pdf_.find("<<", p), close = pdf_.find(">>", open);
-    return open == std::string::npos || close == std::string::npos ? std::string() : pdf_.substr(open + 2, close - open - 2);
-  }
-
   const std::string& pdf_;
-  size_t xref_ = 0;
   std::map<int, size_t> offsets_;
-  std::string trailer_;
 };
 
 std::optional<std::string> inflate(const std::string& data) {
@@ -156,44 +165,41 @@ std::optional<std::string> markTexts(const std::string& content, const std::vect
 
 }  // namespace
 
-std::string withActualText(const std::string& pdf, const std::vector<std::vector<PdfText>>& pages) {
-  const Objects objects(pdf);
-  const std::optional<int> root = Objects::reference(objects.trailer(), "/Root");
-  if (!root) return pdf;
-  const std::optional<int> tree = Objects::reference(objects.body(*root), "/Pages");
-  if (!tree) return pdf;
-  const std::vector<int> kids = Objects::references(objects.body(*tree), "/Kids");
-  std::string out = pdf;
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  std::string update;
-  std::map<int, size_t> replaced;  // object -> offset of its new version
-  for (size_t p = 0; p < kids.size() && p < pages.size(); ++p) {
-    const std::optional<int> contents = Objects::reference(objects.body(kids[p]), "/Contents");
-    if (!contents || pages[p].empty()) continue;
-    const std::optional<std::string> packed = objects.stream(*contents);
-    const bool deflated = objects.body(*contents).find("/FlateDecode") != std::string::npos;
-    const std::optional<std::string> content = packed && deflated ? inflate(*packed) : packed;
-    if (!content) continue;
-    const std::optional<std::string> marked = markTexts(*content, pages[p]);
-    if (!marked) continue;
-    const std::string data = deflated ? deflate(*marked) : *marked;
-    replaced[*contents] = out.size() + update.size();
-    update += std::to_string(*contents) + " 0 obj\n<<\n/Length " + std::to_string(data.size()) +
-              (deflated ? "\n/Filter /FlateDecode" : "") + "\n>>\nstream\n" + data + "\nendstream\nendobj\n";
-  }
-  if (replaced.empty()) return pdf;
-  const size_t xref = out.size() + update.size();
-  update += "xref\n";
+std::optional<PdfObject> markedPage(const std::string& bytes, const std::vector<PdfText>& texts) {
+  const Objects objects(bytes);
+  const std::optional<int> page = objects.withEntry("/Type /Page");
+  if (!page) return std::nullopt;
+  const std::optional<int> contents = Objects::reference(objects.body(*page), "/Contents");
+  if (!contents) return std::nullopt;
+  const std::optional<std::string> packed = objects.stream(*contents);
+  const bool deflated = objects.body(*contents).find("/FlateDecode") != std::string::npos;
+  const std::optional<std::string> content = packed && deflated ? inflate(*packed) : packed;
+  if (!content) return std::nullopt;
+  const std::optional<std::string> marked = markTexts(*content, texts);
+  if (!marked) return std::nullopt;
+  const std::string data = deflated ? deflate(*marked) : *marked;
+  return PdfObject{*contents, std::to_string(*contents) + " 0 obj\n<<\n/Length " + std::to_string(data.size()) +
+                                  (deflated ? "\n/Filter /FlateDecode" : "") + "\n>>\nstream\n" + data +
+                                  "\nendstream\nendobj\n"};
+}
+
+std::string updateEnd(const std::string& tail, const std::map<int, uint64_t>& replaced, uint64_t xref) {
+  const size_t trailerAt = tail.rfind("trailer"), startAt = tail.rfind("startxref");
+  if (trailerAt == std::string::npos || startAt == std::string::npos || startAt < trailerAt) return {};
+  const size_t open = tail.find("<<", trailerAt), close = tail.rfind(">>", startAt);
+  if (open == std::string::npos || close == std::string::npos || close < open) return {};
+  std::string trailer = tail.substr(open + 2, close - open - 2);
+  while (!trailer.empty() && (trailer.back() == '\n' || trailer.back() == ' ')) trailer.pop_back();
+  const unsigned long long previous = std::strtoull(tail.c_str() + startAt + 9, nullptr, 10);
+  std::string update = "xref\n";
   char entry[24];
   for (const auto& [object, offset] : replaced) {
-    std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
     update += std::to_string(object) + " 1\n" + entry;
   }
-  std::string trailer = objects.trailer();
-  while (!trailer.empty() && (trailer.back() == '\n' || trailer.back() == ' ')) trailer.pop_back();
-  update += "trailer\n<<" + trailer + "\n/Prev " + std::to_string(objects.xref()) + "\n>>\nstartxref\n" +
+  update += "trailer\n<<" + trailer + "\n/Prev " + std::to_string(previous) + "\n>>\nstartxref\n" +
             std::to_string(xref) + "\n%%EOF\n";
-  return out + update;
+  return update;
 }
 
 bool isCompletePdf(const std::string& pdf) {

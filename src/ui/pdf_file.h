@@ -7,6 +7,9 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +21,23 @@ struct PdfText {
   int runs = 0;
 };
 
-// The PDF with every text of pages[p] marked with its own words, the texts in the order they
-// were drawn on page p. Added as an incremental update: the pages' content streams are
-// replaced, nothing else changes. A page whose text objects do not match the texts drawn is
-// left as it was.
-std::string withActualText(const std::string& pdf, const std::vector<std::vector<PdfText>>& pages);
+// A replacement for an object of a PDF, to be added by an incremental update.
+struct PdfObject {
+  int number = 0;
+  std::string text;  // "n 0 obj ... endobj"
+};
+
+// bytes hold the objects the PDF engine wrote for one page (its page object, the page's content
+// stream and that stream's length, as it writes them when the page ends): the content stream
+// with every text of texts, in the order they were drawn, marked with its own words. Nothing
+// when the page's objects are not all there or its text objects are not those of the texts.
+std::optional<PdfObject> markedPage(const std::string& bytes, const std::vector<PdfText>& texts);
+
+// The end of an incremental update of a PDF whose own end is tail (from its last cross-reference
+// on, with its trailer): the cross-reference of the replaced objects (number and offset in the
+// file) and a trailer that points back at the PDF's own; the text starts at offset xref of the
+// file. Empty when tail has no trailer.
+std::string updateEnd(const std::string& tail, const std::map<int, uint64_t>& replaced, uint64_t xref);
 
 // Whether the bytes are a whole PDF: the header, a cross-reference and the end-of-file marker
 // after it.

@@ -1,22 +1,10 @@
 #include "ui/print_job.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstring>
-
-#include <QBuffer>
-#include <QFont>
-#include <QFontMetricsF>
-#include <QGlyphRun>
-#include <QImage>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QTextLayout>
 
 #include "platform/file.h"
-#include "ui/font_map.h"
 #include "ui/print_preview.h"
 #include "ui/qt_text.h"
 
@@ -33,46 +21,32 @@ struct PrintJob::Op {
 
 namespace {
 
-// The Qt font of a page font on a device: the face and height as configured; a configured width
-// (the average character width, in points) stretches or narrows the face to it.
-QFont qtFont(const common::PageFont& f, const QPaintDevice* device) {
-  QFont font(QString::fromStdString(hostFontFace(f.face)));
-  font.setPointSizeF(f.height > 0 ? f.height : 10);
-  font.setBold(f.bold);
-  font.setItalic(f.italic);
-  font.setUnderline(f.underline);
-  if (f.width > 0) {
-    const double own = QFontMetricsF(font, device).averageCharWidth() * 72.0 / device->logicalDpiX();
-    if (own > 0) font.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * f.width / own)), 1, 4000));
-  }
-  return font;
-}
-
-// A device of the job's resolution to measure texts on before there is a printer.
-QImage measuringDevice(int dpi) {
-  QImage image(1, 1, QImage::Format_RGB32);
-  image.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
-  image.setDotsPerMeterY(static_cast<int>(std::lround(dpi / 0.0254)));
-  return image;
-}
-
 PrintTarget targetOf(PrintJob::Destination destination, std::string name) {
   return {destination == PrintJob::Destination::Pdf ? PrintTarget::Kind::Pdf : PrintTarget::Kind::Printer,
           std::move(name)};
 }
+
+std::string cannotPrint(const PrintTarget& target) {
+  return "cannot print to " + (target.name.empty() ? std::string("the printer") : target.name);
+}
+
 }  // namespace
 
 PrintJob::PrintJob(std::string title, Destination destination, std::string target, int dpi)
     : PrintJob(std::move(title), targetOf(destination, std::move(target)), destination == Destination::Preview, dpi) {}
 
 PrintJob::PrintJob(std::string title, PrintTarget target, bool preview, int dpi)
-    : title_(std::move(title)), target_(std::move(target)), preview_(preview), dpi_(dpi) {
-  QPrinter printer(QPrinter::HighResolution);
-  configure(printer);
-  const QRect page = printer.pageLayout().paintRectPixels(dpi_);
+    : title_(std::move(title)), target_(std::move(target)), preview_(preview), dpi_(dpi),
+      fonts_(std::make_unique<JobFonts>(dpi)) {
+  auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+  configure(*printer);
+  const QRect page = printer->pageLayout().paintRectPixels(dpi_);
   pageWidth_ = page.width();
   pageHeight_ = page.height();
-  pages_.emplace_back();
+  if (preview_) kept_.emplace_back();
+  else if (target_.kind == PrintTarget::Kind::Pdf)
+    pdf_ = std::make_unique<PdfStream>(target_.name, printer->pageLayout(), dpi_, toQt(title_));
+  else printer_ = std::move(printer);
 }
 
 PrintJob::~PrintJob() = default;
@@ -88,120 +62,103 @@ void PrintJob::configure(QPrinter& printer) const {
   }
 }
 
+bool PrintJob::painting() {
+  if (painter_) return painter_->isActive();
+  painter_ = std::make_unique<PagePainter>(*fonts_, dpi_, pageWidth_);
+  QPagedPaintDevice* device = pdf_ ? pdf_->device() : printer_.get();
+  if (pdf_ && !device) error_ = pdf_->error();
+  else if (!device || !painter_->begin(*device)) error_ = cannotPrint(target_);
+  return painter_->isActive();
+}
+
 void PrintJob::text(double x, double y, const std::string& text, const common::PageFont& font, common::TextAlign align) {
-  pages_.back().push_back(std::make_shared<Op>(Op{Op::Text, x, y, 0, 0, toQt(text), font, align, {}}));
+  if (preview_) kept_.back().push_back(Op{Op::Text, x, y, 0, 0, toQt(text), font, align, {}});
+  else if (painting()) painter_->text(x, y, toQt(text), font, align);
 }
 
 double PrintJob::textWidth(const std::string& text, const common::PageFont& font) const {
-  const QImage device = measuringDevice(dpi_);
-  return QFontMetricsF(qtFont(font, &device), &device).horizontalAdvance(toQt(text));
+  return fonts_->textWidth(toQt(text), font);
 }
 
 void PrintJob::line(double x1, double y1, double x2, double y2, const common::PagePen& pen) {
-  pages_.back().push_back(std::make_shared<Op>(Op{Op::Line, x1, y1, x2, y2, {}, {}, {}, pen}));
+  if (preview_) kept_.back().push_back(Op{Op::Line, x1, y1, x2, y2, {}, {}, {}, pen});
+  else if (painting()) painter_->line(x1, y1, x2, y2, pen);
 }
 
 bool PrintJob::picture(double x, double y, double width, double height, const std::string& file) {
   if (!platform::isFile(file)) return false;
-  pages_.back().push_back(
-      std::make_shared<Op>(Op{Op::Picture, x, y, x + width, y + height, QString::fromStdString(file), {}, {}, {}}));
+  const QString name = QString::fromStdString(file);
+  if (preview_) kept_.back().push_back(Op{Op::Picture, x, y, x + width, y + height, name, {}, {}, {}});
+  else if (painting()) painter_->picture(x, y, x + width, y + height, name);
   return true;
 }
 
-void PrintJob::newPage() { pages_.emplace_back(); }
+void PrintJob::newPage() {
+  ++pages_;
+  if (preview_) kept_.emplace_back();
+  else if (!painting()) return;
+  else if (pdf_) pdf_->newPage(painter_->takeTexts());
+  else printer_->newPage();
+}
 
-void PrintJob::render(QPagedPaintDevice& device, std::vector<std::vector<PdfText>>* texts) {
-  QPainter painter;
-  if (!painter.begin(&device)) {
-    error_ = "cannot print to " + (target_.name.empty() ? std::string("the printer") : target_.name);
-    return;
-  }
-  // Our dots are the printer's pixels at dpi_; a preview printer may have another resolution.
-  const auto* printer = dynamic_cast<const QPrinter*>(&device);
-  const double scale = (printer ? printer->resolution() : device.logicalDpiX()) / static_cast<double>(dpi_);
-  painter.scale(scale, scale);
-  for (size_t p = 0; p < pages_.size(); ++p) {
-    if (p > 0) device.newPage();
-    if (texts) texts->emplace_back();
-    for (const auto& op : pages_[p]) {
-      switch (op->kind) {
-        case Op::Text: {
-          // Laid out and drawn run by run, so that the runs a text wrote are known (the PDF's
-          // text layer marks them); the glyphs are those drawText would draw.
-          const QFont font = qtFont(op->font, &device);
-          QTextLayout layout(op->text, font, &device);
-          QTextOption option;
-          option.setWrapMode(QTextOption::NoWrap);
-          layout.setTextOption(option);
-          layout.beginLayout();
-          QTextLine line = layout.createLine();
-          line.setLineWidth(pageWidth_ * 4);
-          layout.endLayout();
-          const double width = line.naturalTextWidth();
-          const double left = op->align == common::TextAlign::Center  ? op->x - width / 2
-                              : op->align == common::TextAlign::Right ? op->x - width
-                                                                      : op->x;
-          const QList<QGlyphRun> runs = line.glyphRuns();
-          for (const QGlyphRun& run : runs) painter.drawGlyphRun(QPointF(left, op->y), run);
-          if (texts) texts->back().push_back({op->text, static_cast<int>(runs.size())});
-          break;
-        }
-        case Op::Line: {
-          QPen pen(QColor((op->pen.rgb >> 16) & 0xFF, (op->pen.rgb >> 8) & 0xFF, op->pen.rgb & 0xFF));
-          pen.setWidthF(op->pen.width);
-          painter.setPen(pen);
-          painter.drawLine(QPointF(op->x, op->y), QPointF(op->x2, op->y2));
-          painter.setPen(QPen());
-          break;
-        }
-        case Op::Picture: {
-          QImage image(op->text);
-          if (!image.isNull()) painter.drawImage(QRectF(op->x, op->y, op->x2 - op->x, op->y2 - op->y), image);
-          break;
-        }
+void PrintJob::replay(PagePainter& painter, const std::function<void()>& endPage) const {
+  for (size_t p = 0; p < kept_.size(); ++p) {
+    if (p > 0) endPage();
+    for (const Op& op : kept_[p]) {
+      switch (op.kind) {
+        case Op::Text: painter.text(op.x, op.y, op.text, op.font, op.align); break;
+        case Op::Line: painter.line(op.x, op.y, op.x2, op.y2, op.pen); break;
+        case Op::Picture: painter.picture(op.x, op.y, op.x2, op.y2, op.text); break;
       }
     }
   }
-  painter.end();
 }
 
-void PrintJob::writePdf() {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  std::vector<std::vector<PdfText>> texts;
-  {
-    QPrinter printer(QPrinter::HighResolution);
-    configure(printer);
-    QPdfWriter writer(&buffer);
-    writer.setPageLayout(printer.pageLayout());
-    writer.setResolution(dpi_);
-    writer.setTitle(toQt(title_));
-    render(writer, &texts);
+bool PrintJob::writePdf() {
+  QPrinter printer(QPrinter::HighResolution);
+  configure(printer);
+  PdfStream pdf(target_.name, printer.pageLayout(), dpi_, toQt(title_));
+  PagePainter painter(*fonts_, dpi_, pageWidth_);
+  if (!pdf.device()) {
+    error_ = pdf.error();
+    return false;
   }
-  if (!error_.empty()) return;
-  const std::string pdf = withActualText(buffer.data().toStdString(), texts);
-  if (!isCompletePdf(pdf)) {
-    error_ = "cannot write " + target_.name + ": the PDF came out incomplete";
-    return;
+  if (!painter.begin(*pdf.device())) {
+    error_ = cannotPrint(target_);
+    return false;
   }
-  int code = 0;
-  if (!platform::writeFileAtomically(target_.name, pdf, code))
-    error_ = "cannot write " + target_.name + ": " + std::strerror(code);
+  replay(painter, [&] { pdf.newPage(painter.takeTexts()); });
+  if (!pdf.finish(painter.painter(), painter.takeTexts())) error_ = pdf.error();
+  return error_.empty();
 }
 
 bool PrintJob::finish() {
   error_.clear();
-  QPrinter printer(QPrinter::HighResolution);
-  configure(printer);
-  const bool pdf = target_.kind == PrintTarget::Kind::Pdf;
   if (preview_) {
+    QPrinter printer(QPrinter::HighResolution);
+    configure(printer);
+    const bool pdf = target_.kind == PrintTarget::Kind::Pdf;
     printed_ = showPrintPreview(
-        nullptr, printer, title_, [this](QPrinter& p) { render(p); },
+        nullptr, printer, title_,
+        [this](QPrinter& p) {
+          PagePainter painter(*fonts_, dpi_, pageWidth_);
+          if (!painter.begin(p)) {
+            error_ = cannotPrint(target_);
+            return;
+          }
+          replay(painter, [&p] { p.newPage(); });
+          painter.painter().end();
+        },
         pdf ? std::function<void()>([this] { writePdf(); }) : std::function<void()>());
-  } else {
-    if (pdf) writePdf();
-    else render(printer);
+  } else if (painting()) {
+    if (pdf_) {
+      if (!pdf_->finish(painter_->painter(), painter_->takeTexts())) error_ = pdf_->error();
+    } else {
+      painter_->painter().end();
+    }
     printed_ = true;
+  } else if (pdf_) {
+    error_ = pdf_->error();
   }
   if (!error_.empty()) printed_ = false;
   return error_.empty();

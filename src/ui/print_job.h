@@ -1,17 +1,22 @@
 // A print job: the pages drawn on it (a common::PageSurface) go to a PDF file or to a printer
 // named by the configuration (the system's default when the name is empty or unknown), either
-// straight or through a preview window from which the operator prints. Pages are kept as drawn
-// and rendered when the job finishes, so the same drawing serves every destination.
+// straight or through a preview window from which the operator prints. Straight to a file or a
+// printer, each page is painted as it is drawn and put out when it ends, so a long report holds
+// one page at a time; a preview keeps the pages as drawn and paints them when the job finishes,
+// for the window and again for the printer or file chosen from it. Fonts and their metrics are
+// made once per job.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/page_surface.h"
-#include "ui/pdf_file.h"
+#include "ui/job_fonts.h"
+#include "ui/page_painter.h"
+#include "ui/pdf_stream.h"
 
-class QPagedPaintDevice;
 class QPrinter;
 
 namespace ui {
@@ -42,12 +47,12 @@ class PrintJob : public common::PageSurface {
   bool picture(double x, double y, double width, double height, const std::string& file) override;
   void newPage() override;
 
-  int pages() const { return static_cast<int>(pages_.size()); }
-  // Renders the pages to the target (with a preview: shows it until it is closed, printing if
-  // the operator prints). A PDF file is made whole in memory, its text marked to read as drawn,
-  // checked complete and written through a temporary name, synced and renamed: a failure leaves
-  // no file (and any older one as it was). False with errorText() when the target cannot be
-  // written.
+  int pages() const { return pages_; }
+  // Ends the job: the last page goes to the target, or, with a preview, the preview shows the
+  // pages until it is closed, printing if the operator prints. A PDF file is written beside its
+  // name, its text marked to read as drawn, and renamed when complete (see PdfStream): a
+  // failure, or a job destroyed unfinished, leaves no file (and any older one as it was). False
+  // with errorText() when the target cannot be written. Called once.
   bool finish();
   const std::string& errorText() const { return error_; }
   // Whether the last finish() put the pages on the target (not so for a preview closed unprinted).
@@ -55,11 +60,12 @@ class PrintJob : public common::PageSurface {
 
  private:
   struct Op;
-  // Draws the pages on the device; texts, when given, receives what each page's texts say and
-  // how many glyph runs each drew.
-  void render(QPagedPaintDevice& device, std::vector<std::vector<PdfText>>* texts = nullptr);
+  // Paints the kept pages on the device, ending each page but the last with endPage.
+  void replay(PagePainter& painter, const std::function<void()>& endPage) const;
   void configure(QPrinter& printer) const;
-  void writePdf();
+  // Begins painting on the target when drawing straight; false when it cannot be painted on.
+  bool painting();
+  bool writePdf();
 
   std::string title_;
   PrintTarget target_;
@@ -67,7 +73,12 @@ class PrintJob : public common::PageSurface {
   int dpi_;
   double pageWidth_ = 0;
   double pageHeight_ = 0;
-  std::vector<std::vector<std::shared_ptr<Op>>> pages_;
+  int pages_ = 1;
+  std::unique_ptr<JobFonts> fonts_;
+  std::vector<std::vector<Op>> kept_;  // with a preview: the pages as drawn
+  std::unique_ptr<QPrinter> printer_;  // straight to a printer
+  std::unique_ptr<PdfStream> pdf_;     // straight to a PDF file
+  std::unique_ptr<PagePainter> painter_;  // ends before the device it paints on goes
   std::string error_;
   bool printed_ = false;
 };

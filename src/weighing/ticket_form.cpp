@@ -1,14 +1,13 @@
 #include "weighing/ticket_form.h"
 
 #include <cmath>
-#include <filesystem>
 
 #include "common/config_number.h"
 #include "common/globals.h"
+#include "common/printer_pixels.h"
 #include "common/thai_text.h"
 #include "platform/file.h"
 #include "platform/process.h"
-#include "xbase/text_transfer.h"
 
 namespace weighing {
 
@@ -26,8 +25,6 @@ std::string rtrim(std::string s) {
   s.erase(s.find_last_not_of(' ') + 1);
   return s;
 }
-
-constexpr double kFormPrinterDpi = 180.0;
 
 }  // namespace
 
@@ -53,8 +50,8 @@ TicketFonts ticketFonts(xbase::Runtime& rt) {
     const std::string n = std::to_string(i + 4);
     common::PageFont& f = t.fonts[i];
     f.face = rtrim(globalText(rt, "CFONT" + n, "EucrosiaUPC"));
-    f.height = std::fabs(common::configNumber(globalText(rt, "CHEIGHT" + n, "30"))) * 72.0 / kFormPrinterDpi;
-    f.width = std::fabs(common::configNumber(globalText(rt, "CWIDTH" + n, "0"))) * 72.0 / kFormPrinterDpi;
+    f.height = common::printerPixelsToPoints(common::configNumber(globalText(rt, "CHEIGHT" + n, "30")));
+    f.width = common::printerPixelsToPoints(common::configNumber(globalText(rt, "CWIDTH" + n, "0")));
     if (f.height <= 0) f.height = 10;
     t.pens[i].width = std::max(1.0, common::configNumber(globalText(rt, "CPEN" + std::to_string(i + 1), "1")));
   }
@@ -153,28 +150,14 @@ FormLoad FormPrint::load(common::OperatorInterface& ui, const platform::PathMap&
   std::string user = globalText(rt_, "CUSER");
   user.erase(std::remove(user.begin(), user.end(), ' '), user.end());
   const std::string cdrv4 = rtrim(globalText(rt_, "CDRV4", ".\\"));
-  const std::string work = access_.hostFile(cdrv4, "P_" + user + "_" + std::to_string(platform::processId()), ".DBF");
-  bool opened = false;
-  if (!work.empty()) {
-    try {
-      if (xbase::WorkArea* old = ws.find("DOCPRN")) old->close();
-      xbase::DbfTable::create(work, {{"CODE", 'C', 200, 0}});
-      workTable_ = work;
-      ws.select(ws.freeArea());
-      opened = access_.NET_USE(work.substr(0, work.size() - 4), true, 10, "DocPrn");
-    } catch (const std::exception&) {
-      opened = false;
-    }
-  }
-  if (!opened) {
-    release();
+  if (!workTable_.make(cdrv4, "P_" + user + "_" + std::to_string(platform::processId()), {{"CODE", 'C', 200, 0}},
+                       "DocPrn", formFile)) {
     if (w) ws.select(w->number());
     ui.message(thai("  แฟ้มการพิมพ์ไม่พร้อม"), box);
     return FormLoad::NoWorkTable;
   }
-  docPrn_ = &ws.current();
+  docPrn_ = &workTable_.area();
   file_ = formFile;
-  xbase::appendFromSdf(*docPrn_, formFile);
   bool prints = false;
   for (docPrn_->goTop(); !docPrn_->eof() && !prints; docPrn_->skip(1))
     prints = printsOnTicket(parseFormLine(docPrn_->get("CODE").asText()), 'H');
@@ -188,13 +171,8 @@ FormLoad FormPrint::load(common::OperatorInterface& ui, const platform::PathMap&
 }
 
 void FormPrint::release() {
-  if (docPrn_ && docPrn_->isOpen() && platform::asciiUpper(docPrn_->alias()) == "DOCPRN") docPrn_->close();
   docPrn_ = nullptr;
-  if (!workTable_.empty()) {
-    std::error_code ignored;  // a table left behind is replaced by this process's next print
-    std::filesystem::remove(workTable_, ignored);
-    workTable_.clear();
-  }
+  workTable_.release();
 }
 
 }  // namespace weighing

@@ -11,6 +11,7 @@
 #include "common/page_surface.h"
 #include "platform/host_path.h"
 #include "storage/table_access.h"
+#include "storage/work_table.h"
 
 namespace weighing {
 
@@ -56,7 +57,7 @@ enum class FormLoad { Loaded, Marked, NoForm, NoWorkTable, Empty };
 // one; it is closed and removed when the FormPrint ends.
 class FormPrint {
  public:
-  FormPrint(xbase::Runtime& rt, storage::TableAccess& access) : rt_(rt), access_(access) {}
+  FormPrint(xbase::Runtime& rt, storage::TableAccess& access) : rt_(rt), workTable_(rt, access) {}
   ~FormPrint() { release(); }
   FormPrint(const FormPrint&) = delete;
   FormPrint& operator=(const FormPrint&) = delete;
@@ -71,9 +72,8 @@ class FormPrint {
 
  private:
   xbase::Runtime& rt_;
-  storage::TableAccess& access_;
   std::string file_;
-  std::string workTable_;  // host path of the work table once created
+  storage::WorkTable workTable_;
   xbase::WorkArea* docPrn_ = nullptr;
 };
 

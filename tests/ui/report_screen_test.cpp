@@ -86,22 +86,9 @@ class ReportScreenTest : public uitest::YardScreenFixture {
     return {};
   }
 
-  // Once the modal window on top is one that is(window) accepts, hands it to act; a window that
-  // never comes leaves no watcher behind for the next test.
+  // As uitest::whenModalWhere; a window that never comes leaves no watcher for the next test.
   void when(std::function<bool(QWidget*)> is, std::function<void(QWidget*)> act) {
-    auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, [timer, is, act] {
-      QWidget* w = QApplication::activeModalWidget();
-      if (w && w->isVisible() && is(w)) {
-        timer->stop();
-        timer->deleteLater();
-        uitest::activate(w);
-        uitest::saveShot(w);
-        act(w);
-      }
-    });
-    timer->start(5);
-    watchers.push_back(timer);
+    watchers.push_back(uitest::whenModalWhere(std::move(is), std::move(act)));
   }
 
   enum class Way { DoubleClick, Enter, OkButton };

@@ -16,6 +16,7 @@
 #include <filesystem>
 
 #include "accounts/business_day.h"
+#include "common/program_functions.h"
 #include "platform/process.h"
 #include "ui/printer_choice.h"
 #include "ui/yard_screen_fixture.h"
@@ -188,10 +189,13 @@ TEST_F(ReportScreenTest, AChosenReportOpensTheRangeDialogOfItsForm) {
   }
 }
 
-// The list shows code and name, a deleted report in red; the search runs over code and name
-// from the row after the current one, without regard to case, and a miss says so and stays.
-// Escape chooses nothing and closes every table.
+// The list comes with sound cue 4 and shows code and name, a deleted report in red; the search
+// runs over code and name from the row after the current one, without regard to case, and a miss
+// says so and stays. Escape chooses nothing and closes every table.
 TEST_F(ReportScreenTest, TheSelectionListAndItsSearch) {
+  const std::string cue = common::soundCuePath(rt, station.services(), 4, "TSound");
+  std::filesystem::create_directories(std::filesystem::path(cue).parent_path());
+  testsupport::writeFile(cue, "RIFF");
   {
     Workspace other;
     Runtime keys(other, clock);
@@ -234,6 +238,8 @@ TEST_F(ReportScreenTest, TheSelectionListAndItsSearch) {
   });
   reports::screens::REPORT(reporting);
   EXPECT_EQ(title, QString::fromUtf8("  กรุณาเลือกรายงานที่ต้องการ"));
+  ASSERT_EQ(sound.played.size(), 1u);
+  EXPECT_EQ(sound.played[0].path, cue);
   EXPECT_EQ(headers, (QStringList{QString::fromUtf8("รหัสรายงาน"), QString::fromUtf8("ชื่อรายงาน")}));
   EXPECT_EQ(rows, 10);
   EXPECT_TRUE(redRow);

@@ -16,6 +16,7 @@
 #include "platform/alsa_sound.h"
 #include "platform/process.h"
 #include "platform/sound.h"
+#include "reports/screens/report_screen.h"
 #include "shell/config.h"
 #include "shell/error_handler.h"
 #include "shell/error_log.h"
@@ -133,6 +134,10 @@ int runProgram(const std::vector<std::string>& args) {
       actions[k.routine] = [&weighingContext, kind = k.number] {
         weighing::screens::transactionScreen(weighingContext, kind);
       };
+    // The reports: the pending closing first.
+    reports::screens::ReportScreenContext reportContext{
+        *screen, [&closingContext] { return accounts::screens::closeBeforeReport(closingContext()); }};
+    actions["REPORT"] = [&reportContext] { reports::screens::REPORT(reportContext); };
     actions["CLOSECALC"] = [&closingContext] { accounts::screens::CLOSECALC(closingContext(), true); };
     actions["COMSTATUS"] = [&screen, &rt, &closingContext] {
       accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10),

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTimer>
 #include <QTest>
@@ -87,8 +88,9 @@ inline void fillIn(QWidget* window, const char* field, const char* utf8) {
 }
 
 // Once the modal window on top is one that is(window) accepts, hands it to act (the operator's
-// eyes on a window of Qt's own, such as the file chooser, or on one of a given name).
-inline void whenModalWhere(std::function<bool(QWidget*)> is, std::function<void(QWidget*)> act) {
+// eyes on a window of Qt's own, such as the file chooser, or on one of a given name). The watcher
+// can be deleted while it still waits (a window that never comes).
+inline QPointer<QTimer> whenModalWhere(std::function<bool(QWidget*)> is, std::function<void(QWidget*)> act) {
   auto* timer = new QTimer(qApp);
   QObject::connect(timer, &QTimer::timeout, [timer, is, act] {
     QWidget* w = QApplication::activeModalWidget();
@@ -101,6 +103,7 @@ inline void whenModalWhere(std::function<bool(QWidget*)> is, std::function<void(
     }
   });
   timer->start(5);
+  return timer;
 }
 inline std::function<bool(QWidget*)> named(const char* name) {
   return [name](QWidget* w) { return w->objectName() == name; };

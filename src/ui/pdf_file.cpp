@@ -24,7 +24,7 @@ class Objects {
       if (std::sscanf(pdf.c_str() + p, "%u %u", &first, &count) != 2) return;
       p = pdf.find('\n', p) + 1;
       for (unsigned i = 0; i < count && p + 20 <= pdf.size(); ++i, p += 20)
-        if (pdf[p + 17] == 'n') offsets_[first + i] = std::strtoull(pdf.c_str() + p, nullptr, 10);
+        if (pdf[p + 17] == 'n') offsets_[static_cast<int>(first + i)] = std::strtoull(pdf.c_str() + p, nullptr, 10);
     }
     trailer_ = dictionaryAt(p);
   }

@@ -7,6 +7,9 @@ namespace app {
 
 const std::vector<std::string> kBookingGlobals = {"CDRV1",   "CDRV2",   "CCUTTM", "CAMTFIX", "CDECCOR",
                                                   "CAUDITR", "CLASTAC", "CUSER",  "CTRUSTEE"};
+const std::vector<std::string> kClosingGlobals = {"CSERVICE", "CLEVELC", "CLEVEL1", "CLEVEL2", "CLEVEL3",
+                                                  "CLEVEL4",  "CINT_R1", "CINT_R2", "CINT_R3", "CINT_R4",
+                                                  "CINT_R5",  "CCALCBSER", "CCSERIO"};
 
 Workstation::Workstation(const platform::Clock& hostClock, common::OperatorInterface& hostUi,
                          platform::Sound& hostSound)

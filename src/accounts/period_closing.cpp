@@ -58,7 +58,7 @@ using Fields = std::map<std::string, double>;
 struct Tables {
   xbase::WorkArea* company = nullptr;
   xbase::WorkArea* status = nullptr;
-  xbase::WorkArea* transactions[10] = {};
+  xbase::WorkArea* transactions[10] = {};  // by kind number, 1..9
 };
 
 // Opens the merchants, the day records and the nine transaction tables in their date orders.
@@ -182,16 +182,15 @@ Totals replay(ClosingContext& c, Tables& t, const ClosingSettings& s, JulianDay 
               const CodeWidth& padded, std::set<std::string>& codes) {
   xbase::Workspace& ws = c.rt.workspace();
   Totals totals;
-  for (int kind = 1; kind <= 9; ++kind) {
-    tell(c, thai("ขั้นตอนการคำนวณที่ ") + std::to_string(kind));
-    xbase::WorkArea& w = *t.transactions[kind];
+  for (const storage::TransactionKind& k : storage::transactionKinds()) {
+    tell(c, thai("ขั้นตอนการคำนวณที่ ") + std::to_string(k.number));
+    xbase::WorkArea& w = *t.transactions[k.number];
     ws.select(w.number());
-    const bool weighing = kind <= 6;
     // From a day early: a cut-off moves the evening of the day before into the first day.
-    const std::string from = (weighing ? "2" : "") + xbase::dtos(first - 1);
+    const std::string from = (k.weighing ? "2" : "") + xbase::dtos(first - 1);
     for (w.seek(from, true); !w.eof(); w.skip(1)) {
-      if (weighing && w.get("STAT").asText() != "2") break;
-      const Transaction tr = transactionOf(w, kind);
+      if (k.weighing && w.get("STAT").asText() != "2") break;
+      const Transaction tr = transactionOf(w, k.number);
       if (tr.date > last + 1) break;
       if (w.deleted() || tr.date == xbase::kEmptyDate) continue;
       const Booking b = bookingOf(tr, +1, s.cutOff, s.decimals, s.generous);
@@ -387,7 +386,7 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   }
   // Nothing is computed from a damaged table or index.
   std::vector<xbase::WorkArea*> input = {t.company, t.status};
-  input.insert(input.end(), t.transactions + 1, t.transactions + 10);
+  for (const storage::TransactionKind& k : storage::transactionKinds()) input.push_back(t.transactions[k.number]);
   if (const std::string fault = inputFault(input); !fault.empty()) {
     c.ui.message(fault, box);
     return fail("a table or index the closing reads is damaged");

@@ -20,6 +20,7 @@
 #include "storage/transaction_kind.h"
 #include "users/login.h"
 #include "users/passwords.h"
+#include "weighing/family.h"
 #include "xbase/runtime.h"
 
 namespace app {
@@ -69,6 +70,32 @@ class Tables {
 void put(xbase::WorkArea& a, const char* field, Value v) { a.put(field, std::move(v)); }
 Value text(const std::string& s) { return Value::text(s); }
 Value num(double n) { return Value::number(n); }
+
+// How busy the demo yard is with each kind of weighing, and the figures of its own its tickets
+// carry; the rest (farmer or seller, price, fees, product) is what the kind itself decides.
+struct Traffic {
+  int kind;
+  int trucks;       // a day at least, plus a random count below moreTrucks
+  int moreTrucks;
+  int lastDay;      // more on the last day: the one still waiting for its second weighing
+  int deduction;    // weight deductions below this, kg; 0: none
+  double otherFee;  // ADJ_M
+};
+const Traffic kTraffic[] = {
+    {.kind = 1, .trucks = 8, .moreTrucks = 6, .lastDay = 0, .deduction = 150, .otherFee = 0},
+    {.kind = 2, .trucks = 1, .moreTrucks = 3, .lastDay = 0, .deduction = 150, .otherFee = 0},
+    {.kind = 3, .trucks = 1, .moreTrucks = 3, .lastDay = 0, .deduction = 150, .otherFee = 0},
+    {.kind = 4, .trucks = 0, .moreTrucks = 2, .lastDay = 1, .deduction = 0, .otherFee = 200},
+    {.kind = 5, .trucks = 0, .moreTrucks = 2, .lastDay = 1, .deduction = 0, .otherFee = 0},
+    {.kind = 6, .trucks = 0, .moreTrucks = 2, .lastDay = 1, .deduction = 0, .otherFee = 0},
+};
+
+// The document kind that books its amount to that field of the day records.
+const storage::TransactionKind& documentBooking(const char* field) {
+  for (const storage::TransactionKind& k : storage::transactionKinds())
+    if (!k.weighing && k.posting.amountField && std::strcmp(k.posting.amountField, field) == 0) return k;
+  throw std::logic_error(std::string("no document books ") + field);
+}
 
 std::string hhmm(int minutes) {
   char b[8];
@@ -162,7 +189,7 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
   const platform::LocalTime now = clock.now();
   const xbase::JulianDay today = xbase::julianFromYmd(now.year, now.month, now.day);
   const xbase::JulianDay first = today - 20;
-  int counters[10] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+  int counters[10] = {0, 1, 1, 1, 1, 1, 1, 1, 1, 1};  // the next number of each kind, by kind number
   std::map<std::pair<xbase::JulianDay, std::string>, std::map<std::string, double>> status;
   std::map<std::string, double> money;  // each merchant's balance so far
   auto book = [&](const accounts::Transaction& t) {
@@ -179,39 +206,48 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
   auto plate = [&] {
     return thai(letters[pick(20)]) + thai(letters[pick(20)]) + " " + std::to_string(1 + pick(9999));
   };
+  const storage::TransactionKind& deposit = documentBooking("M_IN");
+  const storage::TransactionKind& withdrawal = documentBooking("M_OUT");
+  const storage::TransactionKind& adjustment = documentBooking("P_ADJ");
   for (xbase::JulianDay day = first; day <= today; ++day) {
     int minute = 7 * 60;
-    for (int kind = 1; kind <= 6; ++kind) {
-      const int count = kind == 1 ? 8 + pick(6) : (kind <= 3 ? 1 + pick(3) : pick(2) + (day == today ? 1 : 0));
-      xbase::WorkArea& w = tables.open(storage::transactionTable(kind));
+    for (const Traffic& traffic : kTraffic) {
+      const storage::TransactionKind& k = *storage::transactionKind(traffic.kind);
+      const int count = traffic.trucks + pick(traffic.moreTrucks) + (day == today ? traffic.lastDay : 0);
+      xbase::WorkArea& w = tables.open(k.table);
       for (int i = 0; i < count; ++i) {
         minute += 5 + pick(20);
         accounts::Transaction t;
-        t.kind = kind;
+        t.kind = k.number;
         t.company = merchants[static_cast<size_t>(pick(8))];
-        t.farmer = kind == 1 ? "F" + common::zeroPadded(1 + pick(30), 4) : (kind == 3 ? merchants[static_cast<size_t>(pick(8))] : "");
-        if (kind == 3 && t.farmer == t.company) t.farmer = merchants[(static_cast<size_t>(pick(7)) + 1) % 8];
-        const bool loaded = kind == 2;  // loading out: empty in, full out
+        if (k.opens("FARMER")) {
+          t.farmer = "F" + common::zeroPadded(1 + pick(30), 4);
+        } else if (k.posting.sellerFirst) {  // the seller, another merchant
+          t.farmer = merchants[static_cast<size_t>(pick(8))];
+          if (t.farmer == t.company) t.farmer = merchants[(static_cast<size_t>(pick(7)) + 1) % 8];
+        }
+        // Loading out: empty in, full out.
+        const bool loaded = weighing::family(k.number)->order == weighing::WeightOrder::FirstLighter;
         const double full = 12000 + pick(20000), empty = 6000 + pick(3000);
         t.win = loaded ? empty : full;
         t.wout = loaded ? full : empty;
-        t.adjW = kind <= 3 ? pick(150) : 0;
-        t.price = kind == 1 || kind == 3 ? products[pick(4)].price : 0;
-        t.move = kind == 6 || kind == 1 ? 0 : 50;
-        t.scale = kind == 1 ? 0 : 30;
-        t.adjM = kind == 4 ? 200 : 0;
+        t.adjW = traffic.deduction ? pick(traffic.deduction) : 0;
+        t.price = k.priced ? products[pick(4)].price : 0;
+        t.move = k.posting.charges == storage::Charges::All ? 50 : 0;
+        t.scale = k.posting.charges == storage::Charges::None ? 0 : 30;
+        t.adjM = traffic.otherFee;
         t.date = day;
         t.time = hhmm(minute + 30 + pick(40));
         // The day's last truck of each kind is still on the yard, waiting for its second weighing.
         const bool waiting = day == today && i == count - 1;
         w.append();
         put(w, "STAT", text(waiting ? "1" : "2"));
-        put(w, "TICKET", text(ticket(kind)));
+        put(w, "TICKET", text(ticket(k.number)));
         put(w, "TRUCK", text(plate()));
         put(w, "COMPANY", text(t.company));
         put(w, "FARMER", text(t.farmer));
-        if (kind == 1) put(w, "FMNAME", text(thai(farmerNames[pick(10)])));
-        put(w, "PRODUCT", text(kind == 6 ? "" : products[pick(4)].code));
+        if (k.opens("FARMER")) put(w, "FMNAME", text(thai(farmerNames[pick(10)])));
+        put(w, "PRODUCT", text(k.opens("PRODUCT") ? products[pick(4)].code : ""));
         put(w, "DAYIN", Value::date(day));
         put(w, "TMIN", text(hhmm(minute)));
         put(w, "WIN", num(t.win));
@@ -232,36 +268,42 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
     // Merchants keep money with the yard for what they buy: one that has bought into a debit
     // brings a deposit that day; one with much left takes some out. Each keeps a
     // balance of its own, some a little in debit (and so pay interest).
+    // A stock adjustment (a document on a product) adds or takes a random quantity.
     struct Document {
-      int kind;
+      const storage::TransactionKind* kind;
       std::string company;
       double amount;
+      const char* remark;
     };
     std::vector<Document> documents;
     for (size_t m = 0; m < merchants.size(); ++m) {
       const double balance = money[merchants[m]];
       const double floor = -20000.0 * static_cast<double>(m % 4), keep = 50000.0 + 40000.0 * static_cast<double>(m % 5);
-      if (balance < floor) documents.push_back({7, merchants[m], std::ceil((keep - balance) / 10000) * 10000});
-      else if (balance > 300000) documents.push_back({8, merchants[m], std::floor((balance - keep) / 10000) * 10000});
+      if (balance < floor)
+        documents.push_back({&deposit, merchants[m], std::ceil((keep - balance) / 10000) * 10000, "รับเงินฝาก"});
+      else if (balance > 300000)
+        documents.push_back({&withdrawal, merchants[m], std::floor((balance - keep) / 10000) * 10000, "ถอนเงินฝาก"});
     }
-    for (int i = pick(2); i > 0; --i) documents.push_back({9, merchants[static_cast<size_t>(pick(8))], 0});
-    for (int kind = 7; kind <= 9; ++kind) {
-      xbase::WorkArea& d = tables.open(storage::transactionTable(kind));
+    for (int i = pick(2); i > 0; --i)
+      documents.push_back({&adjustment, merchants[static_cast<size_t>(pick(8))], 0, "ปรับปรุงจำนวน"});
+    for (const storage::TransactionKind& k : storage::transactionKinds()) {
+      if (k.weighing) continue;
+      xbase::WorkArea& d = tables.open(k.table);
       for (const Document& doc : documents) {
-        if (doc.kind != kind) continue;
+        if (doc.kind != &k) continue;
         accounts::Transaction t;
-        t.kind = kind;
+        t.kind = k.number;
         t.company = doc.company;
         t.date = day;
         t.time = hhmm(8 * 60 + pick(9 * 60));
-        t.amount = kind == 9 ? (pick(2) ? 1 : -1) * (100 + pick(900)) : doc.amount;
+        t.amount = k.opens("PRODUCT") ? (pick(2) ? 1 : -1) * (100 + pick(900)) : doc.amount;
         d.append();
-        put(d, "TICKET", text(ticket(kind)));
+        put(d, "TICKET", text(ticket(k.number)));
         put(d, "COMPANY", text(t.company));
-        if (kind == 9) put(d, "PRODUCT", text(products[pick(4)].code));
+        if (k.opens("PRODUCT")) put(d, "PRODUCT", text(products[pick(4)].code));
         put(d, "DATE", Value::date(day));
         put(d, "TIME", text(t.time));
-        put(d, "REMARK1", text(kind == 7 ? thai("รับเงินฝาก") : (kind == 8 ? thai("ถอนเงินฝาก") : thai("ปรับปรุงจำนวน"))));
+        put(d, "REMARK1", text(thai(doc.remark)));
         put(d, "AMOUNT", num(t.amount));
         put(d, "STAFF", text("ACCOUNT"));
         book(t);
@@ -273,25 +315,25 @@ void addDemoData(const std::string& folder, const platform::Clock& clock, std::o
   xbase::WorkArea& st = tables.open("STATUS");
   std::map<std::string, std::pair<double, double>> balance;  // money, quantity
   for (const auto& [key, totals] : status) {
-    auto& [money, qty] = balance[key.second];
+    auto& [carried, carriedQuantity] = balance[key.second];
     st.append();
     put(st, "DATE", Value::date(key.first));
     put(st, "CODE", text(key.second));
-    put(st, "M_BEG", num(money));
-    put(st, "P_BEG", num(qty));
+    put(st, "M_BEG", num(carried));
+    put(st, "P_BEG", num(carriedQuantity));
     for (const auto& [field, value] : totals) put(st, field.c_str(), num(value));
     const auto& dayTotals = totals;  // a named reference: lambdas cannot capture structured bindings everywhere
     auto v = [&dayTotals](const char* f) {
       auto it = dayTotals.find(f);
       return it == dayTotals.end() ? 0.0 : it->second;
     };
-    money += v("M_IN") - v("M_OUT") + v("M_TRN") - v("M_BUY") - v("M_MOV") - v("M_SCL") - v("M_OTH");
-    qty += v("P_IN") + v("P_MOV") + v("P_INC") - v("P_OUT") + v("P_ADJ") + v("P_TRN");
+    carried += v("M_IN") - v("M_OUT") + v("M_TRN") - v("M_BUY") - v("M_MOV") - v("M_SCL") - v("M_OTH");
+    carriedQuantity += v("P_IN") + v("P_MOV") + v("P_INC") - v("P_OUT") + v("P_ADJ") + v("P_TRN");
   }
   xbase::WorkArea& consec = tables.open("CONSEC");
-  for (int n = 1; n <= 9; ++n) {
-    consec.goTo(static_cast<uint32_t>(n));
-    put(consec, "CODE", text(common::zeroPadded(counters[n], 6)));
+  for (const storage::TransactionKind& k : storage::transactionKinds()) {
+    consec.goTo(static_cast<uint32_t>(k.counterRecord));
+    put(consec, "CODE", text(common::zeroPadded(counters[k.number], 6)));
   }
   tables.finish();
 

@@ -86,8 +86,8 @@ int runProgram(const std::vector<std::string>& args) {
     QApplication::setFont(font);
     screen.emplace(ui::ScreenContext{rt, station.access(), ui, sound, config.pathMap(), font, nullptr});
     rt.registerFunction("SHOWIMAGE", [&screen](xbase::Runtime& r, std::span<const Value> a) {
-      xbase::FunctionArgs args(r, "SHOWIMAGE", a);
-      codes::screens::SHOWIMAGE(*screen, args.text(0), args.given(1) ? args.text(1) : std::string());
+      xbase::FunctionArgs call(r, "SHOWIMAGE", a);
+      codes::screens::SHOWIMAGE(*screen, call.text(0), call.given(1) ? call.text(1) : std::string());
       return Value::logical(true);
     });
   };

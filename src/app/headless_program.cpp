@@ -4,7 +4,7 @@
 
 namespace app {
 
-HeadlessProgram::HeadlessProgram(std::ostream& err) : err(err), ui(err) {}
+HeadlessProgram::HeadlessProgram(std::ostream& messages) : err(messages), ui(messages) {}
 
 bool configFileThere(const std::string& path, const char* command, std::ostream& err) {
   if (platform::isFile(path)) return true;

@@ -20,7 +20,7 @@ namespace app {
 bool configFileThere(const std::string& path, const char* command, std::ostream& err);
 
 struct HeadlessProgram {
-  explicit HeadlessProgram(std::ostream& err = std::cerr);
+  explicit HeadlessProgram(std::ostream& messages = std::cerr);
   // Loads the configuration, opens the workstation's services over its folders and registers
   // the program's routines; tells why not (as "command: problem" on err) and returns false.
   bool load(const std::string& configPath, const char* command);

@@ -7,13 +7,17 @@ namespace app {
 
 const std::vector<std::string> kBookingGlobals = {"CDRV1",   "CDRV2",   "CCUTTM", "CAMTFIX", "CDECCOR",
                                                   "CAUDITR", "CLASTAC", "CUSER",  "CTRUSTEE"};
+const std::vector<std::string> kClosingGlobals = {"CSERVICE", "CLEVELC", "CLEVEL1", "CLEVEL2", "CLEVEL3",
+                                                  "CLEVEL4",  "CINT_R1", "CINT_R2", "CINT_R3", "CINT_R4",
+                                                  "CINT_R5",  "CCALCBSER", "CCSERIO"};
 
-Workstation::Workstation(const platform::Clock& clock, common::OperatorInterface& ui, platform::Sound& sound)
-    : clock(clock), ui(ui), sound(sound) {}
+Workstation::Workstation(const platform::Clock& hostClock, common::OperatorInterface& hostUi,
+                         platform::Sound& hostSound)
+    : clock(hostClock), ui(hostUi), sound(hostSound) {}
 
-Workstation::Workstation(const platform::Clock& clock, common::OperatorInterface& ui, platform::Sound& sound,
-                         const platform::PathMap& paths)
-    : Workstation(clock, ui, sound) {
+Workstation::Workstation(const platform::Clock& hostClock, common::OperatorInterface& hostUi,
+                         platform::Sound& hostSound, const platform::PathMap& paths)
+    : Workstation(hostClock, hostUi, hostSound) {
   open(paths);
 }
 

@@ -29,6 +29,9 @@ namespace app {
 // The globals a booking reads: the folders, the cut-off time, the amounts' decimals and their
 // rounding, the audit switch, the last day closed and the user.
 extern const std::vector<std::string> kBookingGlobals;
+// The globals a period closing reads besides the booking's: the service charge, the interest
+// method, tiers and rates, and what the interest and the service charge are reckoned on.
+extern const std::vector<std::string> kClosingGlobals;
 
 class Workstation {
  public:

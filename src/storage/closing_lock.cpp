@@ -122,8 +122,8 @@ xbase::JulianDay dateOf(const std::string& text) {
 }
 
 bool printable(const std::string& text) {
-  for (unsigned char c : text)
-    if (c < ' ' || c == 0x7f) return false;
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) < ' ' || c == 0x7f) return false;
   return true;
 }
 

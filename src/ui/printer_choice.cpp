@@ -57,7 +57,7 @@ std::optional<PrintTarget> choosePrintTarget(QWidget* parent, const std::string&
   auto take = [&] {
     if (chosen < 0 || chosen > pdfRow) return;
     if (chosen < pdfRow) {
-      result = PrintTarget{PrintTarget::Kind::Printer, installed[chosen]};
+      result = PrintTarget{PrintTarget::Kind::Printer, installed[static_cast<size_t>(chosen)]};
     } else {
       const QString base = toQt(wanted).trimmed().toLower();  // new files are named in lower case
       const std::string suggested = QDir::current().filePath((base.isEmpty() ? "print" : base) + ".pdf").toStdString();

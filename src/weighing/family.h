@@ -21,7 +21,6 @@ struct Family {
   const char* caption;      // UTF-8 dialog caption
   const char* partyLabel;   // UTF-8 label of the merchant row (weighings)
   WeightOrder order;        // the warning of the save
-  bool creditTest;
   int cue;                  // sound cue on opening
   const char* otherFeeLabel;  // UTF-8 label of ADJ_M on a weighing screen without a price
   int buttonDrop;           // pixels the buttons of such a screen sit lower

@@ -80,7 +80,8 @@ SaveResult saveTicket(SaveContext& c, int kind, int step, uint32_t ticket) {
     c.ui.message(thai("ไม่รับน้ำหนักชั่งที่ติดลบ"), box);
     return SaveResult::Refused;
   }
-  if (f->creditTest && !CRCHECK(c.rt, c.ui, completedNow)) return SaveResult::Refused;
+  // A priced weighing is paid by its merchant: his credit is checked.
+  if (f->price() && !CRCHECK(c.rt, c.ui, completedNow)) return SaveResult::Refused;
 
   if (step == 1) {
     const std::optional<std::string> number = c.numbers.next('W', f->descriptor().counterRecord);

@@ -21,7 +21,7 @@ constexpr uint64_t kFileLockLength = 1000000000ULL;
 
 uint32_t le32(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+  return static_cast<uint32_t>(u[0] | (u[1] << 8) | (u[2] << 16)) | (static_cast<uint32_t>(u[3]) << 24);
 }
 uint16_t le16(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);

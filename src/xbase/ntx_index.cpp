@@ -124,7 +124,7 @@ void NtxIndex::waitForLock(platform::File::LockKind kind) {
       info.subCode = 1038;
       info.subsystem = "DBFNTX";
       info.description = "the index is locked by another station for more than " +
-                         std::to_string(lockWait_.count() / 1000.0).substr(0, 4) + " s";
+                         std::to_string(std::chrono::duration<double>(lockWait_).count()).substr(0, 4) + " s";
       info.fileName = path_;
       info.operation = kind == platform::File::LockKind::Shared ? "read index" : "write index";
       info.canRetry = true;
@@ -221,7 +221,7 @@ const char* NtxIndex::page(uint32_t offset) {
     if (count > maxItems_) damaged(offset, "holds " + std::to_string(count) + " keys, more than " + std::to_string(maxItems_));
     for (int i = 0; i <= count; ++i) {
       const uint32_t at = rd16(p + 2 + 2 * i);
-      if (at < 2u + 2u * (count + 1u) || at + itemSize_ > kPageSize) damaged(offset, "invalid item offset " + std::to_string(at));
+      if (at < 2u + 2u * (static_cast<uint32_t>(count) + 1u) || at + itemSize_ > kPageSize) damaged(offset, "invalid item offset " + std::to_string(at));
     }
     cache_[n] = std::move(buf);
   }
@@ -754,7 +754,7 @@ void NtxIndex::insertEntry(const std::string& key, uint32_t recno) {
     node = decode(parent.page);
     node.items.insert(node.items.begin() + parent.index, middle);
     if (static_cast<size_t>(parent.index) + 1 < node.items.size())
-      node.items[parent.index + 1].child = rightPage;
+      node.items[static_cast<size_t>(parent.index) + 1].child = rightPage;
     else
       node.rightChild = rightPage;
     nodePage = parent.page;
@@ -860,8 +860,9 @@ bool NtxIndex::removeEntry(const std::string& key, uint32_t recno) {
     leaf.items.pop_back();
     encode(child, leaf);
     Node branch = decode(at.page);
-    branch.items[at.index].key = pred.key;
-    branch.items[at.index].recno = pred.recno;
+    Item& replaced = branch.items[static_cast<size_t>(at.index)];
+    replaced.key = pred.key;
+    replaced.recno = pred.recno;
     encode(at.page, branch);
     rebalance(path, child);
   }

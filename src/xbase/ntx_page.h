@@ -17,7 +17,7 @@ inline uint16_t rd16(const char* p) {
 }
 inline uint32_t rd32(const char* p) {
   const auto* u = reinterpret_cast<const unsigned char*>(p);
-  return u[0] | (u[1] << 8) | (u[2] << 16) | (static_cast<uint32_t>(u[3]) << 24);
+  return static_cast<uint32_t>(u[0] | (u[1] << 8) | (u[2] << 16)) | (static_cast<uint32_t>(u[3]) << 24);
 }
 inline void wr16(char* p, uint16_t v) {
   p[0] = static_cast<char>(v & 0xFF);

@@ -13,6 +13,7 @@
 #include <map>
 
 #include "accounts/period_closing.h"
+#include "app/workstation.h"
 #include "common/program_functions.h"
 #include "platform/fault_hook.h"
 #include "platform/file.h"
@@ -29,7 +30,8 @@ namespace fs = std::filesystem;
 
 JulianDay march(int d) { return julianFromYmd(2024, 3, d); }
 
-// One station over the folder, with the booking globals and a given Active date.
+// One station over the folder: the configuration's defaults for the booking and the closing,
+// amounts rounded strictly, user ADMIN and a given Active date.
 struct Station {
   static platform::PathMap folderOf(const std::string& folder) {
     platform::PathMap p;
@@ -37,15 +39,11 @@ struct Station {
     return p;
   }
   Station(const std::string& folder, JulianDay active) : folder(folder), paths(folderOf(folder)) {
-    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CDRV1", Value::text(".\\")},     {"CDRV2", Value::text(".\\")},  {"CUSER", Value::text("ADMIN")},
-             {"CCUTTM", Value::text("24:00")}, {"CAMTFIX", Value::number(2)},  {"CDECCOR", Value::text("N")},
-             {"CSERVICE", Value::number(0.1)}, {"CLEVELC", Value::text("S")},  {"CCALCBSER", Value::text("1")},
-             {"CCSERIO", Value::text("0")},    {"CLASTAC", Value::date(active)}})
-      rt.vars().declarePublic(name) = value;
-    const double levels[4] = {100000, 200000, 500000, 1000000};
-    for (int i = 0; i < 4; ++i) rt.vars().declarePublic("CLEVEL" + std::to_string(i + 1)) = Value::number(levels[i]);
-    for (int i = 0; i < 5; ++i) rt.vars().declarePublic("CINT_R" + std::to_string(i + 1)) = Value::number(0.1 * (i + 1));
+    station.declareDefaults(app::kBookingGlobals);
+    station.declareDefaults(app::kClosingGlobals);
+    rt.vars().assign("CDECCOR", Value::text("N"));
+    rt.vars().assign("CUSER", Value::text("ADMIN"));
+    rt.vars().assign("CLASTAC", Value::date(active));
     common::registerProgramFunctions(rt, services);
   }
   accounts::ClosingResult close(JulianDay first, JulianDay last) {
@@ -61,12 +59,12 @@ struct Station {
   std::string folder;
   platform::SystemClock clock;
   platform::PathMap paths;
-  Workspace ws;
-  Runtime rt{ws, clock};
   testsupport::ScriptedOperator ui;
   testsupport::RecordingSound sound;
-  common::ProgramServices services{ui, sound, paths};
-  storage::TableAccess access{rt, ui, clock, paths};
+  app::Workstation station{clock, ui, sound, paths};
+  Runtime& rt = station.rt;
+  common::ProgramServices& services = station.services();
+  storage::TableAccess& access = station.access();
 };
 
 void append(const std::string& folder, const char* table, std::vector<std::pair<const char*, Value>> fields) {

@@ -57,14 +57,13 @@ class PeriodClosingTest : public ::testing::Test, public testsupport::YardFixtur
  protected:
   PeriodClosingTest() {
     common::registerProgramFunctions(rt, services);
-    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CCUTTM", Value::text("24:00")}, {"CAMTFIX", Value::number(2)}, {"CDECCOR", Value::text("N")},
-             {"CSERVICE", Value::number(0.1)}, {"CLEVELC", Value::text("S")}, {"CCALCBSER", Value::text("1")},
-             {"CCSERIO", Value::text("0")}, {"CLASTAC", Value::date(march(1))}, {"CNEEDCALC", Value::logical(true)}})
-      rt.vars().declarePublic(name) = value;
-    const double levels[4] = {100000, 200000, 500000, 1000000};
-    for (int i = 0; i < 4; ++i) rt.vars().declarePublic("CLEVEL" + std::to_string(i + 1)) = Value::number(levels[i]);
-    for (int i = 0; i < 5; ++i) rt.vars().declarePublic("CINT_R" + std::to_string(i + 1)) = Value::number(0.1 * (i + 1));
+    station.declareDefaults(app::kBookingGlobals);
+    station.declareDefaults(app::kClosingGlobals);
+    station.declareDefaults({"CNEEDCALC"});
+    // Amounts rounded strictly; closed up to 1 March, and a closing due.
+    rt.vars().assign("CDECCOR", Value::text("N"));
+    rt.vars().assign("CLASTAC", Value::date(march(1)));
+    rt.vars().assign("CNEEDCALC", Value::logical(true));
     for (const char* t : {"COMPANY", "STATUS", "WDATA1", "WDATA2", "WDATA3", "WDATA4", "WDATA5", "WDATA6", "MONEY1",
                           "MONEY2", "STOCK"})
       DbfTable::create(dir.file(platform::asciiLower(t) + ".dbf"), storage::findTable(t)->fields);

@@ -70,10 +70,8 @@ void prepare(const testsupport::TempDir& dir) {
 struct Yard : Station {
   Yard(const testsupport::TempDir& dir, JulianDay active) : Station(dir), folder(dir.path()) {
     *rt.vars().find("CLASTAC") = Value::date(active);
-    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CSERVICE", Value::number(0.1)}, {"CLEVELC", Value::text("F")}, {"CCALCBSER", Value::text("1")},
-             {"CCSERIO", Value::text("0")}, {"CINT_R1", Value::number(0.1)}})
-      rt.vars().declarePublic(name) = value;
+    station.declareDefaults(app::kClosingGlobals);
+    rt.vars().assign("CLEVELC", Value::text("F"));  // interest at one rate
     booking.writeActive = [this](JulianDay d) { writeActive(d); };
   }
   bool writeActive(JulianDay d) {

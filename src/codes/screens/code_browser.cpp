@@ -171,7 +171,7 @@ bool Browser::run() {
       20);
   searchField.widget()->setObjectName("search");
   searchField.setValid([this] { return CSEARCH(); });
-  dialog_.button(5, 250, 35, 12, thai("&ค้นหา"), [this, &searchField] {
+  dialog_.button(5, 250, 35, 12, thai("&ค้นหา"), [&searchField] {
     searchField.commit();
     searchField.validate();  // its check is this search: run once
   }, ui::ButtonRole::Abandon)->setObjectName("find");

@@ -5,17 +5,10 @@
 
 #include "common/config_number.h"
 #include "common/globals.h"
+#include "common/printer_pixels.h"
 #include "common/trim.h"
 
 namespace reports {
-
-namespace {
-
-// TODO(rep-output): replace with the shared 180 dpi size rule of common/ once it lands.
-constexpr double kPrinterDpi = 180.0;
-double printerPixelsToPoints(double pixels) { return std::fabs(pixels) * 72.0 / kPrinterDpi; }
-
-}  // namespace
 
 ReportFonts reportFonts(xbase::Runtime& rt, int surfaceDpi) {
   ReportFonts r;
@@ -24,11 +17,11 @@ ReportFonts reportFonts(xbase::Runtime& rt, int surfaceDpi) {
     const std::string n = std::to_string(i + 1);
     common::PageFont& f = r.fonts[i];
     f.face = common::trimmedRight(common::globalText(rt, "CFONT" + n, "EucrosiaUPC"));
-    f.height = printerPixelsToPoints(common::configNumber(common::globalText(rt, "CHEIGHT" + n, "-10")) * factor);
-    f.width = printerPixelsToPoints(common::configNumber(common::globalText(rt, "CWIDTH" + n, "0")) * factor);
+    f.height = common::printerPixelsToPoints(common::configNumber(common::globalText(rt, "CHEIGHT" + n, "-10")) * factor);
+    f.width = common::printerPixelsToPoints(common::configNumber(common::globalText(rt, "CWIDTH" + n, "0")) * factor);
     if (f.height <= 0) f.height = 8;
     const double pen = common::configNumber(common::globalText(rt, "CPEN" + n, i == 0 ? "1" : i == 1 ? "3" : "6"));
-    r.pens[i].width = std::max(1.0, pen * surfaceDpi / kPrinterDpi);
+    r.pens[i].width = std::max(1.0, common::printerPixelsToPoints(pen) * surfaceDpi / 72.0);
   }
   return r;
 }

@@ -152,8 +152,12 @@ TEST_F(ReportCommand, EveryShippedReportToPdfAndCsv) {
       }
     }
     EXPECT_EQ(headers, c.headers);
-    if (c.code[0] == 'T') EXPECT_GT(detailWidth, 5u);
-    if (c.code[0] != 'C') EXPECT_GT(decimals, 0);
+    if (c.code[0] == 'T') {
+      EXPECT_GT(detailWidth, 5u);
+    }
+    if (c.code[0] != 'C') {
+      EXPECT_GT(decimals, 0);
+    }
   }
   // The daily list of buy-ins fills more than one page, whose repeated headers the CSV left out.
   const platform::ProcessResult pages = platform::runProcess("pdfinfo", {out.file("TRN201.pdf")});

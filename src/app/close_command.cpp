@@ -5,7 +5,7 @@
 #include "accounts/closing_spans.h"
 #include "accounts/period_closing.h"
 #include "accounts/recalculation_start.h"
-#include "app/console_operator.h"
+#include "app/console_closing.h"
 #include "app/headless_program.h"
 #include "common/globals.h"
 #include "platform/process.h"
@@ -42,9 +42,7 @@ int closeCommand(const std::vector<std::string>& args) {
   HeadlessProgram program;
   if (!program.load(configPath, "close")) return 1;
   xbase::Runtime& rt = program.station.rt;
-  ConsoleOperator& ui = program.ui;
   shell::Configuration& config = program.station.config;
-  storage::TableAccess& access = program.station.access();
 
   storage::ClosingLock lock(config.hostFolder("CDRV2"));
   const accounts::ClosingStart start = accounts::closingStart(rt, lock);
@@ -77,27 +75,7 @@ int closeCommand(const std::vector<std::string>& args) {
     return 2;
   }
 
-  const bool terminal = platform::errorIsTerminal();
-  const std::string user = common::globalText(rt, "CUSER");
-  bool toldWaiting = false;
-  accounts::ClosingContext c{
-      rt,
-      access,
-      ui,
-      lock,
-      [&config](JulianDay day) { return config.writeKey("Date", "Active", xbase::dateToText(day)); },
-      [terminal](const std::string& text) {
-        const std::string line = xbase::cp874ToUtf8(text);
-        if (terminal) std::cerr << "\r\033[K" << line << std::flush;
-        else std::cerr << line << "\n";
-      },
-      [&toldWaiting](const std::string& holder) {
-        if (!toldWaiting) std::cerr << "close: waiting for the closing under way: " << holder << "\n";
-        toldWaiting = true;
-        return true;
-      },
-      user.empty() ? std::string("yardscale-tool") : user,
-      platform::hostName()};
+  accounts::ClosingContext c = consoleClosing(program, lock, "close");
   // Terms other than the last closing's would give other results for the same days: only when
   // the administrator says so.
   c.acceptTerms = [termsChanged](const storage::ClosingRecord& recorded,
@@ -108,12 +86,9 @@ int closeCommand(const std::vector<std::string>& args) {
               << accounts::termsDifference(changes) << "; --terms-changed closes with this station's terms\n";
     return false;
   };
-  const accounts::ClosingResult r = accounts::closeInSpans(c, first, last, [terminal](const accounts::ClosingResult& done) {
-    if (terminal) std::cerr << "\n";
-    std::cout << xbase::cp874ToUtf8(accounts::closingSummary(done)) << "\n";
-  });
+  const accounts::ClosingResult r = accounts::closeInSpans(c, first, last, closingSummaryOnConsole());
   if (r.done) return 0;
-  if (terminal) std::cerr << "\n";
+  if (platform::errorIsTerminal()) std::cerr << "\n";
   if (r.termsRefused) return 2;
   std::cerr << "close: the closing of " << xbase::dateToText(r.first) << " - " << xbase::dateToText(r.last)
             << " failed: " << r.problem << "\n";

@@ -1,7 +1,9 @@
 // The operator of the command line: messages go to a stream in UTF-8, questions take their
-// default answer.
+// default answer. A run's progress is told when it completes, or at every step when asked (a
+// line that updates itself on a terminal). Cancel is Ctrl-C while an InterruptToCancel lives.
 #pragma once
 
+#include <csignal>
 #include <ostream>
 
 #include "common/operator_interface.h"
@@ -19,9 +21,34 @@ class ConsoleOperator : public common::OperatorInterface {
   void beep() override {}
   void notice(const std::string&) override {}
   void refresh() override {}
+  // Whether Ctrl-C was pressed while an InterruptToCancel lived.
+  bool cancelRequested() override;
+
+  // From now on every progress step is told as a percentage: on a terminal one line rewritten
+  // in place (terminal true), else a line per step.
+  void showEveryStep(bool terminal) {
+    everyStep_ = true;
+    terminal_ = terminal;
+  }
 
  private:
   std::ostream& out_;
+  bool everyStep_ = false;
+  bool terminal_ = false;
+};
+
+// While it lives, Ctrl-C (SIGINT) does not end the program but asks the run under way to stop
+// (ConsoleOperator::cancelRequested), which a run asks between records; the handling before
+// comes back when it goes.
+class InterruptToCancel {
+ public:
+  InterruptToCancel();
+  ~InterruptToCancel();
+  InterruptToCancel(const InterruptToCancel&) = delete;
+  InterruptToCancel& operator=(const InterruptToCancel&) = delete;
+
+ private:
+  struct sigaction before_ {};
 };
 
 }  // namespace app

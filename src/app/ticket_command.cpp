@@ -1,12 +1,12 @@
 #include "app/ticket_command.h"
 
-#include <QGuiApplication>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 
 #include "app/console_operator.h"
 #include "app/headless_program.h"
+#include "app/offscreen_application.h"
 #include "common/globals.h"
 #include "platform/file.h"
 #include "platform/sound.h"
@@ -22,22 +22,6 @@
 namespace app {
 
 using xbase::Value;
-
-namespace {
-
-// Qt draws the PDF: it needs an application object, on the offscreen platform when there is no
-// display.
-std::unique_ptr<QGuiApplication> guiApplication() {
-  if (QCoreApplication::instance()) return nullptr;
-  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "yardscale-tool";
-  static char* argv[] = {name, nullptr};
-  return std::make_unique<QGuiApplication>(argc, argv);
-}
-
-}  // namespace
 
 int ticketCommand(const std::vector<std::string>& args) {
   int kind = 0;
@@ -56,7 +40,8 @@ int ticketCommand(const std::vector<std::string>& args) {
     std::cerr << "usage: yardscale-tool ticket --kind 1-9 --ticket NNNNNN --pdf FILE [--config INI]\n";
     return 2;
   }
-  auto application = guiApplication();
+  // Qt draws the PDF.
+  auto application = offscreenApplication();
   HeadlessProgram program;
   if (!program.load(configPath, "ticket")) return 1;
   xbase::Workspace& ws = program.station.ws;

@@ -17,6 +17,7 @@
 #include "app/speech_files.h"
 #include "app/close_command.h"
 #include "app/reindex_command.h"
+#include "app/report_command.h"
 #include "app/ticket_command.h"
 #include "platform/clock.h"
 #include "platform/file.h"
@@ -201,6 +202,8 @@ int usage() {
                "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n"
                "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n"
                "  yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]   (the period closing up to a day)\n"
+               "  yardscale-tool report --config INI --report CODE [--from-code C] [--to-code C] [--from DD/MM/YYYY]\n"
+               "         [--to DD/MM/YYYY] [--user CODE] [--no-close] [--pdf FILE] [--csv FILE]   (a report to PDF and/or CSV)\n"
                "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n";
   return 2;
 }
@@ -230,6 +233,7 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "scale") return app::scaleCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "ticket") return app::ticketCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "close") return app::closeCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "report") return app::reportCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "reindex") return app::reindexCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {

@@ -47,6 +47,8 @@ std::string upperTrimmed(const std::string& text) {
 
 bool beginsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
 
+bool seekTypedCode(xbase::WorkArea& area, const std::string& typed) { return area.seek(platform::asciiUpper(typed)); }
+
 bool seekPrefix(xbase::WorkArea& area, const std::string& prefix) {
   const Place saved = placeOf(area);
   const std::string key = upperTrimmed(prefix);

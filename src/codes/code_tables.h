@@ -36,6 +36,11 @@ EditRights editRights(int digit);
 std::string upperTrimmed(const std::string& text);
 bool beginsWith(const std::string& text, const std::string& prefix);
 
+// Puts the area (in code order) on the record of a code typed into a code field that the table
+// validates, as the field's lookup accepts it at once: upper-cased (ASCII letters), compared
+// over the length typed (a field as wide as the codes takes the code whole). False when none.
+bool seekTypedCode(xbase::WorkArea& area, const std::string& typed);
+
 // Puts the area on the first record whose code begins with the trimmed prefix (the first record
 // for an empty one). False, and the area back where it was, when no code begins with it.
 bool seekPrefix(xbase::WorkArea& area, const std::string& prefix);

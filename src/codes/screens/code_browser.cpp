@@ -240,10 +240,9 @@ bool POPCODE(ui::ScreenContext& c, int mode, int number, const std::string& valu
     area = &ws.current();
   }
 
-  const std::string upper = platform::asciiUpper(value);
   const bool blankValue = upperTrimmed(value).empty();
   std::string prefix;
-  if (!blankValue && area->seek(upper)) {
+  if (!blankValue && seekTypedCode(*area, value)) {
     if (mode == 2) {
       assign(c, target, area->get("CODE"));
       return true;

@@ -4,8 +4,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QGuiApplication>
-#include <cstdlib>
 #include <filesystem>
 
 #include "common/page_surface.h"
@@ -59,12 +57,3 @@ void BM_TextsToPdf(benchmark::State& state) {
 BENCHMARK(BM_TextsToPdf)->Arg(26520)->Arg(265200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  QGuiApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

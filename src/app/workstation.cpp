@@ -10,6 +10,9 @@ const std::vector<std::string> kBookingGlobals = {"CDRV1",   "CDRV2",   "CCUTTM"
 const std::vector<std::string> kClosingGlobals = {"CSERVICE", "CLEVELC", "CLEVEL1", "CLEVEL2", "CLEVEL3",
                                                   "CLEVEL4",  "CINT_R1", "CINT_R2", "CINT_R3", "CINT_R4",
                                                   "CINT_R5",  "CCALCBSER", "CCSERIO"};
+const std::vector<std::string> kReportGlobals = {"CDRV4",   "CPAGEL",   "CPLENGHT", "CFONT1", "CFONT2", "CFONT3",
+                                                 "CWIDTH1", "CWIDTH2",  "CWIDTH3",  "CHEIGHT1", "CHEIGHT2",
+                                                 "CHEIGHT3", "CPEN1",   "CPEN2",    "CPEN3",  "CPRNFAC", "CHLINE"};
 
 Workstation::Workstation(const platform::Clock& hostClock, common::OperatorInterface& hostUi,
                          platform::Sound& hostSound)

@@ -32,6 +32,9 @@ extern const std::vector<std::string> kBookingGlobals;
 // The globals a period closing reads besides the booking's: the service charge, the interest
 // method, tiers and rates, and what the interest and the service charge are reckoned on.
 extern const std::vector<std::string> kClosingGlobals;
+// The globals a report run reads besides the booking's: the work folder, the page, the three
+// fonts and pens, the printer's factor and the yard's name for the headers.
+extern const std::vector<std::string> kReportGlobals;
 
 class Workstation {
  public:

@@ -17,9 +17,8 @@ namespace testsupport {
 
 struct ReportFixture : YardFixture {
   ReportFixture() {
-    station.declareDefaults({"CDRV4", "CPAGEL", "CPLENGHT", "CFONT1", "CFONT2", "CFONT3", "CWIDTH1", "CWIDTH2",
-                             "CWIDTH3", "CHEIGHT1", "CHEIGHT2", "CHEIGHT3", "CPEN1", "CPEN2", "CPEN3", "CPRNFAC",
-                             "CCUTTM"});
+    station.declareDefaults(app::kReportGlobals);
+    station.declareDefaults({"CCUTTM"});
     set("CDRV1", ".\\");
     set("CDRV2", ".\\");
     set("CDRV4", ".\\");

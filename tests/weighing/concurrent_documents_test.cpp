@@ -7,6 +7,7 @@
 
 #include "accounts/opening_balance.h"
 #include "storage/catalogue.h"
+#include "support/barrier.h"
 #include "support/station.h"
 #include "weighing/document_save.h"
 #include "weighing/navigation.h"
@@ -20,29 +21,7 @@ using testsupport::Station;
 // 000001) and the money tables.
 void prepare(const testsupport::TempDir& dir) { testsupport::prepareSharedYard(dir, {"COMPANY", "STATUS", "AUDIT", "MONEY1", "MONEY2", "CONSEC"}); }
 
-// Holds `count` child processes at a question until all of them have reached it: each says so
-// on one pipe and waits on the other, which this process opens once every one has arrived.
-class Barrier {
- public:
-  explicit Barrier(int count) : count_(count) {}
-  // The wait, in a child (its first call only).
-  std::function<void()> wait() {
-    return [this, passed = false]() mutable {
-      if (std::exchange(passed, true)) return;
-      arrived_.send('a');
-      released_.receive();
-    };
-  }
-  // In this process, meanwhile.
-  void release() {
-    for (int n = 0; n < count_; ++n) arrived_.receive();
-    for (int n = 0; n < count_; ++n) released_.send('g');
-  }
-
- private:
-  int count_;
-  testsupport::Pipe arrived_, released_;
-};
+using testsupport::Barrier;
 
 void screen(Station& st, const char* number, double amount) {
   for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{

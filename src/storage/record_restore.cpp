@@ -36,7 +36,7 @@ std::vector<ReplacedIndex> indexesOf(TableAccess& access, const std::string& fol
 // The backup's field value in the live field's slot of a record: same type only, text cut or
 // padded, a number of another width or scale written anew (stars when it does not fit).
 void putField(const xbase::Field& to, char* record, const xbase::Field& from, std::string_view raw) {
-  char* slot = record + 1 + to.offset;
+  char* slot = record + to.offset;
   if (from.type != to.type) return;
   if (to.type == 'N' && (from.len != to.len || from.dec != to.dec)) {
     if (!xbase::formatFixed(xbase::parseNumber(raw), to.len, to.dec, slot)) std::memset(slot, '*', to.len);
@@ -78,11 +78,11 @@ void plan(Merge& m, xbase::DbfTable& live, xbase::DbfTable& backup) {
   const xbase::Field& dayField = live.fields()[static_cast<size_t>(live.fieldIndex(t.dateField))];
   auto keyOf = [&](const char* record) {
     std::string key;
-    for (const xbase::Field* f : keyFields) key.append(record + 1 + f->offset, f->len);
+    for (const xbase::Field* f : keyFields) key.append(record + f->offset, f->len);
     return key;
   };
   auto dayOf = [&](const char* record) {
-    return xbase::julianFromDtos(std::string_view(record + 1 + dayField.offset, dayField.len));
+    return xbase::julianFromDtos(std::string_view(record + dayField.offset, dayField.len));
   };
   struct Held {
     uint32_t recno;  // 0: added by this merge

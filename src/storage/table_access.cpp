@@ -123,6 +123,15 @@ bool TableAccess::FIL_LOCK(int limitSeconds) {
   return guardedRetry("FIL_LOCK", limitSeconds, [](xbase::WorkArea& area) { return area.lockFile(); });
 }
 
+bool TableAccess::snapshotLock(int limitSeconds) {
+  return guardedRetry("FIL_LOCK", limitSeconds, [](xbase::WorkArea& area) {
+    if (!area.lockFile()) return false;
+    if (area.table().lockAppend()) return true;
+    area.unlock();
+    return false;
+  });
+}
+
 bool TableAccess::ADD_REC(int limitSeconds) {
   return guardedRetry("ADD_REC", limitSeconds, [](xbase::WorkArea& area) { return area.append(); });
 }

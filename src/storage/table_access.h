@@ -32,6 +32,10 @@ class TableAccess {
                const std::string& alias = {});
   bool REC_LOCK(int limitSeconds);
   bool FIL_LOCK(int limitSeconds);
+  // The file lock and the append lock of the current table together, retried as FIL_LOCK: while
+  // both are held no other station changes or appends a record, so what is read is one moment of
+  // the table. Released by the area's unlock or close.
+  bool snapshotLock(int limitSeconds);
   bool ADD_REC(int limitSeconds);
   // Positions after every key that begins with prefix; at end of file for an empty prefix.
   bool E_SEEK(const std::string& prefix);

@@ -107,17 +107,7 @@ void makeYard(const std::string& folder) {
   }
 }
 
-// Each record of a table, its deletion flag first.
-std::vector<std::string> rows(const std::string& path) {
-  DbfTable t;
-  t.open(path, OpenMode::Shared, true);
-  std::vector<std::string> out;
-  for (uint32_t r = 1; r <= t.recCount(); ++r) {
-    t.goTo(r);
-    out.emplace_back(t.recordData(), t.recordLength());
-  }
-  return out;
-}
+using testsupport::rows;
 std::vector<std::string> unmarked(std::vector<std::string> records) {
   std::erase_if(records, [](const std::string& r) { return r[0] == '*'; });
   return records;

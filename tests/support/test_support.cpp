@@ -15,6 +15,17 @@
 
 namespace testsupport {
 
+std::vector<std::string> rows(const std::string& path) {
+  xbase::DbfTable t;
+  t.open(path, xbase::OpenMode::Shared, true);
+  std::vector<std::string> out;
+  for (uint32_t r = 1; r <= t.recCount(); ++r) {
+    t.goTo(r);
+    out.emplace_back(t.recordData(), t.recordLength());
+  }
+  return out;
+}
+
 TempDir::TempDir() : TempDir(std::filesystem::temp_directory_path().string()) {}
 
 TempDir::TempDir(const std::string& parent) {

@@ -10,6 +10,9 @@
 
 namespace testsupport {
 
+// Each record of the table file, its deletion flag first, as stored.
+std::vector<std::string> rows(const std::string& path);
+
 class TempDir {
  public:
   // A new folder in the system's temporary folder, or in parent.

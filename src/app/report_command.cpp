@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "accounts/closing_spans.h"
+#include "accounts/closing_terms.h"
 #include "app/console_closing.h"
 #include "app/console_operator.h"
 #include "app/headless_program.h"
@@ -205,6 +206,15 @@ int reportCommand(const std::vector<std::string>& args) {
       rt.workspace().closeAll();
       storage::ClosingLock lock(program.station.config.hostFolder("CDRV2"));
       accounts::ClosingContext closing = consoleClosing(program, lock, "report");
+      // Terms other than the last closing's would recompute the merchants' balances with other
+      // settings: that is the administrator's decision (close --terms-changed), not a report's.
+      closing.acceptTerms = [](const storage::ClosingRecord& recorded, const std::vector<accounts::TermChange>& changes) {
+        std::cerr << "report: the terms of this station differ from those of the last closing, "
+                  << xbase::cp874ToUtf8(storage::ClosingLock::describe(recorded)) << ": "
+                  << accounts::termsDifference(changes)
+                  << "; run yardscale-tool close --terms-changed first, or the report with --no-close\n";
+        return false;
+      };
       if (!accounts::closeBeforeReport(closing, closingSummaryOnConsole())) {
         std::cerr << "report: the pending closing did not complete; no report (its figures would be stale)\n";
         return 1;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sstream>
 
 #include <unistd.h>
@@ -109,6 +111,14 @@ TEST(CloseCommand, OtherTermsThanTheLastClosingsAreRefusedUnlessSaid) {
   EXPECT_NE(refused.output.find("Calc/Rate2 0.2 (last closing) / 0.3 (this station)"), std::string::npos)
       << refused.output;
   EXPECT_NE(refused.output.find("--terms-changed"), std::string::npos) << refused.output;
+  EXPECT_EQ(testsupport::readFile(dir.file("yard/data/closing.lck")), lock);
+  // A report that runs the pending closing first is refused as well: no file, nothing closed.
+  const platform::ProcessResult report = platform::runProcess(
+      YARDSCALE_TOOL, {"report", "--config", scaleHouse, "--report", "COD02", "--csv", dir.file("merchants.csv")});
+  EXPECT_EQ(report.exitCode, 1) << report.output;
+  EXPECT_NE(report.output.find("Calc/Rate2 0.2 (last closing) / 0.3 (this station)"), std::string::npos)
+      << report.output;
+  EXPECT_FALSE(std::filesystem::exists(dir.file("merchants.csv")));
   EXPECT_EQ(testsupport::readFile(dir.file("yard/data/closing.lck")), lock);
   const platform::ProcessResult said = close(scaleHouse, {"--terms-changed"});
   EXPECT_EQ(said.exitCode, 0) << said.output;

@@ -16,6 +16,7 @@
 #include "app/scale_commands.h"
 #include "app/speech_files.h"
 #include "app/close_command.h"
+#include "app/audit_command.h"
 #include "app/reindex_command.h"
 #include "app/ticket_command.h"
 #include "platform/clock.h"
@@ -201,7 +202,8 @@ int usage() {
                "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n"
                "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n"
                "  yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]   (the period closing up to a day)\n"
-               "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n";
+               "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n"
+               "  yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
   return 2;
 }
 
@@ -231,6 +233,7 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "ticket") return app::ticketCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "close") return app::closeCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "reindex") return app::reindexCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "audit") return app::auditCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

@@ -24,6 +24,7 @@
 #include "shell/screens/main_window.h"
 #include "shell/screens/settings_dialogs.h"
 #include "shell/startup.h"
+#include "storage/screens/audit_list_screen.h"
 #include "storage/transaction_kind.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
@@ -138,6 +139,9 @@ int runProgram(const std::vector<std::string>& args) {
     reports::screens::ReportScreenContext reportContext{
         *screen, [&closingContext] { return accounts::screens::closeBeforeReport(closingContext()); }};
     actions["REPORT"] = [&reportContext] { reports::screens::REPORT(reportContext); };
+    actions["AUDITLIST"] = [&screen, &rt] {
+      storage::screens::AUDITLIST(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 12));
+    };
     actions["CLOSECALC"] = [&closingContext] { accounts::screens::CLOSECALC(closingContext(), true); };
     actions["COMSTATUS"] = [&screen, &rt, &closingContext] {
       accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10),

@@ -16,6 +16,7 @@
 #include "app/scale_commands.h"
 #include "app/speech_files.h"
 #include "app/close_command.h"
+#include "app/audit_command.h"
 #include "app/reindex_command.h"
 #include "app/report_command.h"
 #include "app/ticket_command.h"
@@ -204,7 +205,8 @@ int usage() {
                "  yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]   (the period closing up to a day)\n"
                "  yardscale-tool report --config INI --report CODE [--from-code C] [--to-code C] [--from DD/MM/YYYY]\n"
                "         [--to DD/MM/YYYY] [--user CODE] [--no-close] [--pdf FILE] [--csv FILE]   (a report to PDF and/or CSV)\n"
-               "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n";
+               "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n"
+               "  yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
   return 2;
 }
 
@@ -235,6 +237,7 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "close") return app::closeCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "report") return app::reportCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "reindex") return app::reindexCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "audit") return app::auditCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

@@ -43,7 +43,7 @@ ReportEngine::ReportEngine(xbase::Runtime& rt, common::OperatorInterface& ui, co
                            const ReportCode& code, RunVariables& run, common::PageSurface& page,
                            SectionObserver* observer)
     : rt_(rt), ui_(ui), def_(definition), code_(code), run_(run), page_(page), observer_(observer),
-      fonts_(reportFonts(rt, page.dpi())) {}
+      fonts_(common::printFonts(rt, page.dpi())) {}
 
 std::optional<int> ReportEngine::compare(const Value& a, const Value& b, const char* op) {
   if (a.type() == b.type()) {

@@ -12,9 +12,9 @@
 
 #include "common/operator_interface.h"
 #include "common/page_surface.h"
+#include "common/print_fonts.h"
 #include "reports/report_code.h"
 #include "reports/report_definition.h"
-#include "reports/report_fonts.h"
 #include "reports/run_variables.h"
 
 namespace reports {
@@ -79,7 +79,7 @@ class ReportEngine {
   RunVariables& run_;
   common::PageSurface& page_;
   SectionObserver* observer_;
-  ReportFonts fonts_;
+  common::PrintFonts fonts_;
   EngineVariables* vars_ = nullptr;  // during a pass
   xbase::WorkArea* detail_ = nullptr;
   xbase::WorkArea* repPrn_ = nullptr;

@@ -71,9 +71,11 @@ class ThaiHeadings : public QIdentityProxyModel {
 
 // Texts and titles are code page 874; filters and paths are Qt's and the host's.
 std::string runFileDialog(QWidget* parent, const std::string& title, const std::string& start,
-                          const std::string& filter, QFileDialog::AcceptMode mode, const std::string& suffix) {
+                          const std::string& filter, QFileDialog::AcceptMode mode, const std::string& suffix,
+                          bool confirmOverwrite = true) {
   QFileDialog dialog(parent, toQt(title), QString::fromStdString(start), toQt(filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!suffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(suffix));
@@ -142,8 +144,8 @@ std::string chooseFile(QWidget* parent, const std::string& title, const std::str
 }
 
 std::string chooseSaveFile(QWidget* parent, const std::string& title, const std::string& suggested,
-                           const std::string& filter, const std::string& suffix) {
-  return runFileDialog(parent, title, suggested, filter, QFileDialog::AcceptSave, suffix);
+                           const std::string& filter, const std::string& suffix, bool confirmOverwrite) {
+  return runFileDialog(parent, title, suggested, filter, QFileDialog::AcceptSave, suffix, confirmOverwrite);
 }
 
 }  // namespace ui

@@ -29,8 +29,9 @@ void printerSetup(QWidget* parent);
 // filter in Qt's form ("แบบฟอร์ม (*.txt)").
 std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter);
 // A file to write (host path), starting with suggested (a host path); a name typed without an
-// extension gets suffix. Empty when cancelled. Writing over a file is confirmed first.
+// extension gets suffix. Empty when cancelled. Writing over a file is confirmed first, unless
+// the caller asks that question itself (confirmOverwrite false).
 std::string chooseSaveFile(QWidget* parent, const std::string& title, const std::string& suggested,
-                           const std::string& filter, const std::string& suffix);
+                           const std::string& filter, const std::string& suffix, bool confirmOverwrite = true);
 
 }  // namespace ui

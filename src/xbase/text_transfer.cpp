@@ -48,89 +48,138 @@ uint32_t appendFromSdf(WorkArea& area, const std::string& textPath) {
 
 namespace {
 
-// Text written through platform::File a block at a time; finish() writes what is left. A write
-// that fails throws Error for the file.
-class BlockWriter {
+// The text of a copy, gathered into large writes to a temporary file beside the target; done()
+// syncs it and renames it over the target. Any failure throws Error for the target, and a copy
+// not done leaves no file behind.
+class DelimitedFile {
  public:
-  explicit BlockWriter(platform::File& file) : file_(file) {}
+  explicit DelimitedFile(std::string path)
+      : path_(std::move(path)), temporary_(platform::temporaryNameBeside(path_)) {
+    if (!file_.create(temporary_))
+      throwFileError(kErrCreate, 1004, path_, "copy to", std::strerror(file_.errorCode()), file_.errorCode());
+  }
+  ~DelimitedFile() {
+    if (renamed_) return;
+    file_.close();
+    int ignored = 0;
+    platform::removeFile(temporary_, ignored);
+  }
+  DelimitedFile(const DelimitedFile&) = delete;
+  DelimitedFile& operator=(const DelimitedFile&) = delete;
+
   void add(const std::string& text) {
     pending_ += text;
-    if (pending_.size() >= kBlock) finish();
+    if (pending_.size() >= kBlock) flush();
   }
-  void finish() {
+  void done() {
+    flush();
+    try {
+      file_.sync();
+    } catch (const std::system_error& e) {
+      fail(e.code().value());
+    }
+    file_.close();
+    int code = 0;
+    if (!platform::renameFile(temporary_, path_, code)) fail(code);
+    renamed_ = true;
+  }
+
+ private:
+  [[noreturn]] void fail(int code) { throwFileError(kErrWrite, 1011, path_, "copy to", std::strerror(code), code); }
+  void flush() {
     try {
       file_.writeAt(offset_, pending_.data(), pending_.size());
     } catch (const std::system_error& e) {
-      const int code = e.code().value();
-      throwFileError(kErrWrite, 1011, file_.path(), "copy to", std::strerror(code), code);
+      fail(e.code().value());
     }
     offset_ += pending_.size();
     pending_.clear();
   }
 
- private:
   static constexpr size_t kBlock = 64 * 1024;
-  platform::File& file_;
+  std::string path_;
+  std::string temporary_;
+  platform::File file_;
   uint64_t offset_ = 0;
   std::string pending_;
+  bool renamed_ = false;
 };
+
+// The current record as one delimited line.
+void appendLine(const DbfTable& table, std::string& line) {
+  for (size_t f = 0; f < table.fields().size(); ++f) {
+    const Field& field = table.fields()[f];
+    std::string_view raw = table.raw(static_cast<int>(f));
+    if (f) line += ',';
+    switch (field.type) {
+      case 'C': {
+        size_t n = raw.find_last_not_of(' ');
+        line += '"';
+        line.append(raw.substr(0, n == std::string_view::npos ? 0 : n + 1));
+        line += '"';
+        break;
+      }
+      case 'N': {
+        size_t a = raw.find_first_not_of(' ');
+        line.append(a == std::string_view::npos ? "0" : std::string(raw.substr(a)));
+        break;
+      }
+      case 'D': {
+        std::string d = dtos(julianFromDtos(raw));
+        line += d == "        " ? std::string() : d;
+        break;
+      }
+      case 'L':
+        line += (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y') ? 'T' : 'F';
+        break;
+    }
+  }
+  line += "\r\n";
+}
+
+// Writes the lines of the records `visit` moves to (it calls the given line writer on each) and
+// puts the area's record back, whatever happens.
+template <typename Visit>
+uint32_t copyRecords(WorkArea& area, const std::string& textPath, Visit visit) {
+  area.flushRecord();
+  const uint32_t saved = area.recNo();
+  uint32_t count = 0;
+  try {
+    DelimitedFile out(textPath);
+    std::string line;
+    visit([&] {
+      line.clear();
+      appendLine(area.table(), line);
+      out.add(line);
+      ++count;
+    });
+    out.add("\x1a");
+    out.done();
+  } catch (...) {
+    area.goTo(saved);
+    throw;
+  }
+  area.goTo(saved);
+  return count;
+}
 
 }  // namespace
 
 uint32_t copyToDelimited(WorkArea& area, const std::string& textPath) {
-  platform::File file;
-  if (!file.create(textPath))
-    throwFileError(kErrCreate, 1004, textPath, "copy to", std::strerror(file.errorCode()), file.errorCode());
-  BlockWriter out(file);
-  DbfTable& table = area.table();
-  uint32_t count = 0;
-  area.flushRecord();
-  const uint32_t saved = table.recNo();
-  const uint32_t total = table.recCount();
-  std::string line;
-  try {
+  return copyRecords(area, textPath, [&](const auto& writeLine) {
+    DbfTable& table = area.table();
+    const uint32_t total = table.recCount();
     for (uint32_t r = 1; r <= total; ++r) {
       table.goTo(r);
-      line.clear();
-      for (size_t f = 0; f < table.fields().size(); ++f) {
-        const Field& field = table.fields()[f];
-        std::string_view raw = table.raw(static_cast<int>(f));
-        if (f) line += ',';
-        switch (field.type) {
-          case 'C': {
-            size_t n = raw.find_last_not_of(' ');
-            line += '"';
-            line.append(raw.substr(0, n == std::string_view::npos ? 0 : n + 1));
-            line += '"';
-            break;
-          }
-          case 'N': {
-            size_t a = raw.find_first_not_of(' ');
-            line.append(a == std::string_view::npos ? "0" : std::string(raw.substr(a)));
-            break;
-          }
-          case 'D': {
-            std::string d = dtos(julianFromDtos(raw));
-            line += d == "        " ? std::string() : d;
-            break;
-          }
-          case 'L':
-            line += (raw[0] == 'T' || raw[0] == 't' || raw[0] == 'Y' || raw[0] == 'y') ? 'T' : 'F';
-            break;
-        }
-      }
-      line += "\r\n";
-      out.add(line);
-      ++count;
+      writeLine();
     }
-    out.add("\x1a");
-    out.finish();
-  } catch (const Error&) {
-    table.goTo(saved);
-    throw;
-  }
-  table.goTo(saved);
-  return count;
+  });
+}
+
+uint32_t copyToDelimited(WorkArea& area, const std::string& textPath, const DelimitedRange& range) {
+  return copyRecords(area, textPath, [&](const auto& writeLine) {
+    for (area.seek(range.fromKey, true); !area.eof() && range.within(); area.skip()) writeLine();
+  });
 }
 
 }  // namespace xbase

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <iterator>
+
 #include "platform/fault_hook.h"
 #include "support/test_support.h"
 #include "xbase/error.h"
@@ -50,6 +53,26 @@ TEST(TextTransfer, DelimitedExport) {
             "\"C01\",-12.50,20231105,T\r\n\"\",0,,F\r\n\x1a");
 }
 
+// A range is copied in index order from the first key at or after its start while the record
+// belongs to it, whatever the record order; the area's record stays where it stood.
+TEST(TextTransfer, DelimitedRangeInIndexOrder) {
+  OneTable t({{"CODE", 'C', 3, 0}});
+  WorkArea& a = t.a;
+  for (const char* code : {"D", "B", "A", "C", "E"}) {
+    a.append();
+    a.put("CODE", Value::text(code));
+  }
+  a.createIndex(t.dir.file("t.ntx"), "", [](WorkArea& area, std::string& out) { out = area.table().raw(0); });
+  a.goTo(2);
+  const DelimitedRange range{"B", [&a] { return a.get("CODE").asText() <= "D  "; }};
+  EXPECT_EQ(copyToDelimited(a, t.dir.file("out.txt"), range), 3u);
+  EXPECT_EQ(testsupport::readFile(t.dir.file("out.txt")), "\"B\"\r\n\"C\"\r\n\"D\"\r\n\x1a");
+  EXPECT_EQ(a.recNo(), 2u);
+  const DelimitedRange none{"X", [] { return true; }};
+  EXPECT_EQ(copyToDelimited(a, t.dir.file("out.txt"), none), 0u);
+  EXPECT_EQ(testsupport::readFile(t.dir.file("out.txt")), "\x1a");
+}
+
 // A write or read that fails (a full disk, a failing drive) is reported for the text file, the
 // last block of an export as much as any other; the table stays where it stood.
 TEST(TextTransfer, AFailedWriteOrReadIsReported) {
@@ -62,6 +85,7 @@ TEST(TextTransfer, AFailedWriteOrReadIsReported) {
     a.put("CODE", Value::text(std::string(240, 'x')));
   }
   a.goTo(7);
+  testsupport::writeFile(dir.file("out.txt"), "older export");
   const struct {
     const char* what;
     platform::IoOp op;
@@ -86,6 +110,9 @@ TEST(TextTransfer, AFailedWriteOrReadIsReported) {
       EXPECT_EQ(e.info().osCode, platform::faultErrno(c.fault));
     }
     EXPECT_TRUE(fail.fired());
+    // The export went to a temporary file: the older one is whole and nothing is left beside it.
+    EXPECT_EQ(testsupport::readFile(dir.file("out.txt")), "older export");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 3);
     EXPECT_EQ(a.recNo(), 7u);
     EXPECT_EQ(a.recCount(), 400u);
   }

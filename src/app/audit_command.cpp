@@ -1,0 +1,84 @@
+#include "app/audit_command.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "app/headless_program.h"
+#include "shell/config.h"
+#include "storage/audit_list.h"
+#include "xbase/date.h"
+
+namespace app {
+
+namespace {
+
+int usage() {
+  std::cerr << "usage: yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
+  return 2;
+}
+
+// A day written dd/mm/yyyy; empty when the text is not one.
+xbase::JulianDay dayOf(const std::string& text) {
+  int d = 0, m = 0, y = 0;
+  char end = 0;
+  if (text.size() != 10 || std::sscanf(text.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &end) != 3) return xbase::kEmptyDate;
+  const xbase::JulianDay day = xbase::julianFromYmd(y, m, d);
+  int y2 = 0, m2 = 0, d2 = 0;
+  xbase::ymdFromJulian(day, y2, m2, d2);
+  return y2 == y && m2 == m && d2 == d ? day : xbase::kEmptyDate;
+}
+
+// The console's operator, answering the question about an existing file as told.
+class ExportOperator : public ConsoleOperator {
+ public:
+  ExportOperator(std::ostream& out, bool overwrite) : ConsoleOperator(out), overwrite_(overwrite) {}
+  bool askYesNo(const std::string& text, const std::string& title, bool) override {
+    return ConsoleOperator::askYesNo(text, title, overwrite_);
+  }
+
+ private:
+  bool overwrite_;
+};
+
+}  // namespace
+
+int auditCommand(const std::vector<std::string>& args) {
+  if (args.empty() || args[0] != "export") return usage();
+  std::string configPath = shell::kDefaultConfigFile;
+  std::string from, to, file;
+  bool overwrite = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--config" && i + 1 < args.size()) configPath = args[++i];
+    else if (args[i] == "--from" && i + 1 < args.size()) from = args[++i];
+    else if (args[i] == "--to" && i + 1 < args.size()) to = args[++i];
+    else if (args[i] == "--overwrite") overwrite = true;
+    else if (file.empty() && !args[i].starts_with("--")) file = args[i];
+    else return usage();
+  }
+  if (file.empty() || from.empty() || to.empty()) return usage();
+  const storage::AuditRange range{dayOf(from), dayOf(to)};
+  if (range.from == xbase::kEmptyDate || range.to == xbase::kEmptyDate) {
+    std::cerr << "audit export: --from and --to take a day as DD/MM/YYYY\n";
+    return 2;
+  }
+  HeadlessProgram program;
+  if (!program.load(configPath, "audit export")) return 1;
+  ExportOperator op(std::cerr, overwrite);
+  // The administrator's command line has no login: it acts with every right.
+  storage::AuditList list(program.station.rt, program.station.access(), op, storage::AuditList::kChangeLevel);
+  if (!list.open()) {
+    std::cout << "AUDIT: skipped, the audit table cannot be opened\n";
+    return 1;
+  }
+  const storage::AuditList::Outcome outcome = list.AUDITSAVE(range, file);
+  list.close();
+  switch (outcome) {
+    case storage::AuditList::Outcome::Done: std::cout << "AUDIT: done, " << file << "\n"; return 0;
+    case storage::AuditList::Outcome::Declined:
+      std::cout << "AUDIT: skipped, " << file << " exists (--overwrite writes over it)\n";
+      return 1;
+    default: std::cout << "AUDIT: failed, " << file << " not written\n"; return 1;
+  }
+}
+
+}  // namespace app

@@ -62,6 +62,8 @@ class Browse::Model : public QAbstractTableModel {
     const Row& row = load(index.row());
     if (role == Qt::DisplayRole) return row.cells.at(static_cast<size_t>(index.column()));
     if (role == Qt::ForegroundRole) return QBrush(row.marked ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    if (role == Qt::TextAlignmentRole && columns_[static_cast<size_t>(index.column())].right)
+      return QVariant(Qt::AlignRight | Qt::AlignVCenter);
     return {};
   }
 
@@ -126,6 +128,15 @@ class Browse::Model : public QAbstractTableModel {
   mutable std::vector<Row> rows_;
 };
 
+namespace {
+
+bool numericField(xbase::WorkArea& area, const std::string& field) {
+  const int i = area.isOpen() ? area.fieldIndex(field) : -1;
+  return i >= 0 && area.table().fields()[static_cast<size_t>(i)].type == 'N';
+}
+
+}  // namespace
+
 Browse::Column Browse::fieldColumn(xbase::WorkArea& area, const std::string& field, const std::string& header,
                                    int characters, const std::string& picture) {
   return {header,
@@ -139,7 +150,7 @@ Browse::Column Browse::fieldColumn(xbase::WorkArea& area, const std::string& fie
             }
             return v.type() == xbase::Value::Type::Text ? v.asText() : std::string();
           },
-          characters};
+          characters, numericField(area, field)};
 }
 
 Browse::Browse(QWidget* parent, const QRect& geometry, xbase::WorkArea& area, std::vector<Column> columns)

@@ -25,10 +25,11 @@ class Browse {
     std::string header;                // code page 874
     std::function<std::string()> text; // the cell of the area's current record
     int characters = 10;               // width in characters
+    bool right = false;                // figures: right-aligned, so that their digits line up
   };
 
   // A column of a field of the area: texts as stored, dates as dd/mm/yyyy, numbers through the
-  // picture (right-aligned as TRANSFORM gives them).
+  // picture (right-aligned as TRANSFORM gives them, and in the cell).
   static Column fieldColumn(xbase::WorkArea& area, const std::string& field, const std::string& header, int characters,
                             const std::string& picture = {});
 

@@ -166,6 +166,8 @@ std::string EditField::shownText() const {
 void EditField::refresh() {
   refreshing_ = true;
   edit_->setText(toQt(shownText()));
+  // A text longer than the field shows its beginning, not its end, until the operator is in it.
+  if (!edit_->hasFocus()) edit_->setCursorPosition(0);
   refreshing_ = false;
   if (when_) edit_->setReadOnly(!when_());
   // A field that cannot be typed into is passed over by the mouse and by Tab alike.

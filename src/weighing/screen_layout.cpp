@@ -150,4 +150,9 @@ ScreenLayout screenLayout(int kind) {
   return l;
 }
 
+bool shownCentred(const FieldPlace& field, const xbase::Value& value) {
+  return value.type() == xbase::Value::Type::Number || value.type() == xbase::Value::Type::Date ||
+         std::string(field.picture) == "99:99";
+}
+
 }  // namespace weighing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "xbase/value.h"
+
 namespace weighing {
 
 // Time: a real HH:MM; Amount: the kind's amount rule; Number: an edited document number, six
@@ -42,5 +44,8 @@ struct ScreenLayout {
 };
 
 ScreenLayout screenLayout(int kind);
+
+// Dates, times, weights and money are shown centred in their fields; texts and codes from the left.
+bool shownCentred(const FieldPlace& field, const xbase::Value& value);
 
 }  // namespace weighing

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -46,7 +47,7 @@ class MemVars {
  private:
   using Frame = std::unordered_map<std::string, Value>;
   Frame publics_;
-  std::vector<Frame> frames_;
+  std::deque<Frame> frames_;  // a deque: pushing a frame never moves the others' slots
   uint64_t generation_ = 1;
 };
 

@@ -319,6 +319,19 @@ TEST(EditField, PictureMasksOfTheScreens) {
   }
 }
 
+// A text longer than its field shows its beginning (a default remark read from its first word),
+// set when the field is made and when it is refreshed.
+TEST(EditField, ALongTextShowsItsBeginning) {
+  std::string text = "first words of a remark much longer than the field can show at once";
+  ui::Dialog dialog(nullptr, 200, 100, "  long");
+  ui::EditField& field = dialog.edit(
+      5, 5, 40, 12, [&] { return xbase::Value::text(text); }, [&](const xbase::Value& v) { text = v.asText(); });
+  EXPECT_EQ(field.widget()->cursorPosition(), 0);
+  text = "another remark, also much longer than the field can show at once";
+  field.refresh();
+  EXPECT_EQ(field.widget()->cursorPosition(), 0);
+}
+
 // A tick that lets events through (as a scale reading does while it waits) gets no second tick
 // inside it; the timer goes on afterwards unless the action stopped it.
 TEST(Timer, TicksNeverOverlap) {

@@ -65,9 +65,13 @@ TEST_F(RecordSearchTest, WeighingTicketsAreFoundForwardIgnoringCase) {
   std::vector<uint32_t> seen;
   std::string notFound;
   QString firstRow;
+  bool weightRight = false, plateRight = true;
   run(5, [&](QWidget* w) {
     auto* view = w->findChild<QTableView*>("records");
     firstRow = view->model()->index(0, 4).data().toString() + "|" + view->model()->index(0, 1).data().toString();
+    // The weights stand right-aligned, their digits in line; texts from the left.
+    weightRight = view->model()->index(0, 4).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
+    plateRight = view->model()->index(0, 3).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight;
     for (const char* t : {"abc", "abc", "abc"}) {
       find(w, t);
       seen.push_back(current());
@@ -79,6 +83,8 @@ TEST_F(RecordSearchTest, WeighingTicketsAreFoundForwardIgnoringCase) {
     w->findChild<QPushButton*>("ok")->click();
   });
   EXPECT_EQ(firstRow, "15,000|01/03/2024");
+  EXPECT_TRUE(weightRight);
+  EXPECT_FALSE(plateRight);
   EXPECT_EQ(seen, (std::vector<uint32_t>{2, 4, 4, 2}));  // the last: an empty text from the top
   EXPECT_EQ(notFound, "ไม่พบข้อความที่ระบุ");
   EXPECT_EQ(current(), 2u);

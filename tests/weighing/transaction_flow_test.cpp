@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <algorithm>
 #include <memory>
 #include <span>
@@ -402,3 +404,18 @@ TEST_F(TransactionFlowTest, FieldChecks) {
 }
 
 }  // namespace
+
+// Dates, times, weights and money stand centred in their fields on every screen; plates, codes,
+// names and remarks start at the left.
+TEST_F(TransactionFlowTest, FiguresAreShownCentred) {
+  const std::set<std::string> centred = {"CDAYIN", "CDAYOUT", "CTMIN",  "CTMOUT", "CWIN",    "CWOUT",
+                                         "CADJ_W", "CPRICE",  "CMOVE",  "CSCALE", "CADJ_M",  "CNET",
+                                         "CQTY",   "CAMOUNT", "CTOTAL", "CDATE",  "CTIME",   "CMONEY",
+                                         "CSTOCK", "CAVER",   "CAVER2"};
+  for (int kind = 1; kind <= 9; ++kind) {
+    open(kind);
+    for (const weighing::FieldPlace& f : flow->layout().fields)
+      EXPECT_EQ(weighing::shownCentred(f, flow->field(f.variable)), centred.count(f.variable) == 1)
+          << "kind " << kind << " " << f.variable;
+  }
+}

@@ -97,6 +97,12 @@ TEST_F(ExpressionTest, NamesResolveFieldFirstThenVariable) {
   EXPECT_EQ(shown("code"), "C private");
   EXPECT_EQ(shown("cnew := 3 * 2"), "N          6");
   EXPECT_EQ(shown("cnew + 1"), "N          7");
+  // A slot held by C++ code keeps its address while frames are pushed above it.
+  Value& held = rt.vars().declarePrivate("cheld");
+  for (int i = 0; i < 64; ++i) rt.vars().pushFrame();
+  held = Value::text("held");
+  for (int i = 0; i < 64; ++i) rt.vars().popFrame();
+  EXPECT_EQ(shown("cheld"), "C held");
   rt.vars().popFrame();
   EXPECT_EQ(shown("code"), "C memvar");
   EXPECT_EQ(errorOf("cnew").genCode, kErrNoVar);

@@ -200,6 +200,7 @@ void Screen::build() {
         [this, name](const Value& v) { flow_->field(name) = v; }, f.picture,
         name == "CTRUCK" ? 20 : 0);
     field.widget()->setObjectName(QString::fromStdString(name));
+    if (weighing::shownCentred(f, flow_->field(name))) field.widget()->setAlignment(Qt::AlignCenter);
     field.setWhen([this, name] { return editable_[name]; });
     if (f.check != FieldCheck::None) field.setValid([this, f] { return flow_->fieldLeft(f); });
     fields_[name] = &field;

@@ -93,7 +93,7 @@ TEST_F(RunningNumbersTest, TwoProcessesNeverGetTheSameNumber) {
         for (int i = 0; i < kEach; ++i) {
           auto n = mine.next('W', 3);
           std::string s = n.value_or("XXXXXX");
-          for (char c : s) results.send(c);
+          results.send(s);  // whole, so that the two children's numbers do not interleave
         }
         return 0;
       },

@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <climits>
+
 #include <cstring>
 #include <cstdio>
 #include <poll.h>
@@ -112,6 +114,12 @@ Pipe::~Pipe() {
 
 void Pipe::send(char c) {
   if (::write(fds_[1], &c, 1) != 1) throw std::runtime_error("pipe write failed");
+}
+
+void Pipe::send(const std::string& text) {
+  if (text.size() > PIPE_BUF) throw std::runtime_error("pipe message too long to be written whole");
+  if (::write(fds_[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+    throw std::runtime_error("pipe write failed");
 }
 
 char Pipe::receive() {

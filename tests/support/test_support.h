@@ -56,6 +56,8 @@ class Pipe {
   Pipe();
   ~Pipe();
   void send(char c);
+  // The text in one write: texts of several processes never interleave (up to PIPE_BUF bytes).
+  void send(const std::string& text);
   char receive();
   // Whether a character is waiting, without waiting for one.
   bool ready() const;

@@ -45,7 +45,7 @@ void BM_TextsToPdf(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   const std::string pdf = (folder / "list.pdf").string();
   for (auto _ : state) {
-    ui::PrintJob job("  KESTO Scale Report", ui::PrintJob::Destination::Pdf, pdf);
+    ui::PrintJob job("  print benchmark", ui::PrintJob::Destination::Pdf, pdf);
     drawReport(job, static_cast<int>(state.range(0)));
     if (!job.finish()) state.SkipWithError(job.errorText().c_str());
   }

@@ -83,10 +83,11 @@ class AuditScreenTest : public uitest::YardScreenFixture {
     storage::screens::AUDITLIST(screen, level);
   }
   // The range dialog answered with OK: the days typed (dd/mm/yyyy) unless left at today.
-  void whenRange(const char* from, std::function<void()> then = {}) {
+  void whenRange(std::string from = {}, std::function<void()> then = {}) {
+    // The day is kept by the watcher: the caller's text may be gone when the dialog comes.
     when(uitest::named("auditRange"), [from, then](QWidget* range) {
       uitest::expectSoundLayout(range);
-      if (from) uitest::fillIn(range, "from", from);
+      if (!from.empty()) uitest::fillIn(range, "from", from.c_str());
       if (then) then();
       clickOn(range, "ok");
     });
@@ -170,7 +171,7 @@ TEST_F(AuditScreenTest, SearchFromTheCurrentEntry) {
 TEST_F(AuditScreenTest, ExportWritesTheRangeToTheChosenFile) {
   const std::string file = dir.file("today.txt");
   inList(9, [&](QWidget* list) {
-    whenRange(nullptr, [&] {
+    whenRange({}, [&] {
       when([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, [file](QWidget* files) {
         EXPECT_EQ(files->windowTitle().toStdString(), "บันทึกเป็นแฟ้มข้อมูล ?");
         auto* name = files->findChild<QLineEdit*>("fileNameEdit");
@@ -194,7 +195,7 @@ TEST_F(AuditScreenTest, PurgeRemovesTheRangeAndShowsTheRest) {
   ui.answers = {true};
   inList(9, [&](QWidget* list) {
     clickOn(list, "bottom");
-    whenRange(nullptr);
+    whenRange();
     clickOn(list, "purge");
     EXPECT_TRUE(told("ทำการลบบันทึกข้อมูลการแก้ไขแล้ว !"));
     EXPECT_EQ(view(list)->model()->rowCount(), 1);
@@ -211,7 +212,7 @@ TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
   const std::string pdf = dir.file("audit.pdf");
   int previews = 0;
   inList(5, [&](QWidget* list) {
-    whenRange(dayText(today - 2).c_str(), [&] {
+    whenRange(dayText(today - 2), [&] {
       when(uitest::named("printerChoice"), [&](QWidget* chooser) {
         when([](QWidget* w) { return qobject_cast<QFileDialog*>(w) != nullptr; }, [pdf](QWidget* files) {
           auto* name = files->findChild<QLineEdit*>("fileNameEdit");

@@ -69,7 +69,7 @@ ReceivedFrame readFrame(std::string_view line, const RequestScope& scope) {
         break;
       }
       case ColumnForm::Number: {
-        const std::optional<double> number = strictNumber(text, c.stored.dec);
+        const std::optional<double> number = strictNumber(text, c.decimals);
         if (!number) return fault(kindText, c.field + common::thai(" ตัวเลข ") + quoted(text) + common::thai(" อ่านไม่ได้"));
         if (!fitsField(*number, c.stored))
           return fault(kindText, c.field + " " + quoted(common::trimmed(text)) + common::thai(" ยาวเกินช่องของแฟ้ม"));

@@ -4,9 +4,9 @@
 // kind, and one longer than any frame (the splitter's overlong line) are checksum failures, which
 // the server answers by sending the frame again. A frame whose checksum is good is taken only as
 // a record of its kind: the kind's exact length (STAFF from nothing up to our width), dates
-// dd/mm/yyyy or blank, numbers that read and fit our field, the merchant asked for and a date in
-// the range asked for. Anything else is a fault naming the frame and what is wrong with it; the
-// reader never throws.
+// dd/mm/yyyy or blank, numbers that read with no more decimals than their columns carry and fit
+// our field, the merchant asked for and a date in the range asked for. Anything else is a fault
+// naming the frame and what is wrong with it; the reader never throws.
 #pragma once
 
 #include <string>

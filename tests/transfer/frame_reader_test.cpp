@@ -102,6 +102,8 @@ TEST(FrameReader, EveryReadingRule) {
        Kind::Fault, "AMOUNT"},
       {"P_BEG too large for our field", [&] { return withColumns(dayFrame, 131, "999999999999"); }, kA001January,
        Kind::Fault, "P_BEG"},
+      {"P_BEG with decimals in its whole columns", [&] { return withColumns(dayFrame, 131, "     1000.50"); },
+       kA001January, Kind::Fault, "P_BEG"},
       {"Q_SK negative", [&] { return withColumns(dayFrame, 251, "   -12"); }, kA001January, Kind::Record, ""},
       // The merchant asked for, compared whole.
       {"another merchant's weighing", [&] { return withColumns(weighingFrame, 30, "B002      "); }, kA001January,

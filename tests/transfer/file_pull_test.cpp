@@ -166,7 +166,6 @@ TEST(CablePull, LeavesTheSpoolIncompleteWhenThePullBreaks) {
        "SECRET", PullEnd::LineLost, "Receive:"},
       {"silence",
        [](CableLine& t) {
-         t.serverEnd.filter = onSending(3, [](std::string) { return LinkedEnd::Passage{}; });
          auto count = std::make_shared<int>(0);
          t.serverEnd.filter = [count](const std::string& s) {
            return LinkedEnd::Passage{isFrame(s) && ++*count >= 3 ? "" : s, 0};

@@ -6,7 +6,6 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/host_path.h"
 #include "xbase/value_text.h"
 
 namespace storage {
@@ -30,10 +29,8 @@ ClosingLock::~ClosingLock() {
 }
 
 bool ClosingLock::openFile() {
-  if (file_.isOpen()) return true;
-  if (file_.open(path_, platform::File::Access::ReadWrite)) return true;
-  if (platform::isFile(path_)) return false;
-  return file_.create(path_);
+  // Stations that meet the file missing at once all make it; none cuts what another wrote.
+  return file_.isOpen() || file_.openOrCreate(path_);
 }
 
 bool ClosingLock::waitFor(uint64_t offset, platform::File::LockKind kind, const ClosingWait& wait) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <utility>
 
 #include "common/globals.h"
 #include "common/thai_text.h"
@@ -228,12 +229,7 @@ TableRun RecordBackup::BACKLOOP(const std::string& folderGlobal, const std::stri
     run.fault = source + ": " + e.what();
   }
   ws.closeAll();
-  if (!run.fault.empty()) {
-    run.state = State::Failed;
-    run.records = 0;
-    ui_.message(run.fault, title);
-  }
-  return run;
+  return finishedRun(std::move(run), ui_, title);
 }
 
 }  // namespace storage

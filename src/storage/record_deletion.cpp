@@ -1,6 +1,7 @@
 #include "storage/record_deletion.h"
 
 #include <exception>
+#include <utility>
 
 #include "common/globals.h"
 #include "common/thai_text.h"
@@ -83,12 +84,7 @@ TableRun RecordDeletion::DELLOOP(const SetTable& table, xbase::JulianDay first, 
   }
   ws.closeAll();
   ui_.waitText({});
-  if (!run.fault.empty()) {
-    run.state = State::Failed;
-    run.records = 0;
-    ui_.message(run.fault, title);
-  }
-  return run;
+  return finishedRun(std::move(run), ui_, title);
 }
 
 }  // namespace storage

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "common/globals.h"
@@ -22,6 +23,21 @@ constexpr const char* kTitle = "  ส่วนการทำสำเนาข�
 void removeQuietly(const std::string& path) {
   int error = 0;
   platform::removeFile(path, error);
+}
+
+// Removes the temporary files an interrupted copy to target left beside it (its name, a dot, ...,
+// ".tmp"). The caller holds the source under its file lock, so no copy to target is under way.
+void removeLeftovers(const std::string& target) {
+  namespace fs = std::filesystem;
+  const std::string prefix = fs::path(target).filename().string() + ".";
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp"))
+      found.push_back(entry.path().string());
+  }
+  for (const std::string& path : found) removeQuietly(path);
 }
 
 // What is wrong with the table file at path against what was meant to be in it; empty when it
@@ -206,6 +222,7 @@ TableRun RecordBackup::BACKLOOP(const std::string& folderGlobal, const std::stri
     return run;
   }
   xbase::DbfTable& held = ws.current().table();
+  removeLeftovers(target);
   try {
     const uint32_t count = held.recCount();
     if (dateField.empty()) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QPushButton>
 #include <QMainWindow>
 #include <QTest>
 #include <filesystem>
@@ -211,6 +212,31 @@ TEST_F(MaintenanceScreenTest, BackupOfJanuaryToASet) {
   EXPECT_TRUE(ui.said.empty()) << ui.said.front().text;
 }
 
+// A closing under way on another station: the backup waits in a window that names the run, the
+// operator gives up there, and nothing is written; the closing's record stays.
+TEST_F(MaintenanceScreenTest, ABackupWaitsForAClosingItNamesAndCanBeCancelled) {
+  storage::ClosingLock closing(config.hostFolder("CDRV2"));
+  ASSERT_TRUE(closing.acquireRun([](const std::string&) { return false; }));
+  storage::ClosingRecord run;
+  run.state = "running";
+  run.first = kJan1;
+  run.last = kJan1 + 30;
+  run.user = "CLERK";
+  run.host = "scale2";
+  run.start = "2024-02-01 08:00";
+  ASSERT_TRUE(closing.write(run));
+  std::string waitText;
+  whenChoice("backupChoice", "01/01/2024", "31/01/2024", "JAN24");
+  when(uitest::named("closingWait"), [&waitText](QWidget* w) {
+    waitText = ui::fromQt(w->findChild<QLabel*>()->text());
+    clickOn(w->findChild<QPushButton*>());
+  });
+  storage::screens::FGBACKUP(sets, 1);
+  EXPECT_EQ(waitText, thai("รอการทำงานของเครื่องอื่น: ") + storage::ClosingLock::describe(run));
+  EXPECT_TRUE(std::filesystem::is_empty(dir.file("yard/backup")));
+  EXPECT_EQ(closing.read()->state, "running");
+}
+
 // A set name that leaves the folder is refused with its reason and the focus stays in it; Escape
 // then leaves the dialog and nothing is written.
 TEST_F(MaintenanceScreenTest, ARefusedSetNameAndEscape) {
@@ -288,13 +314,39 @@ TEST_F(MaintenanceScreenTest, CancelDuringARunLeavesTheTableUnderWayAsItWas) {
   whenChoice("deleteChoice", "01/01/2024", "31/01/2024", "");
   storage::screens::FGDELETE(screen);
   EXPECT_EQ(count("wdata1"), 1u);
-  EXPECT_EQ(testsupport::readFile(dir.file("yard/data/wdata2.dbf")), wdata2);
+  EXPECT_TRUE(testsupport::readFile(dir.file("yard/data/wdata2.dbf")) == wdata2) << "WDATA2 was written";
   for (const storage::SetTable& t : storage::recordSetTables()) {
     if (t.table == "WDATA1") continue;
     EXPECT_EQ(count(t.table), 3u) << t.table;
   }
   EXPECT_EQ(questions(), 3);
   EXPECT_EQ(shown.texts, progressTexts(0, 2));
+}
+
+// Cancel in the second table's window of a backup and of a restore: the first table's backup file
+// is written, the second's is not, nor any later one; the restore brings back the first table
+// only.
+TEST_F(MaintenanceScreenTest, CancelOfABackupAndOfARestore) {
+  watchProgress("ข้อมูลการชั่งตักออก");
+  whenChoice("backupChoice", "01/01/2024", "31/01/2024", "JAN24");
+  storage::screens::FGBACKUP(sets, 1);
+  for (const storage::SetTable& t : storage::recordSetTables())
+    EXPECT_EQ(std::filesystem::exists(dir.file("yard/backup/jan24" + std::string(1, t.digit) + ".dbf")), t.digit == '1')
+        << t.table;
+  EXPECT_EQ(shown.texts, progressTexts(0, 2));
+
+  ASSERT_TRUE(storage::RecordBackup(rt, access, ui)
+                  .records(kJan1, kJan1 + 30, "FULL", lock, [](const std::string&) { return false; },
+                           {"ADMIN", "host", "now"})
+                  .allDone());
+  ui.answers.assign(10, true);
+  ASSERT_TRUE(storage::RecordDeletion(rt, access, ui).FGDELETE(kJan1, kJan1 + 30).allDone());
+  shown.texts.clear();
+  whenChoice("restoreChoice", "", "", "FULL");
+  storage::screens::FGRESTORE(sets, 1);
+  EXPECT_EQ(shown.texts, progressTexts(0, 2));
+  for (const storage::SetTable& t : storage::recordSetTables())
+    EXPECT_EQ(count(t.table), t.table == "WDATA1" ? 3u : 1u) << t.table;
 }
 
 // The code tables' backup and restore: no dialog, a window per file, one question per file on

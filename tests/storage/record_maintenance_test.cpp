@@ -17,6 +17,7 @@
 #include "storage/record_deletion.h"
 #include "storage/record_restore.h"
 #include "support/scripted_operator.h"
+#include "support/set_tables.h"
 #include "support/test_support.h"
 
 namespace {
@@ -63,35 +64,7 @@ struct Station {
 
 const JulianDay kJan1 = julianFromYmd(2024, 1, 1), kJan31 = julianFromYmd(2024, 1, 31);
 
-// The ten tables, each with records of 5 and 20 January and 1 February (that one marked), with
-// their indexes.
-void makeYard(const std::string& folder) {
-  Workspace ws;
-  platform::SystemClock clock;
-  Runtime rt(ws, clock);
-  for (const storage::SetTable& s : storage::recordSetTables()) {
-    const storage::TableDef* t = storage::findTable(s.table);
-    DbfTable::create(tableFile(folder, t->name), t->fields);
-    WorkArea& a = ws.area(1);
-    a.use(tableFile(folder, t->name), OpenMode::Exclusive);
-    const int days[] = {5, 20, 32};
-    for (int i = 0; i < 3; ++i) {
-      a.append();
-      a.put(s.dateField, Value::date(kJan1 + days[i] - 1));
-      if (s.mode == storage::SetMode::DayRecord) {
-        a.put("CODE", Value::text("M0" + std::to_string(i)));
-        a.put("M_BEG", Value::number(1000 + i, 14, 2));
-      } else {
-        a.put("TICKET", Value::text("00000" + std::to_string(i + 1)));
-        a.put(s.mode == storage::SetMode::Weighing ? "TMIN" : "TIME", Value::text("08:0" + std::to_string(i)));
-        a.put(s.mode == storage::SetMode::Weighing ? "WIN" : "AMOUNT", Value::number(100 * (i + 1)));
-      }
-      if (days[i] == 32) a.setDeleted(true);
-    }
-    for (const storage::IndexDef& ix : t->indexes) a.createIndex(folder + "/" + platform::asciiLower(ix.name) + ".ntx", ix.expression);
-    a.close();
-  }
-}
+using testsupport::writeSetTables;
 
 using testsupport::rows;
 std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -112,7 +85,7 @@ void setMark(const std::string& path, uint32_t recno, bool marked) {
 // for field; a second restore adds nothing; the recalculation start goes down to 5 January.
 TEST(RecordMaintenance, JanuaryRoundTripGivesTheTablesBack) {
   testsupport::TempDir dir;
-  makeYard(dir.path());
+  writeSetTables(dir.path());
   Station s(dir.path());
   std::map<std::string, std::vector<std::string>> before;
   for (const auto& t : storage::recordSetTables()) before[t.table] = sorted(rows(tableFile(dir.path(), t.table)));
@@ -148,7 +121,7 @@ TEST(RecordMaintenance, JanuaryRoundTripGivesTheTablesBack) {
 // and a day record marked so stay marked.
 TEST(RecordMaintenance, RestoreRecallsMarkedWeighingsOnly) {
   testsupport::TempDir dir;
-  makeYard(dir.path());
+  writeSetTables(dir.path());
   Station s(dir.path());
   ASSERT_TRUE(s.backup(kJan1, kJan31).allDone());
   const std::map<std::string, char> after = {{"WDATA1", ' '}, {"WDATA6", ' '}, {"MONEY1", '*'}, {"STOCK", '*'}, {"STATUS", '*'}};
@@ -164,7 +137,7 @@ TEST(RecordMaintenance, SetNames) {
       {"A B", false}, {"jan24", false}};
   for (const auto& [name, valid] : cases) EXPECT_EQ(storage::validSetName(name), valid) << name;
   testsupport::TempDir dir;
-  makeYard(dir.path());
+  writeSetTables(dir.path());
   Station s(dir.path());
   EXPECT_FALSE(s.backup(kJan1, kJan31, "../X").refused.empty());
   EXPECT_FALSE(fs::exists(dir.path() + "/x1.dbf"));
@@ -173,7 +146,7 @@ TEST(RecordMaintenance, SetNames) {
 // A truncated backup file is named and skipped, its live table unchanged; the others restore.
 TEST(RecordMaintenance, TruncatedBackupFileIsNamedAndItsTableKept) {
   testsupport::TempDir dir;
-  makeYard(dir.path());
+  writeSetTables(dir.path());
   Station s(dir.path());
   ASSERT_TRUE(s.backup(kJan1, kJan31).allDone());
   ASSERT_TRUE(s.remove(kJan1, kJan31).allDone());
@@ -197,7 +170,7 @@ TEST(RecordMaintenance, TruncatedBackupFileIsNamedAndItsTableKept) {
 // A restore while another process holds one live table names it and restores nothing.
 TEST(RecordMaintenance, RestoreWhileATableIsHeldElsewhereRestoresNothing) {
   testsupport::TempDir dir;
-  makeYard(dir.path());
+  writeSetTables(dir.path());
   {
     Station s(dir.path());
     ASSERT_TRUE(s.backup(kJan1, kJan31).allDone());

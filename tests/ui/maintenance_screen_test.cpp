@@ -18,6 +18,7 @@
 #include "storage/record_backup.h"
 #include "storage/record_deletion.h"
 #include "storage/record_set.h"
+#include "support/set_tables.h"
 #include "ui/qt_text.h"
 #include "ui/yard_screen_fixture.h"
 #include "xbase/date.h"
@@ -36,28 +37,13 @@ using xbase::Workspace;
 
 const JulianDay kJan1 = xbase::julianFromYmd(2024, 1, 1);
 
-// Each of the ten tables holds records of 5 and 20 January and 1 February 2024; merchant M01 is
-// marked as deleted.
+// Each of the ten tables holds records of 5 and 20 January and 1 February 2024 (that one marked);
+// merchant M01 is marked as deleted.
 class MaintenanceScreenTest : public uitest::YardScreenFixture {
  protected:
   void SetUp() override {
+    testsupport::writeSetTables(dir.file("yard/data"));
     Workspace other;
-    Runtime keys(other, clock);
-    for (const storage::SetTable& s : storage::recordSetTables()) {
-      WorkArea& a = dataTable(other, 1, platform::asciiLower(s.table), OpenMode::Exclusive);
-      const int days[] = {5, 20, 32};
-      for (int i = 0; i < 3; ++i) {
-        a.append();
-        a.put(s.dateField, Value::date(kJan1 + days[i] - 1));
-        if (s.mode == storage::SetMode::DayRecord) {
-          a.put("CODE", Value::text("M0" + std::to_string(i)));
-        } else {
-          a.put("TICKET", Value::text("00000" + std::to_string(i + 1)));
-          a.put(s.mode == storage::SetMode::Weighing ? "TMIN" : "TIME", Value::text("08:0" + std::to_string(i)));
-        }
-      }
-      a.close();
-    }
     WorkArea& merchants = other.area(1);
     merchants.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
     merchants.goTo(1);
@@ -141,13 +127,6 @@ class MaintenanceScreenTest : public uitest::YardScreenFixture {
 // the status line names the code tables as they go, one 800 Hz tone a table, the marked merchant
 // gone for good, the weighings (one of them marked) untouched and every table closed at the end.
 TEST_F(MaintenanceScreenTest, RebuildOfGroup4FromTheMainWindow) {
-  {
-    Workspace other;
-    Runtime keys(other, clock);
-    WorkArea& a = dataTable(other, 1, "wdata1", OpenMode::Exclusive);
-    a.goTo(3);
-    a.setDeleted(true);
-  }
   const auto wdataBefore = testsupport::readFile(dir.file("yard/data/wdata1.dbf"));
   shell::screens::MainWindowContext context{rt, ui, config.pathMap(), {}, {}, {}};
   context.actions["FGINDEX"] = [this] { storage::screens::FGINDEX(screen); };

@@ -30,10 +30,6 @@ using uitest::clickOn;
 using uitest::press;
 using xbase::JulianDay;
 using xbase::OpenMode;
-using xbase::Runtime;
-using xbase::Value;
-using xbase::WorkArea;
-using xbase::Workspace;
 
 const JulianDay kJan1 = xbase::julianFromYmd(2024, 1, 1);
 
@@ -43,8 +39,8 @@ class MaintenanceScreenTest : public uitest::YardScreenFixture {
  protected:
   void SetUp() override {
     testsupport::writeSetTables(dir.file("yard/data"));
-    Workspace other;
-    WorkArea& merchants = other.area(1);
+    xbase::Workspace other;
+    xbase::WorkArea& merchants = other.area(1);
     merchants.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
     merchants.goTo(1);
     merchants.setDeleted(true);
@@ -110,6 +106,15 @@ class MaintenanceScreenTest : public uitest::YardScreenFixture {
     int n = 0;
     for (const auto& s : ui.said) n += s.kind == "question";
     return n;
+  }
+  // January backed up into the set and deleted, by the runs themselves.
+  bool januaryBackedUpAndDeleted(const std::string& set) {
+    if (!storage::RecordBackup(rt, access, ui)
+             .records(kJan1, kJan1 + 30, set, lock, [](const std::string&) { return false; }, {"ADMIN", "host", "now"})
+             .allDone())
+      return false;
+    ui.answers.assign(10, true);
+    return storage::RecordDeletion(rt, access, ui).FGDELETE(kJan1, kJan1 + 30).allDone();
   }
   std::vector<std::string> progressTexts(size_t first, size_t end) {
     std::vector<std::string> texts;
@@ -267,12 +272,7 @@ TEST_F(MaintenanceScreenTest, DeletionRefusedAtTheStart) {
 // Restore of a set after January was deleted: every table has its records back and the
 // recalculation start goes down to 5 January.
 TEST_F(MaintenanceScreenTest, RestoreOfTheSet) {
-  ASSERT_TRUE(storage::RecordBackup(rt, access, ui)
-                  .records(kJan1, kJan1 + 30, "JAN24", lock, [](const std::string&) { return false; },
-                           {"ADMIN", "host", "now"})
-                  .allDone());
-  ui.answers.assign(10, true);
-  ASSERT_TRUE(storage::RecordDeletion(rt, access, ui).FGDELETE(kJan1, kJan1 + 30).allDone());
+  ASSERT_TRUE(januaryBackedUpAndDeleted("JAN24"));
   ui.said.clear();
   watchProgress();
   whenChoice("restoreChoice", "", "", "JAN24");
@@ -314,12 +314,7 @@ TEST_F(MaintenanceScreenTest, CancelOfABackupAndOfARestore) {
         << t.table;
   EXPECT_EQ(shown.texts, progressTexts(0, 2));
 
-  ASSERT_TRUE(storage::RecordBackup(rt, access, ui)
-                  .records(kJan1, kJan1 + 30, "FULL", lock, [](const std::string&) { return false; },
-                           {"ADMIN", "host", "now"})
-                  .allDone());
-  ui.answers.assign(10, true);
-  ASSERT_TRUE(storage::RecordDeletion(rt, access, ui).FGDELETE(kJan1, kJan1 + 30).allDone());
+  ASSERT_TRUE(januaryBackedUpAndDeleted("FULL"));
   shown.texts.clear();
   whenChoice("restoreChoice", "", "", "FULL");
   storage::screens::FGRESTORE(sets, 1);

@@ -27,9 +27,7 @@ namespace {
 
 using common::thai;
 using uitest::clickOn;
-using uitest::press;
 using xbase::JulianDay;
-using xbase::OpenMode;
 
 const JulianDay kJan1 = xbase::julianFromYmd(2024, 1, 1);
 
@@ -41,7 +39,7 @@ class MaintenanceScreenTest : public uitest::YardScreenFixture {
     testsupport::writeSetTables(dir.file("yard/data"));
     xbase::Workspace other;
     xbase::WorkArea& merchants = other.area(1);
-    merchants.use(dir.file("yard/tables/company.dbf"), OpenMode::Exclusive);
+    merchants.use(dir.file("yard/tables/company.dbf"), xbase::OpenMode::Exclusive);
     merchants.goTo(1);
     merchants.setDeleted(true);
     merchants.close();
@@ -94,7 +92,8 @@ class MaintenanceScreenTest : public uitest::YardScreenFixture {
 
   uint32_t count(const std::string& table, const char* folder = "data") {
     xbase::DbfTable t;
-    t.open(dir.file(std::string("yard/") + folder + "/" + platform::asciiLower(table) + ".dbf"), OpenMode::Shared, true);
+    t.open(dir.file(std::string("yard/") + folder + "/" + platform::asciiLower(table) + ".dbf"),
+           xbase::OpenMode::Shared, true);
     return t.recCount();
   }
   bool told(const std::string& text) const {
@@ -153,7 +152,7 @@ TEST_F(MaintenanceScreenTest, RebuildOfGroup4FromTheMainWindow) {
     watch->start(0);
     clickOn(w, "start");
   });
-  press(Qt::Key_F7);
+  uitest::press(Qt::Key_F7);
   EXPECT_FALSE(QApplication::activeModalWidget());
   EXPECT_EQ(count("company", "tables"), 0u);
   EXPECT_EQ(testsupport::readFile(dir.file("yard/data/wdata1.dbf")), wdataBefore);
@@ -231,7 +230,7 @@ TEST_F(MaintenanceScreenTest, ARefusedSetNameAndEscape) {
     EXPECT_EQ(ui.said.back().title, thai("  ทำสำเนาข้อมูลบันทึกการทำงาน"));
     EXPECT_EQ(uitest::focused(), "setName");
     EXPECT_EQ(QApplication::activeModalWidget(), w);
-    press(Qt::Key_Escape);
+    uitest::press(Qt::Key_Escape);
   });
   storage::screens::FGBACKUP(sets, 1);
   EXPECT_FALSE(QApplication::activeModalWidget());
@@ -261,7 +260,7 @@ TEST_F(MaintenanceScreenTest, DeletionYesToOneTableNoToAnother) {
 TEST_F(MaintenanceScreenTest, DeletionRefusedAtTheStart) {
   auto watcher = uitest::whenModalWhere(uitest::named("deleteChoice"), [](QWidget*) {
     ADD_FAILURE() << "the range was asked";
-    press(Qt::Key_Escape);
+    uitest::press(Qt::Key_Escape);
   });
   storage::screens::FGDELETE(screen);
   delete watcher.data();

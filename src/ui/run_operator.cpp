@@ -29,17 +29,17 @@ void RunOperator::waitText(const std::string& text) {
   meter_ = nullptr;
   window_.reset();
   if (text.empty()) return;
-  window_ = std::make_unique<Dialog>(parent_, 240, 90, title_, font_);
+  window_ = std::make_unique<Dialog>(parent_, 300, 90, title_, font_);
   QDialog* w = window_->widget();
   w->setObjectName("runProgress");
-  QLabel* label = window_->label(6, 5, text, 110, 12);
+  QLabel* label = window_->label(6, 5, text, 140, 12);
   label->setObjectName("text");
   label->setAlignment(Qt::AlignCenter);
-  meter_ = window_->meter(20, 5, 110, 6, 100);
+  meter_ = window_->meter(20, 5, 140, 6, 100);
   meter_->setObjectName("meter");
   meter_->setValue(percent_);
   meter_->setTextVisible(false);
-  window_->button(29, 42, 35, 14, common::thai("&ยกเลิก"), [this] { cancel(); }, ButtonRole::Cancel)
+  window_->button(29, 57, 35, 14, common::thai("&ยกเลิก"), [this] { cancel(); }, ButtonRole::Cancel)
       ->setObjectName("cancel");
   // The close box asks the same as Cancel; the window stays until the run takes it down.
   window_->setClosingTest([this] {

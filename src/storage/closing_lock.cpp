@@ -246,7 +246,7 @@ bool ClosingLock::writeBackup(const std::optional<BackupHolder>& holder) {
 }
 
 std::string ClosingLock::describe(const BackupHolder& b) {
-  return b.user + "@" + b.host + common::thai(" ทำสำเนาข้อมูล (") + b.start + ")";
+  return b.user + "@" + b.host + " backup (" + b.start + ")";
 }
 
 std::string ClosingLock::holder() {

@@ -81,7 +81,7 @@ class ClosingLock {
   std::optional<BackupHolder> readBackup();
   // Names the backup (or with nothing, none) in the file and syncs it; the closing's record stays.
   bool writeBackup(const std::optional<BackupHolder>& holder);
-  // "ADMIN@host ทำสำเนาข้อมูล (started ...)", code page 874.
+  // "ADMIN@host backup (started ...)".
   static std::string describe(const BackupHolder& holder);
   // Who holds the lock as the file tells it: the backup named, else the recorded closing; empty
   // when the file names neither.

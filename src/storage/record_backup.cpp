@@ -127,10 +127,8 @@ SetRun RecordBackup::records(xbase::JulianDay first, xbase::JulianDay last, cons
                              ClosingLock& lock, const ClosingWait& wait, const BackupHolder& who) {
   SetRun run;
   rt_.workspace().closeAll();
-  if (!validSetName(setName)) {
-    run.refused = thai("ชื่อแฟ้ม ") + setName + thai(" ใช้ได้เฉพาะ A-Z 0-9 - _ ไม่เกิน 7 ตัว");
-    return run;
-  }
+  run.refused = setNameRefusal(setName);
+  if (!run.refused.empty()) return run;
   if (!lock.acquireRun(wait)) {
     run.refused = thai("มีการคำนวณหรือการทำสำเนาอื่นอยู่ จึงยังไม่ทำสำเนา");
     return run;
@@ -160,6 +158,12 @@ SetRun RecordBackup::records(xbase::JulianDay first, xbase::JulianDay last, cons
       continue;
     }
     ui_.waitText(t.progress);
+    // A Cancel taken now leaves this table's backup file as it was.
+    if (ui_.cancelRequested()) {
+      stop = true;
+      run.tables.push_back({setTableName(setName, t), State::Cancelled, 0, {}});
+      continue;
+    }
     run.tables.push_back(BACKLOOP("CDRV2", t.table, setTableName(setName, t), t.dateField, first, last));
     stop = cancelled(i + 1, tables.size());
   }
@@ -179,6 +183,11 @@ SetRun RecordBackup::codes() {
       continue;
     }
     ui_.waitText(files[i].progress);
+    if (ui_.cancelRequested()) {
+      stop = true;
+      run.tables.push_back({files[i].table, State::Cancelled, 0, {}});
+      continue;
+    }
     run.tables.push_back(BACKLOOP("CDRV1", files[i].table, files[i].table, {}, 0, 0));
     stop = cancelled(i + 1, files.size());
   }

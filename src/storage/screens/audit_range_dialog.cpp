@@ -1,43 +1,13 @@
 #include "storage/screens/audit_range_dialog.h"
 
-#include <QDialog>
-#include <QPushButton>
-
-#include "common/thai_text.h"
-#include "ui/dialog.h"
-#include "ui/text_fit.h"
+#include "storage/screens/maintenance_choice.h"
 
 namespace storage::screens {
 
-using common::thai;
-using xbase::Value;
-
 bool auditRange(ui::ScreenContext& c, const std::string& title, AuditRange& range) {
-  const platform::LocalTime now = c.rt.clock().now();
-  Value days[2] = {Value::date(xbase::julianFromYmd(now.year, now.month, now.day)), days[0]};
-  ui::Dialog dialog(c.parent, 240, 140, title, c.screenFont);
-  dialog.widget()->setObjectName("auditRange");
-  const struct {
-    int row;
-    const char* caption;
-    const char* name;
-  } fields[] = {{10, "เ&ริ่มต้น", "from"}, {25, "&จนถึง", "to"}};
-  for (int i = 0; i < 2; ++i) {
-    Value& day = days[i];
-    dialog.label(fields[i].row, 15, thai(fields[i].caption), 60, 13);
-    ui::EditField& field =
-        dialog.edit(fields[i].row, 50, 60, 13, [&day] { return day; }, [&day](const Value& v) { day = v; });
-    field.widget()->setObjectName(fields[i].name);
-    field.setValid([&day] { return day.asDate() != xbase::kEmptyDate; });
-  }
-  dialog.button(45, 20, 35, 14, thai("&ตกลง"), [&dialog] { dialog.accept(); }, ui::ButtonRole::Default)
-      ->setObjectName("ok");
-  dialog.button(45, 70, 35, 14, thai("&ยกเลิก"), [&dialog] { dialog.reject(); }, ui::ButtonRole::Cancel)
-      ->setObjectName("cancel");
-  // The captions are longer than the dialog's 240 pixels in some screen fonts: the window widens.
-  dialog.onShown([&dialog] { ui::fitTitle(*dialog.widget()); });
-  if (!dialog.exec()) return false;
-  range = {days[0].asDate(), days[1].asDate()};
+  MaintenanceChoice choice;
+  if (!maintenanceChoice(c, {title, "auditRange", 15, true, false}, choice)) return false;
+  range = {choice.first, choice.last};
   return true;
 }
 

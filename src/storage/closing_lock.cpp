@@ -1,11 +1,10 @@
 #include "storage/closing_lock.h"
 
-#include "common/thai_text.h"
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
+#include "common/thai_text.h"
 #include "xbase/value_text.h"
 
 namespace storage {
@@ -243,7 +242,7 @@ bool ClosingLock::writeBackup(const std::optional<BackupHolder>& holder) {
 }
 
 std::string ClosingLock::describe(const BackupHolder& b) {
-  return b.user + "@" + b.host + " backup (" + b.start + ")";
+  return common::thai("สำรองข้อมูลโดย ") + b.user + "@" + b.host + " (" + b.start + ")";
 }
 
 std::string ClosingLock::holder() {

@@ -294,7 +294,8 @@ TEST(BackupCommand, RecordBackupWaitsForTheRunUnderWayAndNamesIt) {
   char line[1024];
   // Its standard error is unbuffered: the line is there while it waits.
   while (output.find("waiting") == std::string::npos && std::fgets(line, sizeof line, tool)) output += line;
-  EXPECT_NE(output.find("waiting for the run under way: CLERK@scale2 backup"), std::string::npos) << output;
+  EXPECT_NE(output.find("waiting for the run under way: สำรองข้อมูลโดย CLERK@scale2 (2024-02-01 17:00)"), std::string::npos)
+      << output;
   EXPECT_TRUE(filesOf(yard.folders.backup).empty());
   held.writeBackup(std::nullopt);
   held.releaseAll();

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "accounts/recalculation_start.h"
 #include "common/globals.h"
@@ -169,6 +170,7 @@ class Merge {
         return true;
       }, false);
     };
+    uint32_t moved = 0;  // a record found whose key had changed by the time it was locked
     while (true) {
       const storage::FoundOrAppended found = storage::findOrAppend(c_.access, a, key, [&] { putFrameFields(r, a); }, commit);
       if (found == storage::FoundOrAppended::Failed) return fail(common::thai("ไม่ได้บันทึก ") + r.describe());
@@ -182,6 +184,9 @@ class Merge {
       if (key_->of([&](const std::string& f) { return a.get(f); }) != key) {
         a.unlock();
         --written_;
+        // Found again under another key: the index names a record that does not hold the key.
+        if (std::exchange(moved, a.recNo()) == a.recNo())
+          return fail(common::thai("ดัชนีของแฟ้ม ") + frameLayout(kind_)->table + common::thai(" ไม่ตรงกับแฟ้ม"));
         continue;
       }
       if (a.deleted()) a.setDeleted(false);

@@ -20,18 +20,41 @@
 
 namespace transfer::test {
 
+// Every record of each kind's table in the folder, in natural order: its mark and the whole
+// record's bytes. A marked blank record (an append stopped before it was filled) is none.
+inline std::map<int, std::vector<std::string>> tableRows(const std::string& folder) {
+  std::map<int, std::vector<std::string>> all;
+  for (int kind = kFirstKind; kind <= kLastKind; ++kind) {
+    xbase::Workspace w;
+    xbase::WorkArea& a = w.area(1);
+    a.use(folder + "/" + platform::asciiLower(frameLayout(kind)->table) + ".dbf", xbase::OpenMode::Shared);
+    std::vector<std::string>& out = all[kind];
+    for (uint32_t r = 1; r <= a.recCount(); ++r) {
+      a.goTo(r);
+      if (a.deleted() && a.get(frameLayout(kind)->dateField).asDate() == xbase::kEmptyDate) continue;
+      std::string row = a.deleted() ? "*" : " ";
+      for (size_t i = 0; i < a.table().fields().size(); ++i) row += a.table().raw(static_cast<int>(i));
+      out.push_back(row);
+    }
+  }
+  return all;
+}
+
+// Writes a spool of every merchant's records for 2024 holding the records, complete or not.
+inline std::string writeSpool(const std::string& path, const std::vector<FrameRecord>& records, bool complete = true) {
+  PullSpool s;
+  std::string why;
+  EXPECT_TRUE(s.create(path, RequestScope{"ALL", true, day(1), day(31, 12)}, why)) << why;
+  for (const FrameRecord& r : records) EXPECT_TRUE(s.append(writeFrame(r).line, why)) << why;
+  if (complete) EXPECT_TRUE(s.complete(why)) << why;
+  return path;
+}
+
 struct MergeYard : ServerYard {
   MergeYard() { rt.vars().declarePublic("CLASTAC") = xbase::Value::date(day(1, 3)); }
 
-  // A spool of every merchant's records for 2024 holding the records, complete or not.
-  std::string spool(const std::vector<FrameRecord>& records, bool complete = true, const char* name = "pull.spl") {
-    const std::string path = dir.file(name);
-    PullSpool s;
-    std::string why;
-    EXPECT_TRUE(s.create(path, RequestScope{"ALL", true, day(1), day(31, 12)}, why)) << why;
-    for (const FrameRecord& r : records) EXPECT_TRUE(s.append(writeFrame(r).line, why)) << why;
-    if (complete) EXPECT_TRUE(s.complete(why)) << why;
-    return path;
+  std::string spool(const std::vector<FrameRecord>& records, bool complete = true) {
+    return writeSpool(dir.file("pull.spl"), records, complete);
   }
   accounts::BookingContext context() {
     return {rt, access, ui, [this](xbase::JulianDay d) { actives.push_back(d); }, &lock, closingWait};
@@ -40,25 +63,7 @@ struct MergeYard : ServerYard {
     accounts::BookingContext c = context();
     return mergeSpool(c, dir.path(), path, waitMerge);
   }
-  // Every record of the kind's table in natural order: its mark and the whole record's bytes.
-  std::vector<std::string> rows(int kind) {
-    xbase::Workspace w;
-    xbase::WorkArea& a = w.area(1);
-    a.use(fileOf(frameLayout(kind)->table), xbase::OpenMode::Shared);
-    std::vector<std::string> out;
-    for (uint32_t r = 1; r <= a.recCount(); ++r) {
-      a.goTo(r);
-      std::string row = a.deleted() ? "*" : " ";
-      for (size_t i = 0; i < a.table().fields().size(); ++i) row += a.table().raw(static_cast<int>(i));
-      out.push_back(row);
-    }
-    return out;
-  }
-  std::map<int, std::vector<std::string>> everyTable() {
-    std::map<int, std::vector<std::string>> all;
-    for (int kind = kFirstKind; kind <= kLastKind; ++kind) all[kind] = rows(kind);
-    return all;
-  }
+  std::map<int, std::vector<std::string>> everyTable() { return tableRows(dir.path()); }
 
   storage::ClosingLock lock{dir.path()};
   storage::ClosingWait closingWait;

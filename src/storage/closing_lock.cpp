@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/host_path.h"
+#include "storage/run_record.h"
 #include "xbase/value_text.h"
 
 namespace storage {
@@ -152,17 +153,7 @@ bool ClosingLock::readText(std::string& text, std::string& why) {
   return true;
 }
 
-bool ClosingLock::writeText(const std::string& text) {
-  if (!openFile()) return false;
-  try {
-    file_.writeAt(0, text.data(), text.size());
-    file_.truncate(text.size());
-    file_.sync();
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
-}
+bool ClosingLock::writeText(const std::string& text) { return openFile() && rewriteSynced(file_, text); }
 
 std::optional<ClosingRecord> ClosingLock::read(std::string* fault) {
   std::string ignored;

@@ -89,12 +89,13 @@ std::optional<RunRecord::Counts> RunRecord::stopped(std::string& fault) {
   return counts;
 }
 
-bool RunRecord::writeText(const std::string& text) {
-  if (!openFile()) return false;
+bool RunRecord::writeText(const std::string& text) { return openFile() && rewriteSynced(file_, text); }
+
+bool rewriteSynced(platform::File& file, const std::string& text) {
   try {
-    file_.writeAt(0, text.data(), text.size());
-    file_.truncate(text.size());
-    file_.sync();
+    file.writeAt(0, text.data(), text.size());
+    file.truncate(text.size());
+    file.sync();
   } catch (const std::exception&) {
     return false;
   }

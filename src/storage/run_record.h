@@ -61,6 +61,9 @@ class RunRecord {
   bool held_ = false, unavailable_ = false;
 };
 
+// Replaces the whole text of an open record file and syncs it; false when it cannot.
+bool rewriteSynced(platform::File& file, const std::string& text);
+
 // The records a stopped run appended to the area's table, from record from + 1 on, get their
 // keys back in every open order of the area (the runtime's current area), under the table's
 // lock; one the run stopped before filling (unfilled) is marked, so it is never taken for a

@@ -15,6 +15,7 @@
 #include "common/thai_text.h"
 #include "common/trim.h"
 #include "platform/clock.h"
+#include "storage/run_record.h"
 #include "storage/transaction_kind.h"
 #include "xbase/picture.h"
 #include "xbase/value_text.h"
@@ -106,25 +107,6 @@ bool openTables(ClosingContext& c, Tables& t) {
     t.transactions[kind] = &w;
   }
   return true;
-}
-
-// The day records an interrupted run appended (from `from` on) get their keys back in the index,
-// whatever the interruption left of them; one it stopped before filling (blank) is marked, so it
-// is never taken for a merchant's day.
-bool restoreAppendedKeys(ClosingContext& c, xbase::WorkArea& status, uint32_t from) {
-  c.rt.workspace().select(status.number());
-  if (!c.access.FIL_LOCK(0)) return false;
-  const bool ok = c.rt.guard("CALCLOOP", [&] {
-    for (uint32_t r = from + 1; r <= status.recCount(); ++r) {
-      status.goTo(r);
-      if (status.get("DATE").asDate() == xbase::kEmptyDate && !status.deleted()) status.setDeleted(true);
-      status.restoreKeys();
-    }
-    return true;
-  }, false);
-  const bool committed = c.access.commitAll();
-  status.unlock();
-  return ok && committed;
 }
 
 std::string money(double v) { return xbase::numberToText(Value::number(v, 15, 2)); }
@@ -380,7 +362,9 @@ ClosingResult CALCLOOP(ClosingContext& c, JulianDay first, JulianDay last) {
   // A run recorded as running while no one holds the lock was interrupted: its period is closed
   // again with this one.
   const bool interrupted = before && before->state == "running";
-  if (interrupted && !restoreAppendedKeys(c, *t.status, before->statusRecords)) {
+  if (interrupted && !storage::restoreAppendedKeys(c.access, c.rt, "CALCLOOP", *t.status, before->statusRecords, [](xbase::WorkArea& a) {
+                           return a.get("DATE").asDate() == xbase::kEmptyDate;
+                         })) {
     c.ui.message(thai("ซ่อมดัชนีของแฟ้ม STATUS หลังการคำนวณที่ค้างไม่ได้ กรุณาจัดทำดัชนีใหม่ก่อนคำนวณ"), box);
     return fail("the STATUS index could not be mended after an interrupted run");
   }

@@ -8,6 +8,7 @@
 #include "accounts/recalculation_start.h"
 #include "common/thai_text.h"
 #include "storage/audit_trail.h"
+#include "storage/find_or_append.h"
 #include "storage/transaction_kind.h"
 #include "xbase/date.h"
 
@@ -30,20 +31,10 @@ bool dayRecord(BookingContext& c, xbase::WorkArea& status, xbase::JulianDay day,
   const int width = status.table().fields()[static_cast<size_t>(status.fieldIndex("CODE"))].len;
   padded.resize(static_cast<size_t>(width), ' ');
   const std::string key = xbase::dtos(day) + padded;
-  if (status.seek(key)) return true;
-  // Seek and append again under the table's lock: another workstation may be creating it now.
-  if (!c.access.FIL_LOCK(0)) return false;
-  if (!status.seek(key)) {
-    if (!c.access.ADD_REC(0)) {
-      status.unlock();
-      return false;
-    }
+  return storage::findOrAppend(c.access, status, key, [&] {
     status.put("DATE", Value::date(day));
     status.put("CODE", Value::text(padded));
-    c.access.commitAll();
-  }
-  status.unlock();
-  return status.seek(key);
+  }, [&] { return c.access.commitAll(); }) != storage::FoundOrAppended::Failed;
 }
 
 }  // namespace

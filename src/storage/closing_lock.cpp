@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "common/thai_text.h"
+#include "platform/host_path.h"
+#include "storage/run_record.h"
 #include "xbase/value_text.h"
 
 namespace storage {
@@ -148,17 +150,7 @@ bool ClosingLock::readText(std::string& text, std::string& why) {
   return true;
 }
 
-bool ClosingLock::writeText(const std::string& text) {
-  if (!openFile()) return false;
-  try {
-    file_.writeAt(0, text.data(), text.size());
-    file_.truncate(text.size());
-    file_.sync();
-  } catch (const std::exception&) {
-    return false;
-  }
-  return true;
-}
+bool ClosingLock::writeText(const std::string& text) { return openFile() && rewriteSynced(file_, text); }
 
 std::optional<ClosingRecord> ClosingLock::read(std::string* fault) {
   std::string ignored;

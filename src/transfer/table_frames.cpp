@@ -16,16 +16,15 @@ namespace {
 
 constexpr const char* kAlias = "XFERSEND";
 
-// The index of the table ordered by its date key.
+FrameSource::Next fault(std::string text) { return {FrameSource::Next::Kind::Fault, std::move(text)}; }
+
+}  // namespace
+
 const storage::IndexDef& dateIndex(const storage::TableDef& table) {
   for (const storage::IndexDef& i : table.indexes)
     if (i.expression.rfind("DTOS(", 0) == 0) return i;
   return table.indexes.front();
 }
-
-FrameSource::Next fault(std::string text) { return {FrameSource::Next::Kind::Fault, std::move(text)}; }
-
-}  // namespace
 
 bool MerchantRange::contains(const std::string& code) const { return first <= code && code <= last; }
 

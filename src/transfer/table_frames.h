@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "storage/catalogue.h"
 #include "storage/table_access.h"
 #include "transfer/frame_reader.h"
 #include "transfer/server_poll.h"
@@ -23,6 +24,10 @@ struct MerchantRange {
   std::string last;
   bool contains(const std::string& code) const;
 };
+
+// The index of a table ordered by its date key ("DTOS(DAYIN)+TMIN+TICKET"), by which frames are
+// sent and received records found.
+const storage::IndexDef& dateIndex(const storage::TableDef& table);
 
 class TableFrames : public FrameSource {
  public:

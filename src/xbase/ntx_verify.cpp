@@ -20,6 +20,8 @@ std::vector<std::string> NtxIndex::verify(uint32_t recordCount, const KeySource&
     if (faults.size() < 50) faults.push_back(f);
   };
   fileSize_ = file_.size();
+  // The walk reaches every page: they are read in large reads first, not one by one.
+  cacheAllPages();
   std::set<uint32_t> visited;
   std::vector<bool> seen(static_cast<size_t>(recordCount) + 1, false);
   std::string prevKey;

@@ -33,11 +33,28 @@ std::string uniqueTag() {
   return kMark + host + "-" + std::to_string(platform::processId()) + "-" + std::to_string(++runs);
 }
 
-uint64_t fnv(uint64_t hash, std::string_view bytes) {
-  for (unsigned char c : bytes) hash = (hash ^ c) * 1099511628211ULL;
+// A running hash of the records, eight bytes a step (a byte a step cost as much as the writes).
+// It is to catch a record the file does not hold as written, not to withstand a forger.
+uint64_t hashOn(uint64_t hash, std::string_view bytes) {
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ULL;
+  auto step = [&](uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  };
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    step(word);
+  }
+  // The last bytes (fewer than eight) with their count, so that trailing zeros still count.
+  const size_t rest = bytes.size() - i;
+  uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + i, rest);
+  step(tail ^ (uint64_t{rest} << 59));
   return hash;
 }
-constexpr uint64_t kFnvStart = 14695981039346656037ULL;
+constexpr uint64_t kHashStart = 14695981039346656037ULL;
 
 std::vector<xbase::FieldDef> structureOf(const xbase::DbfTable& table) {
   std::vector<xbase::FieldDef> defs;
@@ -110,7 +127,7 @@ Replacement replaceTable(xbase::WorkArea& held, const RecordSource& source, cons
       xbase::DbfTable::create(newTable, structureOf(old));
       fresh.use(newTable, xbase::OpenMode::Exclusive, "REPLACEMENT");
       const size_t length = old.recordLength();
-      uint64_t written = kFnvStart;
+      uint64_t written = kHashStart;
       uint32_t count = 0;
       std::string chunk;
       chunk.reserve(kChunkBytes + length);
@@ -118,7 +135,7 @@ Replacement replaceTable(xbase::WorkArea& held, const RecordSource& source, cons
         if (record.size() != length)
           failWith(newTable, "a record of " + std::to_string(record.size()) + " bytes where the table's are " +
                                  std::to_string(length));
-        written = fnv(written, record);
+        written = hashOn(written, record);
         ++count;
         chunk.append(record);
         if (chunk.size() >= kChunkBytes) {
@@ -137,10 +154,10 @@ Replacement replaceTable(xbase::WorkArea& held, const RecordSource& source, cons
       if (t.recCount() != count)
         failWith(newTable, "holds " + std::to_string(t.recCount()) + " records where " + std::to_string(count) +
                                " were written");
-      uint64_t read = kFnvStart;
+      uint64_t read = kHashStart;
       for (uint32_t r = 1; r <= count; ++r) {
         t.goTo(r);
-        read = fnv(read, std::string_view(t.recordData(), length));
+        read = hashOn(read, std::string_view(t.recordData(), length));
       }
       if (read != written) failWith(newTable, "does not hold the records written");
       from = &fresh;

@@ -280,17 +280,41 @@ const char* NtxIndex::page(uint32_t offset) {
   if (!cache_[n]) {
     auto buf = std::make_unique<char[]>(kPageSize);
     if (file_.readAt(offset, buf.get(), kPageSize) != kPageSize) damaged(offset, "missing");
-    // Whatever the page says must stay inside it before anything reads it.
-    const char* p = buf.get();
-    const int count = pgCount(p);
-    if (count > maxItems_) damaged(offset, "holds " + std::to_string(count) + " keys, more than " + std::to_string(maxItems_));
-    for (int i = 0; i <= count; ++i) {
-      const uint32_t at = rd16(p + 2 + 2 * i);
-      if (at < 2u + 2u * (static_cast<uint32_t>(count) + 1u) || at + itemSize_ > kPageSize) damaged(offset, "invalid item offset " + std::to_string(at));
-    }
+    if (const std::string fault = pageFault(buf.get()); !fault.empty()) damaged(offset, fault);
     cache_[n] = std::move(buf);
   }
   return cache_[n].get();
+}
+
+std::string NtxIndex::pageFault(const char* p) const {
+  // Whatever the page says must stay inside it before anything reads it.
+  const int count = pgCount(p);
+  if (count > maxItems_) return "holds " + std::to_string(count) + " keys, more than " + std::to_string(maxItems_);
+  for (int i = 0; i <= count; ++i) {
+    const uint32_t at = rd16(p + 2 + 2 * i);
+    if (at < 2u + 2u * (static_cast<uint32_t>(count) + 1u) || at + itemSize_ > kPageSize)
+      return "invalid item offset " + std::to_string(at);
+  }
+  return {};
+}
+
+void NtxIndex::cacheAllPages() {
+  constexpr size_t kChunkPages = 256;
+  std::vector<char> chunk(kChunkPages * kPageSize);
+  const uint64_t pages = fileSize_ / kPageSize;
+  if (cache_.size() < pages) cache_.resize(pages);
+  for (uint64_t first = 1; first < pages; first += kChunkPages) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(kChunkPages, pages - first)) * kPageSize;
+    const size_t got = file_.readAt(first * kPageSize, chunk.data(), want) / kPageSize;
+    for (size_t i = 0; i < got; ++i) {
+      const char* p = chunk.data() + i * kPageSize;
+      std::unique_ptr<char[]>& cached = cache_[first + i];
+      if (cached || !pageFault(p).empty()) continue;
+      cached = std::make_unique_for_overwrite<char[]>(kPageSize);
+      std::memcpy(cached.get(), p, kPageSize);
+    }
+    if (got * kPageSize < want) break;
+  }
 }
 
 NtxIndex::Node NtxIndex::decode(uint32_t offset) {

@@ -197,6 +197,11 @@ class NtxIndex {
   // Takes the lock in a read that began without it; throws Reread when the tree moved meanwhile.
   void lockForRead();
   const char* page(uint32_t offset);
+  // What is wrong with a page just read (its count or an item offset); empty when nothing.
+  std::string pageFault(const char* p) const;
+  // Reads every page of the file not cached yet in large reads; a page with a fault is left
+  // for page() to find.
+  void cacheAllPages();
   Node decode(uint32_t offset);
   void encode(uint32_t offset, const Node& node);
   uint32_t allocatePage();

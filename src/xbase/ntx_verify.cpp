@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "xbase/error.h"
 #include "xbase/ntx_page.h"
@@ -19,6 +20,8 @@ std::vector<std::string> NtxIndex::verify(uint32_t recordCount, const KeySource&
     if (faults.size() < 50) faults.push_back(f);
   };
   fileSize_ = file_.size();
+  // The walk reaches every page: they are read in large reads first, not one by one.
+  cacheAllPages();
   std::set<uint32_t> visited;
   std::vector<bool> seen(static_cast<size_t>(recordCount) + 1, false);
   std::string prevKey;
@@ -26,18 +29,25 @@ std::vector<std::string> NtxIndex::verify(uint32_t recordCount, const KeySource&
   bool havePrev = false;
   uint64_t entries = 0;
   int leafDepth = -1;
-  std::string expected(keySize_, ' ');
+  // The records' keys are taken in record order before the walk: the table is then read from
+  // start to end once, where the walk would reach its records in key order, all over the file.
+  const size_t ks = keySize_;
+  std::vector<char> expected;
+  if (keyOf) {
+    expected.resize(static_cast<size_t>(recordCount) * ks);
+    for (uint32_t r = 1; r <= recordCount; ++r) keyOf(r, expected.data() + (r - 1) * ks);
+  }
 
   auto visitEntry = [&](const char* p, int i) {
-    std::string k(pgKey(p, i), keySize_);
+    const char* k = pgKey(p, i);
     uint32_t r = pgRecno(p, i);
     ++entries;
     if (havePrev) {
-      int c = std::memcmp(prevKey.data(), k.data(), keySize_);
+      int c = std::memcmp(prevKey.data(), k, ks);
       if (c > 0 || (c == 0 && prevRecno >= r))
         fault("keys out of order at record " + std::to_string(r));
     }
-    prevKey = k;
+    prevKey.assign(k, ks);
     prevRecno = r;
     havePrev = true;
     if (r == 0 || r > recordCount) {
@@ -47,8 +57,7 @@ std::vector<std::string> NtxIndex::verify(uint32_t recordCount, const KeySource&
     if (seen[r]) fault("record " + std::to_string(r) + " has more than one key");
     seen[r] = true;
     if (keyOf) {
-      keyOf(r, expected.data());
-      if (expected != k) fault("key of record " + std::to_string(r) + " does not match the record");
+      if (std::memcmp(expected.data() + (r - 1) * ks, k, ks) != 0) fault("key of record " + std::to_string(r) + " does not match the record");
     }
   };
 

@@ -97,6 +97,37 @@ TEST(PrinterChoice, ThePrintersAndAPdfFileAreOffered) {
   EXPECT_EQ(chosen->name, "Label 58");
 }
 
+// Enter on the PDF row opens the file chooser once: Escape there leads back to the choice, not
+// to a second file chooser.
+TEST(PrinterChoice, EnterOnTheFileRowAsksForTheFileOnce) {
+  int fileDialogs = 0;
+  bool backInChoice = false;
+  auto* watcher = new QTimer(qApp);
+  QObject::connect(watcher, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    if (qobject_cast<QFileDialog*>(w)) {
+      ++fileDialogs;
+      w->activateWindow();
+      QApplication::processEvents();
+      QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    } else if (w->objectName() == "printerChoice" && fileDialogs > 0) {
+      backInChoice = true;
+      clickButton(w, "cancel");
+    }
+  });
+  watcher->start(5);
+  whenModalIs<QDialog>("printerChoice", [](QDialog* chooser) {
+    auto* list = chooser->findChild<QListWidget*>("printers");
+    clickRow(list, list->count() - 1);
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  EXPECT_FALSE(ui::choosePrintTarget(nullptr, "Report", {"Office Laser"}));
+  delete watcher;
+  EXPECT_EQ(fileDialogs, 1);
+  EXPECT_TRUE(backInChoice);
+}
+
 // A PDF whose write fails (a full disk, a failing drive) is reported, and neither it nor its
 // temporary file is left; one written whole reads back.
 TEST(PrintJobPdf, AFailedWriteLeavesNoFile) {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "common/thai_text.h"
@@ -37,6 +40,10 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
     page->setText(toQt(thai("หน้า ")) + QString("%1/%2").arg(preview->currentPage()).arg(preview->pageCount()));
   };
   QObject::connect(preview, &QPrintPreviewWidget::previewChanged, showPage);
+  // Turning to a page moves the view without a change signal, and scrolling signals only some
+  // page changes: the label follows the view's position.
+  if (auto* view = preview->findChild<QGraphicsView*>())
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, &window, showPage);
 
   bool printed = false;
   struct Control {
@@ -70,9 +77,13 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
     button->setObjectName(c.name);
     button->setAutoDefault(false);
     button->setMinimumWidth(button->sizeHint().width());  // never squeezed below its caption
-    button->setShortcut(c.key);
+    // The key acts at once (a button's own shortcut clicks it a moment later, animated).
+    QObject::connect(new QShortcut(c.key, &window), &QShortcut::activated, button, &QPushButton::click);
     button->setToolTip(toQt(thai(c.caption)) + " (" + c.key.toString(QKeySequence::NativeText) + ")");
-    QObject::connect(button, &QPushButton::clicked, c.action);
+    QObject::connect(button, &QPushButton::clicked, [action = c.action, showPage] {
+      action();
+      showPage();  // the page turned to, also where the view did not move (the last page in full)
+    });
     bar->addWidget(button);
     if (std::string(c.name) == "last") bar->addWidget(page);
   }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "platform/fault_hook.h"
@@ -126,6 +129,44 @@ TEST(PrinterChoice, EnterOnTheFileRowAsksForTheFileOnce) {
   delete watcher;
   EXPECT_EQ(fileDialogs, 1);
   EXPECT_TRUE(backInChoice);
+}
+
+// The page label names the page shown, however it came: the page buttons, their keys, or the
+// wheel scrolling through the pages.
+TEST(PrintPreview, ThePageLabelFollowsThePageShown) {
+  QStringList seen;
+  whenModalIs<QDialog>("printPreview", [&](QDialog* preview) {
+    auto* label = preview->findChild<QLabel*>("page");
+    seen << label->text();
+    for (const char* button : {"last", "previous", "first", "next"}) {
+      clickButton(preview, button);
+      seen << label->text();
+    }
+    QTest::keyClick(preview, Qt::Key_End);
+    seen << label->text();
+    QTest::keyClick(preview, Qt::Key_Home);
+    seen << label->text();
+    auto* view = preview->findChild<QGraphicsView*>();
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int turns = 0; turns < 500 && bar->value() < bar->maximum(); ++turns) {
+      const QPointF at = view->viewport()->rect().center();
+      QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &wheel);
+    }
+    seen << label->text();
+    clickButton(preview, "close");
+  });
+  ui::PrintJob job("pages", ui::PrintJob::Destination::Preview, "");
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) job.newPage();
+    job.text(300, 300, "page " + std::to_string(page), {"Tahoma", 12}, common::TextAlign::Left);
+  }
+  EXPECT_TRUE(job.finish());
+  const QString page = QString::fromUtf8("หน้า ");
+  QStringList expected;
+  for (const char* at : {"1/3", "3/3", "2/3", "1/3", "2/3", "3/3", "1/3", "3/3"}) expected << page + at;
+  EXPECT_EQ(seen.join(" | ").toStdString(), expected.join(" | ").toStdString());
 }
 
 // A PDF whose write fails (a full disk, a failing drive) is reported, and neither it nor its

@@ -43,6 +43,7 @@ class PrintJob : public common::PageSurface {
   void text(double x, double y, const std::string& text, const common::PageFont& font,
             common::TextAlign align) override;
   double textWidth(const std::string& text, const common::PageFont& font) const override;
+  common::TextReach textReach(const common::PageFont& font) const override { return fonts_->textReach(font); }
   void line(double x1, double y1, double x2, double y2, const common::PagePen& pen) override;
   bool picture(double x, double y, double width, double height, const std::string& file) override;
   void newPage() override;

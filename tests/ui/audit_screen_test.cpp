@@ -212,6 +212,7 @@ TEST_F(AuditScreenTest, PurgeRemovesTheRangeAndShowsTheRest) {
 TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
   const std::string pdf = dir.file("audit.pdf");
   int previews = 0;
+  QString previewTitle;
   inList(5, [&](QWidget* list) {
     whenRange(dayText(today - 2), [&] {
       when(uitest::named("printerChoice"), [&](QWidget* chooser) {
@@ -228,6 +229,7 @@ TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
       });
       when(uitest::named("printPreview"), [&](QWidget* preview) {
         ++previews;
+        previewTitle = preview->windowTitle();
         clickOn(preview, "print");
       });
     });
@@ -236,6 +238,7 @@ TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
     clickOn(list, "close");
   });
   EXPECT_EQ(previews, 1);
+  EXPECT_EQ(previewTitle, QString::fromUtf8("รายงานบันทึกการแก้ไขข้อมูล"));
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::string text = platform::runProcess("pdftotext", {pdf, "-"}).output;
   EXPECT_NE(text.find("รายงานบันทึกการแก้ไขข้อมูล ช่วงวันที่ " + dayText(today - 2) + " ถึง " + dayText(today)),

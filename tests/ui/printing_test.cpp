@@ -4,9 +4,12 @@
 
 #include <QFileDialog>
 #include <QGraphicsView>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,8 +18,10 @@
 #include <filesystem>
 
 #include "platform/fault_hook.h"
+#include "common/thai_text.h"
 #include "platform/process.h"
 #include "ui/print_job.h"
+#include "ui/standard_dialogs.h"
 #include "ui/printer_choice.h"
 #include "ui/yard_screen_fixture.h"
 #include "weighing/record_display.h"
@@ -167,6 +172,53 @@ TEST(PrintPreview, ThePageLabelFollowsThePageShown) {
   QStringList expected;
   for (const char* at : {"1/3", "3/3", "2/3", "1/3", "2/3", "3/3", "1/3", "3/3"}) expected << page + at;
   EXPECT_EQ(seen.join(" | ").toStdString(), expected.join(" | ").toStdString());
+}
+
+// Writing over a file is asked in Thai, No first: No leads back to the file chooser, Yes takes
+// the file. The chooser itself shows no English (captions, tips, places, kinds).
+TEST(SaveFile, WritingOverAFileIsAskedInThai) {
+  testsupport::TempDir dir;
+  const std::string pdf = dir.file("report.pdf");
+  testsupport::writeFile(pdf, "%PDF");
+  std::filesystem::create_directories(dir.file("older"));
+  QStringList questions, english;
+  std::vector<QString> defaults;
+  int choosers = 0;
+  std::function<void(QFileDialog*)> inChooser = [&](QFileDialog* files) {
+    if (++choosers == 1) {
+      const QRegularExpression word("\\b(Computer|Folder|File|Back|Forward|Parent|Detail|List|Create|New|Look|Open|"
+                                    "Save|Cancel|Name|Size|Type|Kind|Date|Modified|bytes|document|Dec)\\b");
+      QStringList shown;
+      for (QLabel* l : files->findChildren<QLabel*>()) shown << l->text();
+      for (QAbstractButton* b : files->findChildren<QAbstractButton*>()) shown << b->text() << b->toolTip();
+      for (QAbstractItemView* v : files->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* m = v->model();
+        for (int c = 0; c < m->columnCount(v->rootIndex()); ++c) shown << m->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < m->rowCount(v->rootIndex()); ++r)
+          for (int c = 0; c < m->columnCount(v->rootIndex()); ++c)
+            shown << m->index(r, c, v->rootIndex()).data().toString();
+      }
+      for (const QString& t : shown)
+        if (t.contains(word)) english << t;
+    }
+    whenModalIs<QMessageBox>(nullptr, [&](QMessageBox* box) {
+      questions << box->text();
+      defaults.push_back(box->defaultButton() ? box->defaultButton()->text() : QString());
+      const bool first = questions.size() == 1;
+      if (first) whenModalIs<QFileDialog>(nullptr, inChooser);
+      QTest::mouseClick(box->button(first ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::keyClick(files->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+  };
+  whenModalIs<QFileDialog>(nullptr, inChooser);
+  const std::string chosen =
+      ui::chooseSaveFile(nullptr, common::thai("  บันทึกเป็นแฟ้ม PDF"), pdf, common::thai("แฟ้ม PDF (*.pdf)"), "pdf");
+  EXPECT_EQ(chosen, pdf);
+  const QString asked = QString::fromUtf8("แฟ้ม report.pdf มีอยู่แล้ว ต้องการบันทึกทับหรือไม่");
+  EXPECT_EQ(questions, (QStringList{asked, asked}));
+  EXPECT_EQ(defaults, (std::vector<QString>(2, QString::fromUtf8("ไม่ใช่"))));
+  EXPECT_EQ(choosers, 2);
+  EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
 }
 
 // A PDF whose write fails (a full disk, a failing drive) is reported, and neither it nor its

@@ -22,7 +22,8 @@ namespace ui {
 using common::thai;
 
 bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& title,
-                      const std::function<void(QPrinter&)>& paint, const std::function<void()>& print) {
+                      const std::function<void(QPrinter&)>& paint, const std::function<void()>& print,
+                      const std::function<bool()>& stopped) {
   QDialog window(parent ? parent : QApplication::activeWindow());
   window.setWindowTitle(toQt(title));
   window.setObjectName("printPreview");
@@ -94,6 +95,11 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
   const QRect screen = (window.screen() ? window.screen() : QApplication::primaryScreen())->availableGeometry();
   window.resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
   preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+  // The pages are drawn before the window shows (a long report takes a while): stopped meanwhile,
+  // the window never comes.
+  preview->updatePreview();
+  if (stopped && stopped()) return false;
+  showPage();
   window.exec();
   return printed;
 }

@@ -174,6 +174,35 @@ TEST(PrintPreview, ThePageLabelFollowsThePageShown) {
   EXPECT_EQ(seen.join(" | ").toStdString(), expected.join(" | ").toStdString());
 }
 
+// The preview's pages are drawn before its window shows, page by page told to the job's
+// progress; stopped there, no preview comes and nothing is printed.
+TEST(PrintPreview, DrawingThePagesCanBeStopped) {
+  for (const int stopAt : {2, 0}) {
+    std::vector<std::pair<int, int>> told;
+    bool shown = false;
+    auto watcher = uitest::whenModal([&shown](QWidget* w) {
+      shown = true;
+      clickButton(w, "close");
+    });
+    ui::PrintJob job("pages", ui::PrintJob::Destination::Preview, "");
+    for (int page = 1; page <= 4; ++page) {
+      if (page > 1) job.newPage();
+      job.text(300, 300, "page " + std::to_string(page), {"Tahoma", 12}, common::TextAlign::Left);
+    }
+    job.setPageProgress([&](int done, int total) {
+      told.emplace_back(done, total);
+      return done != stopAt;
+    });
+    EXPECT_TRUE(job.finish());
+    delete watcher.data();
+    EXPECT_FALSE(job.printed());
+    EXPECT_EQ(shown, stopAt == 0) << stopAt;
+    std::vector<std::pair<int, int>> expected;
+    for (int done = 1; done <= (stopAt ? stopAt : 4); ++done) expected.emplace_back(done, 4);
+    EXPECT_EQ(told, expected) << stopAt;
+  }
+}
+
 // Writing over a file is asked in Thai, No first: No leads back to the file chooser, Yes takes
 // the file. The chooser itself shows no English (captions, tips, places, kinds).
 TEST(SaveFile, WritingOverAFileIsAskedInThai) {

@@ -421,6 +421,34 @@ TEST_F(ReportScreenTest, CancelPrintsNothingAndClosesEveryTable) {
   }
 }
 
+// After the last record the preview's pages are drawn: the meter starts again for them, and
+// Cancel then still stops: no preview, nothing printed, every table closed.
+TEST_F(ReportScreenTest, CancelWhileThePreviewPagesAreDrawn) {
+  const std::string pdf = dir.file("pages.pdf");
+  int highest = 0;
+  bool cancelled = false;
+  whenSelecting("TRN201", Way::Enter);
+  whenRange([&](QWidget* range) {
+    auto* meter = range->findChild<QProgressBar*>("meter");
+    QObject::connect(meter, &QProgressBar::valueChanged, range, [&, range](int value) {
+      highest = std::max(highest, value);
+      if (cancelled || value >= highest) return;
+      cancelled = true;  // the meter started again: the pages are being drawn
+      QTest::mouseClick(range->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    });
+    choosePdf(pdf);
+    whenPreview(true);
+    clickOn(range, "ok");
+  });
+  reports::screens::REPORT(reporting);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(highest, 100);
+  EXPECT_TRUE(previews.empty());
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_FALSE(anyTableOpen());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 // The period closing a report needs runs before the list; when it does not run (the operator
 // stopped it, it failed), no report is offered: its figures would be stale.
 TEST_F(ReportScreenTest, TheClosingComesFirst) {

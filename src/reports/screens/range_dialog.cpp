@@ -140,11 +140,18 @@ bool rangeDialog(ReportScreenContext& c, ReportRun& run, RunOperator& op) {
     setup->setEnabled(false);
     op.showOn(meter);
     const RunResult result = run.REPCREA(range, job);
-    op.showOn(nullptr);
-    if (result.outcome == RunOutcome::Printed) {
+    if (result.outcome == RunOutcome::Printed && !op.cancelRequested()) {
+      // After the last record the preview's pages are drawn: the meter starts again for them
+      // and Cancel still stops.
+      job.setPageProgress([&op](int done, int total) {
+        op.progress(done, total);
+        return !op.cancelRequested();
+      });
+      op.progress(0, 1);
       if (!job.finish()) op.alert(job.errorText(), reportTitle());
       printed = job.printed();
     }
+    op.showOn(nullptr);
     dialog.widget()->accept();
   };
   setup = dialog.button(at.buttonRow, at.buttonColumns[0], at.buttonWidth, at.buttonHeight, thai("การ&พิมพ์"),

@@ -147,8 +147,9 @@ bool PrintJob::finish() {
     const int total = static_cast<int>(kept_.size());
     printed_ = showPrintPreview(
         nullptr, printer, title_,
-        [&](QPrinter& p) {
+        [&](QPrinter& p, bool forPreview) {
           PagePainter painter(*fonts_, dpi_, pageWidth_);
+          painter.drawTextsAsText(forPreview);
           if (!painter.begin(p)) {
             error_ = cannotPrint(target_);
             return;

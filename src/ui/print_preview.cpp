@@ -22,7 +22,7 @@ namespace ui {
 using common::thai;
 
 bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& title,
-                      const std::function<void(QPrinter&)>& paint, const std::function<void()>& print,
+                      const std::function<void(QPrinter&, bool forPreview)>& paint, const std::function<void()>& print,
                       const std::function<bool()>& stopped) {
   QDialog window(parent ? parent : QApplication::activeWindow());
   window.setWindowTitle(toQt(title));
@@ -33,7 +33,9 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
   auto* preview = new QPrintPreviewWidget(&printer, &window);
   preview->setObjectName("pages");
   layout->addWidget(preview, 1);
-  QObject::connect(preview, &QPrintPreviewWidget::paintRequested, [&paint](QPrinter* p) { paint(*p); });
+  bool printing = false;
+  QObject::connect(preview, &QPrintPreviewWidget::paintRequested,
+                   [&paint, &printing](QPrinter* p) { paint(*p, !printing); });
 
   auto* page = new QLabel(&window);
   page->setObjectName("page");
@@ -56,6 +58,7 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
   const Control controls[] = {
       {"print", "พิมพ์", QKeySequence(Qt::CTRL | Qt::Key_P),
        [&] {
+         printing = true;
          if (print) print();
          else preview->print();
          printed = true;

@@ -1,10 +1,12 @@
 #include "bench_year.h"
 
-#include <unistd.h>
-
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <numeric>
 #include <random>
 #include <stdexcept>
+#include <vector>
 
 #include "common/program_functions.h"
 #include "platform/host_path.h"
@@ -16,10 +18,7 @@ namespace benchyard {
 using xbase::JulianDay;
 using xbase::Value;
 
-YearYard::YearYard(const YearShape& s) : shape(s) {
-  char templ[] = "/tmp/yardscale-year-XXXXXX";
-  dir = ::mkdtemp(templ);
-  paths.workDir = dir;
+YearYard::YearYard(const YearShape& s) : BenchStation("yardscale-year"), shape(s) {
   for (const char* t : {"COMPANY", "PRODUCT", "FARMER", "STATUS"})
     xbase::DbfTable::create(dir + "/" + platform::asciiLower(t) + ".dbf", storage::findTable(t)->fields);
   for (const storage::TransactionKind& k : storage::transactionKinds())
@@ -36,11 +35,6 @@ YearYard::YearYard(const YearShape& s) : shape(s) {
   for (JulianDay from = first; from < last; from += 59)
     if (const accounts::ClosingResult r = close(from, std::min(last, from + 59)); !r.done)
       throw std::runtime_error("the year's closings failed: " + r.problem);
-}
-
-YearYard::~YearYard() {
-  ws.closeAll();
-  std::filesystem::remove_all(dir);
 }
 
 std::string YearYard::merchant(int n) { return "M" + std::to_string(1000 + n); }
@@ -73,6 +67,9 @@ void YearYard::generate() {
   codeTable("product", shape.products, product, "PRODUCT ");
   codeTable("farmer", shape.farmers, farmer, "FARMER ");
   const int days = static_cast<int>(last - first) + 1;
+  // What each merchant buys in each day (the amount, kilograms times price per tonne), for the
+  // deposits that pay for it.
+  std::vector<std::vector<double>> bought(static_cast<size_t>(days), std::vector<double>(static_cast<size_t>(shape.merchants)));
   for (const storage::TransactionKind& k : storage::transactionKinds()) {
     if (!k.weighing) continue;
     a.use(dir + "/" + platform::asciiLower(k.table) + ".dbf", xbase::OpenMode::Exclusive);
@@ -86,7 +83,8 @@ void YearYard::generate() {
       a.put("STAT", Value::text("2"));
       a.put("TICKET", Value::text(std::to_string(100000 + i)));
       a.put("TRUCK", Value::text("T" + std::to_string(pickShown(5000))));
-      a.put("COMPANY", Value::text(merchant(pick(shape.merchants))));
+      const int company = pick(shape.merchants);
+      a.put("COMPANY", Value::text(merchant(company)));
       // The seller of a transfer sale is a merchant; others name a farmer.
       a.put("FARMER", Value::text(k.posting.sellerFirst ? merchant(pick(shape.merchants)) : farmer(pickShown(shape.farmers))));
       if (k.goods) a.put("PRODUCT", Value::text(product(pickShown(shape.products))));
@@ -99,7 +97,9 @@ void YearYard::generate() {
       const bool loads = k.posting.quantityField && std::string(k.posting.quantityField) == "P_OUT";
       a.put("WIN", Value::number(loads ? empty : full));
       a.put("WOUT", Value::number(loads ? full : empty));
-      a.put("PRICE", Value::number(k.priced ? 8000 + pick(5000) : 0));
+      const double price = k.priced ? 8000 + pick(5000) : 0;
+      a.put("PRICE", Value::number(price));
+      if (buyIn) bought[static_cast<size_t>(day - first)][static_cast<size_t>(company)] += (full - empty) * price / 1000;
       a.put("MOVE", Value::number(buyIn ? 0 : 50));
       a.put("SCALE", Value::number(buyIn ? 0 : 30));
     }
@@ -109,17 +109,31 @@ void YearYard::generate() {
     if (k.weighing) continue;
     a.use(dir + "/" + platform::asciiLower(k.table) + ".dbf", xbase::OpenMode::Exclusive);
     const std::string field = k.posting.amountField;
+    const bool deposits = field == "M_IN";
+    // As in a yard, the merchants who owe the most for what they bought pay in each day, their
+    // whole debt: every balance stays within a few weeks of buying.
+    std::vector<double> owed(static_cast<size_t>(shape.merchants));
+    std::vector<int> payers(static_cast<size_t>(shape.merchants));
     for (int i = 0; i < days * shape.documentsPerDay; ++i) {
+      const int dayIndex = i / shape.documentsPerDay, nth = i % shape.documentsPerDay;
+      if (deposits && nth == 0) {
+        for (size_t m = 0; m < owed.size(); ++m) owed[m] += bought[static_cast<size_t>(dayIndex)][m];
+        std::iota(payers.begin(), payers.end(), 0);
+        std::stable_sort(payers.begin(), payers.end(), [&](int x, int y) { return owed[static_cast<size_t>(x)] > owed[static_cast<size_t>(y)]; });
+      }
+      const int company = deposits ? payers[static_cast<size_t>(nth) % payers.size()] : pick(shape.merchants);
+      double amount = field == "M_OUT" ? 1000 * (1 + pick(50)) : pick(1000) - 500;
+      if (deposits) {
+        amount = 1000 * std::ceil(owed[static_cast<size_t>(company)] / 1000) + 1000 * (1 + pick(50));
+        owed[static_cast<size_t>(company)] = 0;
+      }
       a.append();
       a.put("TICKET", Value::text(std::to_string(100000 + i)));
-      a.put("COMPANY", Value::text(merchant(pick(shape.merchants))));
+      a.put("COMPANY", Value::text(merchant(company)));
       if (k.opens("PRODUCT")) a.put("PRODUCT", Value::text(product(pickShown(shape.products))));
-      a.put("DATE", Value::date(first + i / shape.documentsPerDay));
+      a.put("DATE", Value::date(first + dayIndex));
       a.put("TIME", Value::text("10:00"));
-      // Deposits keep the merchants' balances near what they buy, as they do in a yard.
-      a.put("AMOUNT", Value::number(field == "M_IN"    ? 1000000 + pick(800000)
-                                    : field == "M_OUT" ? 1000 * (1 + pick(50))
-                                                       : pick(1000) - 500));
+      a.put("AMOUNT", Value::number(amount));
     }
     a.close();
   }

@@ -2,7 +2,7 @@
 // merchants, products and farmers, the weighings of the six kinds weighed out over the year, the
 // deposits, withdrawals and stock adjustments of every day, and the day records as a year of
 // closings leaves them, in a temporary folder removed with the object, with a workstation over
-// it (CDRV1, CDRV2 and CDRV4 the folder itself, amounts rounded strictly, user ADMIN).
+// it (bench_station.h; CDRV1, CDRV2 and CDRV4 the folder itself, amounts rounded strictly, user ADMIN).
 //
 // The figures are drawn from fixed seeds: the same shape gives the same year on every run. The
 // values the closing reads come from a draw of their own, apart from the products and farmers,
@@ -12,7 +12,7 @@
 #include <string>
 
 #include "accounts/period_closing.h"
-#include "app/workstation.h"
+#include "bench_station.h"
 #include "xbase/date.h"
 
 namespace benchyard {
@@ -26,12 +26,9 @@ struct YearShape {
   int documentsPerDay = 20;   // of each document kind
 };
 
-class YearYard {
+class YearYard : public BenchStation {
  public:
   explicit YearYard(const YearShape& shape = {});
-  ~YearYard();
-  YearYard(const YearYard&) = delete;
-  YearYard& operator=(const YearYard&) = delete;
 
   // The period closing of from..to on this yard (terms of the configuration's defaults).
   accounts::ClosingResult close(xbase::JulianDay from, xbase::JulianDay to);
@@ -39,14 +36,6 @@ class YearYard {
 
   const YearShape shape;
   const xbase::JulianDay first = xbase::julianFromYmd(2025, 1, 1), last = xbase::julianFromYmd(2025, 12, 31);
-  std::string dir;
-  platform::SystemClock clock;
-  platform::PathMap paths;
-  common::SilentOperator ui;
-  platform::SilentSound sound;
-  app::Workstation station{clock, ui, sound};
-  xbase::Workspace& ws = station.ws;
-  xbase::Runtime& rt = station.rt;
 
  private:
   void generate();

@@ -1,4 +1,4 @@
-// The period closing on a yard holding a year (bench_year.h): 500 merchants, 100,000 buy-ins and
+// The period closing on a yard holding a year (bench_year.h): 500 merchants, 200,000 buy-ins and
 // 20,000 weighings of each other kind, the documents of the year, and the day records as a year
 // of closings leaves them. Closing the last 60 days; re-closing the same period is a valid
 // iteration (the run stores, it never adds).
@@ -9,7 +9,7 @@
 namespace {
 
 benchyard::YearYard& yard() {
-  static benchyard::YearYard y({.buyIns = 100000});
+  static benchyard::YearYard y;
   return y;
 }
 

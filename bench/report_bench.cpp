@@ -6,11 +6,8 @@
 // began (getrusage's ru_maxrss, the high-water mark reset first where the system allows) and
 // what the run drew are counters.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 
 #include "app/installation.h"
@@ -18,26 +15,14 @@
 #include "common/page_surface.h"
 #include "reports/report_run.h"
 #include "reports/statement_build.h"
+#include "resident_memory.h"
 #include "ui/print_job.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-double peakResidentMb() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-// Lowers the peak resident mark to what the process holds now, so that ru_maxrss tells the peak
-// of what follows; false where the system keeps the mark.
-bool resetPeakResident() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  clear.flush();
-  return static_cast<bool>(clear);
-}
+using benchyard::peakResidentMb;
+using benchyard::resetPeakResident;
 
 class CountingSurface : public common::PageSurface {
  public:
@@ -59,7 +44,7 @@ class CountingSurface : public common::PageSurface {
 // The year, with the report globals of a configuration and the shipped definitions of the buy-in
 // daily list and the merchant statement in its tables folder.
 benchyard::YearYard& yard() {
-  static benchyard::YearYard y({.buyIns = 100000});
+  static benchyard::YearYard y;
   static const bool installed = [] {
     y.station.declareDefaults(app::kReportGlobals);
     y.station.registerRoutines();

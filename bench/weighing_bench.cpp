@@ -2,11 +2,12 @@
 // and 500 merchants. A complete save of a second weighing (ticket, day record, audit row, each
 // durable), opening a weighing screen's tables, and the plate lookup of a waiting truck.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "app/workstation.h"
+#include "bench_station.h"
 #include "common/program_functions.h"
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
@@ -19,25 +20,13 @@ namespace {
 
 using xbase::Value;
 
-
 // The installation, made once: the generated year of weighings with its indexes, the merchants,
 // the other tables empty, and a workstation over it.
-struct Installation {
-  std::string dir;
-  platform::SystemClock clock;
-  platform::PathMap paths;
-  common::SilentOperator ui;
-  platform::SilentSound sound;
-  app::Workstation station{clock, ui, sound};
-  xbase::Workspace& ws = station.ws;
-  xbase::Runtime& rt = station.rt;
+struct Installation : benchyard::BenchStation {
   std::vector<std::string> waitingPlates;
   int nextTruck = 0;
 
-  Installation() {
-    char templ[] = "/tmp/yardscale-weighing-XXXXXX";
-    dir = ::mkdtemp(templ);
-    paths.workDir = dir;
+  Installation() : BenchStation("yardscale-weighing") {
     storage::SampleYard sample;
     sample.records = 200000;
     storage::writeSampleWeighings(dir + "/wdata1.dbf", sample);
@@ -71,10 +60,6 @@ struct Installation {
       rt.vars().assign(name, value);
     common::registerProgramFunctions(rt, station.services());
     weighing::openTransactionTables(rt, station.access(), 1);
-  }
-  ~Installation() {
-    ws.closeAll();
-    std::filesystem::remove_all(dir);
   }
   // A first weighing saved the way the screen saves it; its plate.
   std::string newWaitingTruck() {

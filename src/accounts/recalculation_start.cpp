@@ -79,12 +79,7 @@ RecalculationStart::Reading RecalculationStart::read() const {
 template <typename Change>
 void RecalculationStart::update(Change&& change) const {
   platform::File lock;
-  // The first stations to come make the lock file; one that finds it made meanwhile opens it.
-  bool opened = lock.open(lockPath_, platform::File::Access::ReadWrite);
-  for (int attempt = 0; !opened && attempt < 3; ++attempt)
-    opened = (!platform::isFile(lockPath_) && lock.create(lockPath_)) ||
-             lock.open(lockPath_, platform::File::Access::ReadWrite);
-  if (!opened) throw platform::IoError(lock.errorCode(), "open", lockPath_);
+  if (!lock.openOrCreate(lockPath_)) throw platform::IoError(lock.errorCode(), "open", lockPath_);
   // Held for a read and a small write only.
   while (!lock.tryLockRange(0, 1, platform::File::LockKind::Exclusive))
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

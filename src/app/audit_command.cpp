@@ -1,8 +1,8 @@
 #include "app/audit_command.h"
 
-#include <cstdio>
 #include <iostream>
 
+#include "app/day_argument.h"
 #include "app/headless_program.h"
 #include "shell/config.h"
 #include "storage/audit_list.h"
@@ -16,29 +16,6 @@ int usage() {
   std::cerr << "usage: yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
   return 2;
 }
-
-// A day written dd/mm/yyyy; empty when the text is not one.
-xbase::JulianDay dayOf(const std::string& text) {
-  int d = 0, m = 0, y = 0;
-  char end = 0;
-  if (text.size() != 10 || std::sscanf(text.c_str(), "%2d/%2d/%4d%c", &d, &m, &y, &end) != 3) return xbase::kEmptyDate;
-  const xbase::JulianDay day = xbase::julianFromYmd(y, m, d);
-  int y2 = 0, m2 = 0, d2 = 0;
-  xbase::ymdFromJulian(day, y2, m2, d2);
-  return y2 == y && m2 == m && d2 == d ? day : xbase::kEmptyDate;
-}
-
-// The console's operator, answering the question about an existing file as told.
-class ExportOperator : public ConsoleOperator {
- public:
-  ExportOperator(std::ostream& out, bool overwrite) : ConsoleOperator(out), overwrite_(overwrite) {}
-  bool askYesNo(const std::string& text, const std::string& title, bool) override {
-    return ConsoleOperator::askYesNo(text, title, overwrite_);
-  }
-
- private:
-  bool overwrite_;
-};
 
 }  // namespace
 
@@ -56,16 +33,16 @@ int auditCommand(const std::vector<std::string>& args) {
     else return usage();
   }
   if (file.empty() || from.empty() || to.empty()) return usage();
-  const storage::AuditRange range{dayOf(from), dayOf(to)};
+  const storage::AuditRange range{dayArgument(from), dayArgument(to)};
   if (range.from == xbase::kEmptyDate || range.to == xbase::kEmptyDate) {
     std::cerr << "audit export: --from and --to take a day as DD/MM/YYYY\n";
     return 2;
   }
   HeadlessProgram program;
   if (!program.load(configPath, "audit export")) return 1;
-  ExportOperator op(std::cerr, overwrite);
+  program.ui.answerQuestions(overwrite);
   // The administrator's command line has no login: it acts with every right.
-  storage::AuditList list(program.station.rt, program.station.access(), op, storage::AuditList::kChangeLevel);
+  storage::AuditList list(program.station.rt, program.station.access(), program.ui, storage::AuditList::kChangeLevel);
   if (!list.open()) {
     std::cout << "AUDIT: skipped, the audit table cannot be opened\n";
     return 1;

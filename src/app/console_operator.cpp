@@ -23,8 +23,9 @@ void ConsoleOperator::message(const std::string& text, const std::string& title)
 void ConsoleOperator::alert(const std::string& text, const std::string& title) { message(text, title); }
 
 bool ConsoleOperator::askYesNo(const std::string& text, const std::string& title, bool defaultYes) {
-  out_ << trimmed(title) << ": " << xbase::cp874ToUtf8(text) << (defaultYes ? " (yes)" : " (no)") << '\n';
-  return defaultYes;
+  const bool yes = answer_.value_or(defaultYes);
+  out_ << trimmed(title) << ": " << xbase::cp874ToUtf8(text) << (yes ? " (yes)" : " (no)") << '\n';
+  return yes;
 }
 
 void ConsoleOperator::waitText(const std::string& text) {

@@ -1,9 +1,10 @@
 // The operator of the command line: messages go to a stream in UTF-8, questions take their
-// default answer. A run's progress is told when it completes, or at every step when asked (a
+// default answer unless the command settled the answer (an option such as --overwrite). A run's progress is told when it completes, or at every step when asked (a
 // line that updates itself on a terminal). Cancel is Ctrl-C while an InterruptToCancel lives.
 #pragma once
 
 #include <csignal>
+#include <optional>
 #include <ostream>
 
 #include "common/operator_interface.h"
@@ -30,11 +31,14 @@ class ConsoleOperator : public common::OperatorInterface {
     everyStep_ = true;
     terminal_ = terminal;
   }
+  // From now on every question is answered so, whatever its default.
+  void answerQuestions(bool yes) { answer_ = yes; }
 
  private:
   std::ostream& out_;
   bool everyStep_ = false;
   bool terminal_ = false;
+  std::optional<bool> answer_;
 };
 
 // While it lives, Ctrl-C (SIGINT) does not end the program but asks the run under way to stop

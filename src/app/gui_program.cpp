@@ -25,6 +25,8 @@
 #include "shell/screens/settings_dialogs.h"
 #include "shell/startup.h"
 #include "storage/screens/audit_list_screen.h"
+#include "storage/screens/maintenance_dialog.h"
+#include "storage/screens/set_screens.h"
 #include "storage/transaction_kind.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
@@ -142,6 +144,19 @@ int runProgram(const std::vector<std::string>& args) {
     actions["AUDITLIST"] = [&screen, &rt] {
       storage::screens::AUDITLIST(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 12));
     };
+    // File maintenance, backup, deletion and restore. A record backup holds the closing lock; a
+    // record restore lowers the installation's recalculation start to the first day it brings back.
+    actions["FGINDEX"] = [&screen] { storage::screens::FGINDEX(*screen); };
+    storage::screens::SetScreenContext setContext{
+        *screen, closingContext().lock, closingContext().host,
+        [&closingContext](xbase::JulianDay day) { accounts::recalculationStartBeside(closingContext().lock).lower(day); }};
+    for (int set = 1; set <= 2; ++set) {
+      actions["FGBACKUP(" + std::to_string(set) + ")"] = [&setContext, set] { storage::screens::FGBACKUP(setContext, set); };
+      actions["FGRESTORE(" + std::to_string(set) + ")"] = [&setContext, set] {
+        storage::screens::FGRESTORE(setContext, set);
+      };
+    }
+    actions["FGDELETE"] = [&screen] { storage::screens::FGDELETE(*screen); };
     actions["CLOSECALC"] = [&closingContext] { accounts::screens::CLOSECALC(closingContext(), true); };
     actions["COMSTATUS"] = [&screen, &rt, &closingContext] {
       accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10),

@@ -17,6 +17,7 @@
 #include "app/speech_files.h"
 #include "app/close_command.h"
 #include "app/audit_command.h"
+#include "app/backup_command.h"
 #include "app/reindex_command.h"
 #include "app/report_command.h"
 #include "app/ticket_command.h"
@@ -206,6 +207,10 @@ int usage() {
                "  yardscale-tool report --config INI --report CODE [--from-code C] [--to-code C] [--from DD/MM/YYYY]\n"
                "         [--to DD/MM/YYYY] [--user CODE] [--no-close] [--pdf FILE] [--csv FILE]   (a report to PDF and/or CSV)\n"
                "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n"
+               "  yardscale-tool backup records --config INI --from DD/MM/YYYY --to DD/MM/YYYY --set NAME [--overwrite]\n"
+               "  yardscale-tool backup codes --config INI [--overwrite]   (the code tables into the backup folder)\n"
+               "  yardscale-tool restore records --config INI --set NAME   (adds the set's records not there)\n"
+               "  yardscale-tool restore codes --config INI [--overwrite]   (the code tables from the backup folder)\n"
                "  yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
   return 2;
 }
@@ -238,6 +243,8 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "report") return app::reportCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "reindex") return app::reindexCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "audit") return app::auditCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "backup") return app::backupCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "restore") return app::restoreCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

@@ -13,8 +13,9 @@
 namespace platform {
 
 // Lock: a whole-file lock is about to be tried, the file already open (a test may let another
-// process act in between; a fault given for it is ignored). Remove: a file is about to be removed.
-enum class IoOp { Read, Write, Sync, Rename, Lock, Remove };
+// process act in between; a fault given for it is ignored). Create: a file is about to be created
+// (or opened, made when missing), likewise only told. Remove: a file is about to be removed.
+enum class IoOp { Read, Write, Sync, Rename, Lock, Remove, Create };
 enum class IoFault {
   None,
   ShortWrite,  // part of the data is written, then the disk is full

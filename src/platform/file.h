@@ -43,6 +43,10 @@ class File {
   bool open(const std::string& path, Access access);
   // Creates the file, replacing any existing one. Returns false on failure.
   bool create(const std::string& path);
+  // Opens the file for reading and writing, creating it empty when it is missing, in one step:
+  // what another process writes to it meanwhile stays. Returns false and sets errorCode() when it
+  // can be neither opened nor created.
+  bool openOrCreate(const std::string& path);
   void close();
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }

@@ -1,12 +1,10 @@
 #include "storage/closing_lock.h"
 
-#include "common/thai_text.h"
-
 #include <algorithm>
 #include <chrono>
 #include <thread>
 
-#include "platform/host_path.h"
+#include "common/thai_text.h"
 #include "xbase/value_text.h"
 
 namespace storage {
@@ -30,10 +28,8 @@ ClosingLock::~ClosingLock() {
 }
 
 bool ClosingLock::openFile() {
-  if (file_.isOpen()) return true;
-  if (file_.open(path_, platform::File::Access::ReadWrite)) return true;
-  if (platform::isFile(path_)) return false;
-  return file_.create(path_);
+  // Stations that meet the file missing at once all make it; none cuts what another wrote.
+  return file_.isOpen() || file_.openOrCreate(path_);
 }
 
 bool ClosingLock::waitFor(uint64_t offset, platform::File::LockKind kind, const ClosingWait& wait) {
@@ -246,7 +242,7 @@ bool ClosingLock::writeBackup(const std::optional<BackupHolder>& holder) {
 }
 
 std::string ClosingLock::describe(const BackupHolder& b) {
-  return b.user + "@" + b.host + " backup (" + b.start + ")";
+  return common::thai("สำรองข้อมูลโดย ") + b.user + "@" + b.host + " (" + b.start + ")";
 }
 
 std::string ClosingLock::holder() {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <exception>
+#include <filesystem>
+#include <utility>
 
 #include "common/globals.h"
 #include "common/thai_text.h"
@@ -21,6 +23,21 @@ constexpr const char* kTitle = "  ส่วนการทำสำเนาข�
 void removeQuietly(const std::string& path) {
   int error = 0;
   platform::removeFile(path, error);
+}
+
+// Removes the temporary files an interrupted copy to target left beside it (its name, a dot, ...,
+// ".tmp"). The caller holds the source under its file lock, so no copy to target is under way.
+void removeLeftovers(const std::string& target) {
+  namespace fs = std::filesystem;
+  const std::string prefix = fs::path(target).filename().string() + ".";
+  std::error_code ec;
+  std::vector<std::string> found;
+  for (const auto& entry : fs::directory_iterator(fs::path(target).parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() + 4 && name.starts_with(prefix) && name.ends_with(".tmp"))
+      found.push_back(entry.path().string());
+  }
+  for (const std::string& path : found) removeQuietly(path);
 }
 
 // What is wrong with the table file at path against what was meant to be in it; empty when it
@@ -110,10 +127,8 @@ SetRun RecordBackup::records(xbase::JulianDay first, xbase::JulianDay last, cons
                              ClosingLock& lock, const ClosingWait& wait, const BackupHolder& who) {
   SetRun run;
   rt_.workspace().closeAll();
-  if (!validSetName(setName)) {
-    run.refused = thai("ชื่อแฟ้ม ") + setName + thai(" ใช้ได้เฉพาะ A-Z 0-9 - _ ไม่เกิน 7 ตัว");
-    return run;
-  }
+  run.refused = setNameRefusal(setName);
+  if (!run.refused.empty()) return run;
   if (!lock.acquireRun(wait)) {
     run.refused = thai("มีการคำนวณหรือการทำสำเนาอื่นอยู่ จึงยังไม่ทำสำเนา");
     return run;
@@ -143,6 +158,12 @@ SetRun RecordBackup::records(xbase::JulianDay first, xbase::JulianDay last, cons
       continue;
     }
     ui_.waitText(t.progress);
+    // A Cancel taken now leaves this table's backup file as it was.
+    if (ui_.cancelRequested()) {
+      stop = true;
+      run.tables.push_back({setTableName(setName, t), State::Cancelled, 0, {}});
+      continue;
+    }
     run.tables.push_back(BACKLOOP("CDRV2", t.table, setTableName(setName, t), t.dateField, first, last));
     stop = cancelled(i + 1, tables.size());
   }
@@ -162,6 +183,11 @@ SetRun RecordBackup::codes() {
       continue;
     }
     ui_.waitText(files[i].progress);
+    if (ui_.cancelRequested()) {
+      stop = true;
+      run.tables.push_back({files[i].table, State::Cancelled, 0, {}});
+      continue;
+    }
     run.tables.push_back(BACKLOOP("CDRV1", files[i].table, files[i].table, {}, 0, 0));
     stop = cancelled(i + 1, files.size());
   }
@@ -205,6 +231,7 @@ TableRun RecordBackup::BACKLOOP(const std::string& folderGlobal, const std::stri
     return run;
   }
   xbase::DbfTable& held = ws.current().table();
+  removeLeftovers(target);
   try {
     const uint32_t count = held.recCount();
     if (dateField.empty()) {
@@ -228,12 +255,7 @@ TableRun RecordBackup::BACKLOOP(const std::string& folderGlobal, const std::stri
     run.fault = source + ": " + e.what();
   }
   ws.closeAll();
-  if (!run.fault.empty()) {
-    run.state = State::Failed;
-    run.records = 0;
-    ui_.message(run.fault, title);
-  }
-  return run;
+  return finishedRun(std::move(run), ui_, title);
 }
 
 }  // namespace storage

@@ -1,6 +1,7 @@
 #include "storage/record_deletion.h"
 
 #include <exception>
+#include <utility>
 
 #include "common/globals.h"
 #include "common/thai_text.h"
@@ -24,7 +25,7 @@ SetRun RecordDeletion::FGDELETE(xbase::JulianDay first, xbase::JulianDay last) {
     }
     run.tables.push_back(DELLOOP(tables[i], first, last));
     ui_.progress(static_cast<long>(i + 1), static_cast<long>(tables.size()));
-    stop = i + 1 < tables.size() && ui_.cancelRequested();
+    stop = run.tables.back().state == State::Cancelled || (i + 1 < tables.size() && ui_.cancelRequested());
   }
   return run;
 }
@@ -41,6 +42,12 @@ TableRun RecordDeletion::DELLOOP(const SetTable& table, xbase::JulianDay first, 
   const std::string folder = common::globalText(rt_, "CDRV2");
   const std::string path = access_.hostFile(folder, table.table, ".DBF");
   ui_.waitText(table.progress);
+  // A Cancel taken now leaves this table as it was.
+  if (ui_.cancelRequested()) {
+    ui_.waitText({});
+    run.state = State::Cancelled;
+    return run;
+  }
   ws.select(ws.freeArea());
   if (path.empty() || !platform::isFile(path) || !access_.NET_USE(folder + table.table, true, kOpenSeconds)) {
     ws.closeAll();
@@ -83,12 +90,7 @@ TableRun RecordDeletion::DELLOOP(const SetTable& table, xbase::JulianDay first, 
   }
   ws.closeAll();
   ui_.waitText({});
-  if (!run.fault.empty()) {
-    run.state = State::Failed;
-    run.records = 0;
-    ui_.message(run.fault, title);
-  }
-  return run;
+  return finishedRun(std::move(run), ui_, title);
 }
 
 }  // namespace storage

@@ -123,10 +123,8 @@ SetRun RecordRestore::records(const std::string& setName) {
   SetRun run;
   xbase::Workspace& ws = rt_.workspace();
   ws.closeAll();
-  if (!validSetName(setName)) {
-    run.refused = thai("ชื่อแฟ้ม ") + setName + thai(" ใช้ได้เฉพาะ A-Z 0-9 - _ ไม่เกิน 7 ตัว");
-    return run;
-  }
+  run.refused = setNameRefusal(setName);
+  if (!run.refused.empty()) return run;
   const std::string folder = common::globalText(rt_, "CDRV2");
   const std::string backupFolder = common::globalText(rt_, "CDRV3");
   std::vector<Merge> merges;
@@ -193,6 +191,7 @@ SetRun RecordRestore::records(const std::string& setName) {
     }
   }
   size_t done = 0;
+  bool stop = false;
   for (Merge& m : merges) {
     ui_.progress(static_cast<long>(done++), static_cast<long>(merges.size()));
     if (m.run.state != State::Done || !m.run.records) {
@@ -200,7 +199,18 @@ SetRun RecordRestore::records(const std::string& setName) {
       run.tables.push_back(m.run);
       continue;
     }
-    ui_.waitText(m.table->progress);
+    // A Cancel leaves the table it meets as it was and starts no further one.
+    if (!stop) {
+      ui_.waitText(m.table->progress);
+      stop = ui_.cancelRequested();
+    }
+    if (stop) {
+      ws.area(m.area).close();
+      m.run.state = State::Cancelled;
+      m.run.records = 0;
+      run.tables.push_back(m.run);
+      continue;
+    }
     const std::set<uint32_t>& recalls = m.recalls;
     const std::string& added = m.added;
     const Replacement r = replaceTable(
@@ -238,9 +248,15 @@ SetRun RecordRestore::codes() {
   const std::string folder = common::globalText(rt_, "CDRV1");
   const std::string backupFolder = common::globalText(rt_, "CDRV3");
   const std::string title = thai("  ส่วนการทำสำเนาข้อมูล");
+  bool stop = false;
   for (const CodeFile& file : codeSetFiles()) {
     ws.closeAll();
     TableRun t{file.table, State::Done, 0, {}};
+    if (stop) {
+      t.state = State::Cancelled;
+      run.tables.push_back(t);
+      continue;
+    }
     const std::string backupPath = access_.hostFile(backupFolder, file.table, ".DBF");
     const std::string livePath = access_.hostFile(folder, file.table, ".DBF");
     if (backupPath.empty() || !platform::isFile(backupPath) || livePath.empty() || !platform::isFile(livePath)) {
@@ -265,6 +281,15 @@ SetRun RecordRestore::codes() {
       continue;
     }
     ui_.waitText(file.progress);
+    // A Cancel leaves the file it meets as it was and starts no further one.
+    if (ui_.cancelRequested()) {
+      stop = true;
+      ui_.waitText({});
+      ws.closeAll();
+      t.state = State::Cancelled;
+      run.tables.push_back(t);
+      continue;
+    }
     xbase::WorkArea& area = ws.current();
     auto backup = std::make_unique<xbase::DbfTable>();
     try {
@@ -303,6 +328,7 @@ SetRun RecordRestore::codes() {
     ui_.waitText({});
     ws.closeAll();
     run.tables.push_back(t);
+    stop = ui_.cancelRequested();
   }
   return run;
 }

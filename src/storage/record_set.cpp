@@ -42,6 +42,11 @@ bool validSetName(const std::string& name) {
   return true;
 }
 
+std::string setNameRefusal(const std::string& name) {
+  if (validSetName(name)) return {};
+  return thai("ชื่อแฟ้ม ") + name + thai(" ใช้ได้เฉพาะ A-Z 0-9 - _ ไม่เกิน 7 ตัว");
+}
+
 std::string setTableName(const std::string& setName, const SetTable& table) { return setName + table.digit; }
 
 }  // namespace storage

@@ -35,6 +35,8 @@ const std::vector<CodeFile>& codeSetFiles();
 // A set name is 1 to 7 of A-Z, 0-9, "-" and "_": nothing that leaves the folder or names
 // another file ("/", "\", ":", ".", blanks).
 bool validSetName(const std::string& name);
+// Why a set name is refused (code page 874, naming it); empty when it is valid.
+std::string setNameRefusal(const std::string& name);
 
 // The backup table of a set: name + digit (without extension).
 std::string setTableName(const std::string& setName, const SetTable& table);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "common/operator_interface.h"
+
 namespace storage {
 
 struct TableRun {
@@ -23,6 +25,10 @@ struct TableRun {
   uint32_t records = 0;  // records copied, removed or restored
   std::string fault;     // code page 874
 };
+
+// The end of a table's run: one that met a fault (run.fault) failed with nothing done, and the
+// operator is told the fault under title.
+TableRun finishedRun(TableRun run, common::OperatorInterface& ui, const std::string& title);
 
 struct SetRun {
   std::string refused;  // why no table was touched (code page 874); empty when the run went

@@ -1,6 +1,7 @@
 #include "xbase/ntx_index.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -38,6 +39,7 @@ void NtxIndex::open(const std::string& path, bool shared, bool readOnly) {
     lockShared();
     readHeader();
     unlock();
+    if (shared_) header_ = file_.mapForReading(kPageSize);
   } catch (...) {
     lockDepth_ = 0;
     file_.close();
@@ -48,6 +50,8 @@ void NtxIndex::open(const std::string& path, bool shared, bool readOnly) {
 void NtxIndex::close() {
   releaseSpare();
   file_.close();
+  header_ = nullptr;
+  unlockedRead_ = false;
   cache_.clear();
   stack_.clear();
   positioned_ = false;
@@ -193,6 +197,62 @@ void NtxIndex::checkCounter() {
   }
 }
 
+bool NtxIndex::cacheIsCurrent() const {
+  if (!shared_ || !header_ || lockDepth_ > 0 || unlockedRead_ || cache_.empty() || !dirty_.empty()) return false;
+  // Read from the view each time: another station's write shows there without a system call.
+  const volatile unsigned char* h = reinterpret_cast<const volatile unsigned char*>(header_);
+  const uint16_t counter = static_cast<uint16_t>(h[2] | h[3] << 8);
+  // Nothing of the cache is used before the counter is seen.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return counter == counter_;
+}
+
+void NtxIndex::lockForRead() {
+  const uint16_t seen = counter_;
+  unlockedRead_ = false;
+  try {
+    lockShared();
+  } catch (...) {
+    unlockedRead_ = true;  // no lock held: the read ends without one
+    throw;
+  }
+  if (counter_ != seen) throw Reread{};
+}
+
+template <class Op>
+auto NtxIndex::reading(Op op) -> decltype(op()) {
+  if (!cacheIsCurrent()) {
+    ReadLock lock(*this);
+    return op();
+  }
+  readFrom_.stack = stack_;
+  readFrom_.positioned = positioned_;
+  readFrom_.stale = stale_;
+  readFrom_.counter = cursorCounter_;
+  readFrom_.key = curKey_;
+  readFrom_.recno = curRecno_;
+  unlockedRead_ = true;
+  struct End {
+    NtxIndex& ix;
+    ~End() {
+      if (ix.unlockedRead_) ix.unlockedRead_ = false;
+      else ix.unlock();
+    }
+  } end{*this};
+  try {
+    return op();
+  } catch (const Reread&) {
+    stack_ = readFrom_.stack;
+    positioned_ = readFrom_.positioned;
+    stale_ = readFrom_.stale;
+    cursorCounter_ = readFrom_.counter;
+    curKey_ = readFrom_.key;
+    curRecno_ = readFrom_.recno;
+  }
+  // Again, under the lock lockForRead took, on the pages read anew.
+  return op();
+}
+
 void NtxIndex::damaged(uint64_t offset, const std::string& what) {
   damaged_ = true;
   throwFileError(kErrCorruption, 1012, path_, "read index", "page " + std::to_string(offset) + ": " + what);
@@ -206,6 +266,11 @@ void NtxIndex::checkDepth(size_t depth, uint64_t page) {
 const char* NtxIndex::page(uint32_t offset) {
   if (!dirty_.empty())
     if (auto it = dirty_.find(offset); it != dirty_.end()) return it->second.get();
+  if (unlockedRead_) {
+    const size_t n = offset / kPageSize;
+    if (offset % kPageSize == 0 && n < cache_.size() && cache_[n]) return cache_[n].get();
+    lockForRead();
+  }
   // Never below the pages a change has taken at the end and not written yet.
   if (offset + uint64_t{kPageSize} > fileSize_) fileSize_ = std::max(fileSize_, file_.size());
   if (offset < kPageSize || offset % kPageSize || offset + uint64_t{kPageSize} > fileSize_)
@@ -553,15 +618,17 @@ bool NtxIndex::stepPrev() {
 }
 
 bool NtxIndex::first() {
-  ReadLock lock(*this);
-  stack_.clear();
-  return descendLeftmost(root_);
+  return reading([&]() -> bool {
+    stack_.clear();
+    return descendLeftmost(root_);
+  });
 }
 
 bool NtxIndex::last() {
-  ReadLock lock(*this);
-  stack_.clear();
-  return descendRightmost(root_);
+  return reading([&]() -> bool {
+    stack_.clear();
+    return descendRightmost(root_);
+  });
 }
 
 bool NtxIndex::descendTo(std::string_view key, uint32_t recno, std::vector<Frame>& path) {
@@ -595,22 +662,23 @@ uint64_t NtxIndex::subtreeEntries(uint32_t offset, size_t depth) {
 }
 
 uint32_t NtxIndex::keyPosition(std::string_view key, uint32_t recno) {
-  ReadLock lock(*this);
-  std::vector<Frame> path;
-  if (!descendTo(fitKey(key), recno, path)) return 0;
-  uint64_t before = 0;
-  for (size_t d = 0; d < path.size(); ++d) {
-    const char* p = page(path[d].page);
-    const int at = path[d].index;
-    // The entries left of the way down: the keys before it on the page, and their subtrees (on
-    // the last page also the subtree just left of the entry found).
-    std::vector<uint32_t> children;
-    if (!pgLeaf(p))
-      for (int i = 0; i < (d + 1 == path.size() ? at + 1 : at); ++i) children.push_back(pgChild(p, i));
-    before += static_cast<uint64_t>(at);
-    for (uint32_t child : children) before += subtreeEntries(child, d + 2);
-  }
-  return static_cast<uint32_t>(before + 1);
+  return reading([&]() -> uint32_t {
+    std::vector<Frame> path;
+    if (!descendTo(fitKey(key), recno, path)) return 0;
+    uint64_t before = 0;
+    for (size_t d = 0; d < path.size(); ++d) {
+      const char* p = page(path[d].page);
+      const int at = path[d].index;
+      // The entries left of the way down: the keys before it on the page, and their subtrees (on
+      // the last page also the subtree just left of the entry found).
+      std::vector<uint32_t> children;
+      if (!pgLeaf(p))
+        for (int i = 0; i < (d + 1 == path.size() ? at + 1 : at); ++i) children.push_back(pgChild(p, i));
+      before += static_cast<uint64_t>(at);
+      for (uint32_t child : children) before += subtreeEntries(child, d + 2);
+    }
+    return static_cast<uint32_t>(before + 1);
+  });
 }
 
 bool NtxIndex::seekEntry(std::string_view key, uint32_t recno) {
@@ -620,60 +688,64 @@ bool NtxIndex::seekEntry(std::string_view key, uint32_t recno) {
 }
 
 bool NtxIndex::next() {
-  ReadLock lock(*this);
-  if (!positioned_) return false;
-  if (cursorCounter_ != counter_ || stale_) {
-    std::string key = curKey_;
-    uint32_t recno = curRecno_;
-    if (!seekEntry(key, recno)) return false;
-    if (curKey_ != key || curRecno_ != recno) return true;  // the old entry went away
-  }
-  return stepNext();
+  return reading([&]() -> bool {
+    if (!positioned_) return false;
+    if (cursorCounter_ != counter_ || stale_) {
+      std::string key = curKey_;
+      uint32_t recno = curRecno_;
+      if (!seekEntry(key, recno)) return false;
+      if (curKey_ != key || curRecno_ != recno) return true;  // the old entry went away
+    }
+    return stepNext();
+  });
 }
 
 bool NtxIndex::prev() {
-  ReadLock lock(*this);
-  if (!positioned_) return false;
-  if (cursorCounter_ != counter_ || stale_) {
-    std::string key = curKey_;
-    uint32_t recno = curRecno_;
-    if (!seekEntry(key, recno)) {
-      stack_.clear();
-      return descendRightmost(root_);
+  return reading([&]() -> bool {
+    if (!positioned_) return false;
+    if (cursorCounter_ != counter_ || stale_) {
+      std::string key = curKey_;
+      uint32_t recno = curRecno_;
+      if (!seekEntry(key, recno)) {
+        stack_.clear();
+        return descendRightmost(root_);
+      }
     }
-  }
-  return stepPrev();
+    return stepPrev();
+  });
 }
 
 bool NtxIndex::seek(std::string_view key, bool& exact) {
-  ReadLock lock(*this);
-  size_t len = std::min<size_t>(key.size(), keySize_);
-  key = key.substr(0, len);
-  stack_.clear();
-  uint32_t offset = root_;
-  while (true) {
-    const char* p = page(offset);
-    int lo = 0, hi = pgCount(p);
-    while (lo < hi) {
-      int mid = (lo + hi) / 2;
-      if (std::memcmp(pgKey(p, mid), key.data(), len) < 0) lo = mid + 1; else hi = mid;
+  return reading([&]() -> bool {
+    size_t len = std::min<size_t>(key.size(), keySize_);
+    key = key.substr(0, len);
+    stack_.clear();
+    uint32_t offset = root_;
+    while (true) {
+      const char* p = page(offset);
+      int lo = 0, hi = pgCount(p);
+      while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        if (std::memcmp(pgKey(p, mid), key.data(), len) < 0) lo = mid + 1; else hi = mid;
+      }
+      stack_.push_back(Frame{offset, lo});
+      checkDepth(stack_.size(), offset);
+      if (pgLeaf(p)) break;
+      offset = pgChild(p, lo);
     }
-    stack_.push_back(Frame{offset, lo});
-    checkDepth(stack_.size(), offset);
-    if (pgLeaf(p)) break;
-    offset = pgChild(p, lo);
-  }
-  settle();
-  exact = positioned_ && std::memcmp(curKey_.data(), key.data(), len) == 0;
-  return positioned_;
+    settle();
+    exact = positioned_ && std::memcmp(curKey_.data(), key.data(), len) == 0;
+    return positioned_;
+  });
 }
 
 bool NtxIndex::locate(std::string_view key, uint32_t recno) {
-  ReadLock lock(*this);
-  std::string k(key.substr(0, std::min<size_t>(key.size(), keySize_)));
-  k.resize(keySize_, ' ');
-  if (!seekEntry(k, recno)) return false;
-  return curKey_ == k && curRecno_ == recno;
+  return reading([&]() -> bool {
+    std::string k(key.substr(0, std::min<size_t>(key.size(), keySize_)));
+    k.resize(keySize_, ' ');
+    if (!seekEntry(k, recno)) return false;
+    return curKey_ == k && curRecno_ == recno;
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

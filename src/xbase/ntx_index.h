@@ -9,6 +9,14 @@
 // again; when its change counter moved the cached pages are dropped and the cursor finds its
 // entry again. Every change increments the counter.
 //
+// A read whose pages are all in the cache needs no lock: when the header, seen through a view of
+// the file that shows other stations' writes at once, still holds the counter the cache was read
+// under, the cached pages are the tree the file shows, and the read answers for that moment. Only
+// a page the cache lacks is read from the file, and then under the lock: when the counter moved
+// meanwhile the read starts again from the cursor it began with, under the lock. A cursor stepping
+// through an index thus locks once per page it enters, lookups in a small index not at all, and a
+// writer never waits for readers longer than a page read.
+//
 // Changes never write into the tree the file shows. An insertion, removal or replacement is worked
 // out on copies of the pages it touches; then every page it changed, and every page on the way from
 // the root down to one, is written to a page that no tree holds (one freed earlier, one taken off
@@ -151,6 +159,17 @@ class NtxIndex {
    private:
     NtxIndex& ix_;
   };
+  // The cursor as a read found it, for starting the read again.
+  struct Cursor {
+    std::vector<Frame> stack;
+    bool positioned = false;
+    bool stale = false;
+    uint16_t counter = 0;
+    std::string key;
+    uint32_t recno = 0;
+  };
+  // Thrown by a read without the lock that needs a page the cache lacks, once the counter moved.
+  struct Reread {};
   class WriteLock {
    public:
     explicit WriteLock(NtxIndex& ix) : ix_(ix) { ix_.lockExclusive(); }
@@ -171,6 +190,12 @@ class NtxIndex {
   void lockExclusive();
   void unlock();
   void checkCounter();
+  // Runs the read op, without the lock when the cache still shows the file's tree (see above).
+  template <class Op>
+  auto reading(Op op) -> decltype(op());
+  bool cacheIsCurrent() const;
+  // Takes the lock in a read that began without it; throws Reread when the tree moved meanwhile.
+  void lockForRead();
   const char* page(uint32_t offset);
   Node decode(uint32_t offset);
   void encode(uint32_t offset, const Node& node);
@@ -219,6 +244,11 @@ class NtxIndex {
   uint16_t halfItems_ = 0;
   uint64_t fileSize_ = 0;
   std::vector<std::unique_ptr<char[]>> cache_;
+  // The header page seen through a view of the file (shared opens; nullptr without one).
+  const char* header_ = nullptr;
+  // A read is under way without the lock.
+  bool unlockedRead_ = false;
+  Cursor readFrom_;
 
   // The change under way: its pages by offset, the pages it took (no tree the file shows holds
   // them), the pages of the file's tree it leaves, and the pages it took off the free list.

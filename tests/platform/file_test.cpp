@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "platform/fault_hook.h"
 #include "support/sync_watch.h"
@@ -137,6 +138,32 @@ TEST(File, AnAtomicWriteIsDurableWhenItReturns) {
   EXPECT_EQ(watch.filesWritten(), 1u);
   ASSERT_EQ(watch.syncs().size(), 2u);
   EXPECT_EQ(watch.syncs()[1].path, dir.path());
+}
+
+// Opening a file that may be missing makes it empty then, and otherwise keeps what it holds; a
+// path that cannot be a file is refused with the system's reason.
+TEST(File, OpenOrCreateKeepsWhatIsThereAndMakesWhatIsNot) {
+  testsupport::TempDir dir;
+  std::filesystem::create_directories(dir.file("folder"));
+  testsupport::writeFile(dir.file("held"), "running 20240301\n");
+  const struct {
+    const char* name;
+    bool opens;
+    int error;
+    const char* contents;  // after the open
+  } cases[] = {{"held", true, 0, "running 20240301\n"},
+               {"missing", true, 0, ""},
+               {"folder", false, EISDIR, nullptr},
+               {"nowhere/file", false, ENOENT, nullptr}};
+  for (const auto& c : cases) {
+    platform::File f;
+    EXPECT_EQ(f.openOrCreate(dir.file(c.name)), c.opens) << c.name;
+    EXPECT_EQ(f.errorCode(), c.error) << c.name;
+    if (!c.contents) continue;
+    f.writeAt(f.size(), "x", 1);
+    f.close();
+    EXPECT_EQ(testsupport::readFile(dir.file(c.name)), std::string(c.contents) + "x") << c.name;
+  }
 }
 
 }  // namespace

@@ -15,6 +15,8 @@
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
 #include "storage/table_check.h"
+#include "support/held_elsewhere.h"
+#include "support/maintenance_yard.h"
 #include "support/scripted_operator.h"
 #include "support/stop_at.h"
 #include "support/test_support.h"
@@ -25,12 +27,8 @@ namespace {
 using namespace xbase;
 namespace fs = std::filesystem;
 
-std::string tableFile(const std::string& folder, const std::string& name) {
-  return folder + "/" + platform::asciiLower(name) + ".dbf";
-}
-std::string indexFile(const std::string& folder, const std::string& name) {
-  return folder + "/" + platform::asciiLower(name) + ".ntx";
-}
+using testsupport::indexFile;
+using testsupport::tableFile;
 
 // A station over one folder that holds every table (CDRV1 = CDRV2 = ".\").
 struct Station {
@@ -124,28 +122,8 @@ std::map<std::string, std::string> files(const std::string& folder) {
 // The faults `check` would find: each table's records and the index files there beside it.
 std::vector<std::string> checkFaults(const std::string& folder) {
   std::vector<std::string> faults;
-  Workspace ws;
-  platform::SystemClock clock;
-  Runtime rt(ws, clock);
-  for (const storage::TableDef& t : storage::catalogue()) {
-    WorkArea& a = ws.area(1);
-    try {
-      if (a.use(tableFile(folder, t.name), OpenMode::Shared, t.name, true) != OpenResult::Opened) {
-        faults.push_back(t.name + " refused");
-        continue;
-      }
-      std::vector<std::string> present;
-      for (const storage::IndexDef& ix : t.indexes)
-        if (platform::isFile(indexFile(folder, ix.name))) present.push_back(indexFile(folder, ix.name));
-      const storage::TableVerdict v = storage::verifyTable(a, present);
-      for (const auto& f : v.recordFaults) faults.push_back(t.name + ": " + storage::describe(f));
-      for (const auto& ix : v.indexes)
-        for (const auto& f : ix.faults) faults.push_back(ix.path + ": " + f);
-    } catch (const std::exception& e) {
-      faults.push_back(t.name + ": " + e.what());
-    }
-    a.close();
-  }
+  for (const storage::TableDef& t : storage::catalogue())
+    for (std::string& f : testsupport::tableFaults(folder, t)) faults.push_back(std::move(f));
   return faults;
 }
 
@@ -220,22 +198,12 @@ TEST(IndexRebuild, MissingHeldAndCancelledTablesStayAsTheyWere) {
   makeYard(dir.path());
   fs::remove(tableFile(dir.path(), "WDATA6"));
   const auto before = files(dir.path());
-  testsupport::Pipe holding, done;
-  const std::vector<int> statuses = testsupport::runChildrenAtOnce(
-      1,
-      [&](int) {
-        DbfTable held;
-        if (held.open(tableFile(dir.path(), "WDATA1"), OpenMode::Shared) != OpenResult::Opened) return 1;
-        holding.send('h');
-        done.receive();
-        return 0;
-      },
+  const int status = testsupport::whileHeldElsewhere(
+      tableFile(dir.path(), "WDATA1"),
       [&] {
-        holding.receive();
         Station s(dir.path());
         s.ui.cancelAfterProgress = 9;  // the operator cancels while STOCK, the ninth table, is under way
         const auto results = s.rebuild(kAll);
-        done.send('d');
         using State = storage::RebuildResult::State;
         std::map<std::string, State> state;
         for (const auto& r : results) state[r.table] = r.state;
@@ -252,7 +220,7 @@ TEST(IndexRebuild, MissingHeldAndCancelledTablesStayAsTheyWere) {
         EXPECT_EQ(s.ui.said[1].text, common::thai("ไม่พบแฟ้ม") + "WDATA6");
         EXPECT_EQ(s.ui.said[1].title, title);
       });
-  ASSERT_EQ(statuses, std::vector<int>{0});
+  ASSERT_EQ(status, 0);
   const auto after = files(dir.path());
   for (const char* same : {"wdata1.dbf", "wdata1.ntx", "wdata12.ntx", "wdata13.ntx", "audit.dbf", "audit.ntx",
                            "company.dbf", "company.ntx"})

@@ -16,6 +16,8 @@
 #include "storage/record_backup.h"
 #include "storage/record_deletion.h"
 #include "storage/record_restore.h"
+#include "support/held_elsewhere.h"
+#include "support/maintenance_yard.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
 
@@ -25,73 +27,11 @@ using namespace xbase;
 namespace fs = std::filesystem;
 using State = storage::TableRun::State;
 
-std::string tableFile(const std::string& folder, const std::string& name) {
-  return folder + "/" + platform::asciiLower(name) + ".dbf";
-}
-
-struct Station {
-  static platform::PathMap folderOf(const std::string& folder) {
-    platform::PathMap p;
-    p.workDir = folder;
-    return p;
-  }
-  explicit Station(const std::string& folder) : folder(folder), station(clock, ui, sound, folderOf(folder)) {
-    station.declareDefaults({"CDRV1", "CDRV2", "CDRV3", "CUSER"});
-    station.rt.vars().assign("CDRV3", Value::text("bak\\"));
-    fs::create_directories(folder + "/bak");
-  }
-  storage::SetRun backup(JulianDay first, JulianDay last, const std::string& set = "JAN24") {
-    storage::ClosingLock lock(folder);
-    storage::RecordBackup run(station.rt, station.access(), ui);
-    return run.records(first, last, set, lock, [](const std::string&) { return false; }, {"ADMIN", "host", "now"});
-  }
-  storage::SetRun remove(JulianDay first, JulianDay last) {
-    ui.answers.assign(10, true);
-    return storage::RecordDeletion(station.rt, station.access(), ui).FGDELETE(first, last);
-  }
-  storage::SetRun restore(const std::string& set = "JAN24") {
-    return storage::RecordRestore(station.rt, station.access(), ui, [this](JulianDay d) { lowered.push_back(d); })
-        .records(set);
-  }
-  std::string folder;
-  platform::FakeClock clock{{2024, 3, 1, 9, 0, 0}};
-  testsupport::ScriptedOperator ui;
-  testsupport::RecordingSound sound;
-  app::Workstation station;
-  std::vector<JulianDay> lowered;
-};
-
-const JulianDay kJan1 = julianFromYmd(2024, 1, 1), kJan31 = julianFromYmd(2024, 1, 31);
-
-// The ten tables, each with records of 5 and 20 January and 1 February (that one marked), with
-// their indexes.
-void makeYard(const std::string& folder) {
-  Workspace ws;
-  platform::SystemClock clock;
-  Runtime rt(ws, clock);
-  for (const storage::SetTable& s : storage::recordSetTables()) {
-    const storage::TableDef* t = storage::findTable(s.table);
-    DbfTable::create(tableFile(folder, t->name), t->fields);
-    WorkArea& a = ws.area(1);
-    a.use(tableFile(folder, t->name), OpenMode::Exclusive);
-    const int days[] = {5, 20, 32};
-    for (int i = 0; i < 3; ++i) {
-      a.append();
-      a.put(s.dateField, Value::date(kJan1 + days[i] - 1));
-      if (s.mode == storage::SetMode::DayRecord) {
-        a.put("CODE", Value::text("M0" + std::to_string(i)));
-        a.put("M_BEG", Value::number(1000 + i, 14, 2));
-      } else {
-        a.put("TICKET", Value::text("00000" + std::to_string(i + 1)));
-        a.put(s.mode == storage::SetMode::Weighing ? "TMIN" : "TIME", Value::text("08:0" + std::to_string(i)));
-        a.put(s.mode == storage::SetMode::Weighing ? "WIN" : "AMOUNT", Value::number(100 * (i + 1)));
-      }
-      if (days[i] == 32) a.setDeleted(true);
-    }
-    for (const storage::IndexDef& ix : t->indexes) a.createIndex(folder + "/" + platform::asciiLower(ix.name) + ".ntx", ix.expression);
-    a.close();
-  }
-}
+using testsupport::kJan1;
+using testsupport::kJan31;
+using testsupport::makeYard;
+using testsupport::tableFile;
+using Station = testsupport::MaintenanceStation;
 
 using testsupport::rows;
 std::vector<std::string> sorted(std::vector<std::string> v) {
@@ -205,25 +145,15 @@ TEST(RecordMaintenance, RestoreWhileATableIsHeldElsewhereRestoresNothing) {
   }
   std::map<std::string, std::vector<std::string>> before;
   for (const auto& t : storage::recordSetTables()) before[t.table] = rows(tableFile(dir.path(), t.table));
-  testsupport::Pipe holding, done;
-  testsupport::runChildrenAtOnce(
-      1,
-      [&](int) {
-        DbfTable held;
-        if (held.open(tableFile(dir.path(), "STOCK"), OpenMode::Shared) != OpenResult::Opened) return 1;
-        holding.send('h');
-        done.receive();
-        return 0;
-      },
-      [&] {
-        holding.receive();
-        Station s(dir.path());
-        const storage::SetRun run = s.restore();
-        done.send('d');
-        EXPECT_NE(run.refused.find("stock.dbf"), std::string::npos) << run.refused;
-        EXPECT_TRUE(run.tables.empty());
-        EXPECT_TRUE(s.lowered.empty());
-      });
+  EXPECT_EQ(testsupport::whileHeldElsewhere(tableFile(dir.path(), "STOCK"),
+                                            [&] {
+                                              Station s(dir.path());
+                                              const storage::SetRun run = s.restore();
+                                              EXPECT_NE(run.refused.find("stock.dbf"), std::string::npos) << run.refused;
+                                              EXPECT_TRUE(run.tables.empty());
+                                              EXPECT_TRUE(s.lowered.empty());
+                                            }),
+            0);
   for (const auto& t : storage::recordSetTables()) EXPECT_EQ(rows(tableFile(dir.path(), t.table)), before[t.table]) << t.table;
 }
 

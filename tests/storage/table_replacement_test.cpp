@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/fault_hook.h"
+#include "support/pause_at.h"
 #include "support/test_support.h"
 #include "xbase/runtime.h"
 #include "xbase/workspace.h"
@@ -13,27 +14,6 @@
 namespace {
 
 using namespace xbase;
-
-// Pauses the first whole-file lock of a path: the file is open and the lock not yet tried.
-class PauseAtLock : public platform::FaultHook {
- public:
-  PauseAtLock(std::string path, testsupport::Pipe& opened, testsupport::Pipe& goOn)
-      : path_(std::move(path)), opened_(opened), goOn_(goOn) {}
-  platform::IoFault check(platform::IoOp op, const std::string& path) override {
-    if (op == platform::IoOp::Lock && path == path_ && !paused_) {
-      paused_ = true;
-      opened_.send('o');
-      goOn_.receive();
-    }
-    return platform::IoFault::None;
-  }
-
- private:
-  std::string path_;
-  testsupport::Pipe& opened_;
-  testsupport::Pipe& goOn_;
-  bool paused_ = false;
-};
 
 TEST(TableReplacement, AStationOpeningMeanwhileLandsOnTheNewTable) {
   testsupport::TempDir dir;
@@ -53,7 +33,7 @@ TEST(TableReplacement, AStationOpeningMeanwhileLandsOnTheNewTable) {
       1,
       [&](int) {
         // The station: its open of the old file waits at the lock until the run is over.
-        PauseAtLock pause(path, opened, goOn);
+        testsupport::PauseAt pause(platform::IoOp::Lock, path, opened, goOn);
         platform::ScopedFaultHook installed(pause);
         DbfTable t;
         if (t.open(path, OpenMode::Shared) != OpenResult::Opened) return 2;

@@ -11,7 +11,7 @@ namespace testsupport {
 namespace fs = std::filesystem;
 
 StopAt::StopAt(const std::string& folder, uint64_t k, bool powerCut) : k_(k), powerCut_(powerCut) {
-  for (const auto& e : fs::directory_iterator(folder))
+  for (const auto& e : fs::recursive_directory_iterator(folder))
     if (e.is_regular_file()) durable_[e.path().string()] = readFile(e.path());
 }
 

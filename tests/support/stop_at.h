@@ -1,7 +1,7 @@
 // A fault hook for crash tests: the process stops (_exit(9)) at its k-th write. With a power cut,
-// every file of the folder first goes back to what its last sync made durable: a file as it stood
-// when the hook was installed when it was never synced since, the renamed file as it was renamed,
-// a removed one back in place until its folder was synced.
+// every file of the folder and of its subfolders first goes back to what its last sync made
+// durable: a file as it stood when the hook was installed when it was never synced since, the
+// renamed file as it was renamed, a removed one back in place until its folder was synced.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,10 @@
 #include <sstream>
 
 #include "app/installation.h"
+#include "storage/record_set.h"
+#include "support/maintenance_yard.h"
 #include "support/test_support.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "shell/ini_file.h"
 #include "xbase/codepage.h"
@@ -193,6 +196,41 @@ TEST(ProgramTest, ClosingAtStartUpAndFromTheMenu) {
       << fromTheMenu.toStdString();
   const std::string record = testsupport::readFile(dir.file("yard/data/closing.lck"));
   EXPECT_EQ(record.rfind("completed " + xbase::dtos(today) + " " + xbase::dtos(today), 0), 0u) << record;
+}
+
+// The maintenance entries of the menu are on; a record restore from the menu brings January's
+// records back and lowers the installation's recalculation start to the first day restored.
+TEST(ProgramTest, MaintenanceEntriesAndARestoreThatLowersTheRecalculationStart) {
+  testsupport::TempDir dir;
+  platform::SystemClock clock;
+  std::ostringstream log;
+  const std::string config = app::prepareInstallation(dir.file("yard"), {"ADMIN", "SECRET"}, clock, log);
+  // A set JAN24 in the backup folder: the tables of January and February (the February records
+  // marked, so not restored).
+  std::filesystem::create_directories(dir.file("set"));
+  testsupport::makeYard(dir.file("set"));
+  for (const storage::SetTable& t : storage::recordSetTables())
+    std::filesystem::copy_file(dir.file("set/" + platform::asciiLower(t.table) + ".dbf"),
+                               dir.file("yard/backup/" + storage::setTableName("JAN24", t) + ".dbf"));
+  const auto workingFolder = std::filesystem::current_path();
+  std::filesystem::current_path(dir.path());
+  std::vector<std::string> off;
+  const int code = runLoggedIn(config, [&](QMainWindow* main) {
+    for (const char* action : {"FGINDEX", "FGBACKUP(1)", "FGBACKUP(2)", "FGDELETE", "FGRESTORE(1)", "FGRESTORE(2)"})
+      if (!main->findChild<QAction*>(action)->isEnabled()) off.push_back(action);
+    uitest::whenModal([](QWidget* dialog) {
+      uitest::fillIn(dialog, "setName", "JAN24");
+      uitest::clickOn(dialog, "ok");
+    });
+    main->findChild<QAction*>("FGRESTORE(1)")->trigger();
+  });
+  std::filesystem::current_path(workingFolder);
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(off.empty()) << off.front();
+  xbase::DbfTable weighings;
+  weighings.open(dir.file("yard/data/wdata1.dbf"), xbase::OpenMode::Shared, true);
+  EXPECT_EQ(weighings.recCount(), 2u);
+  EXPECT_EQ(testsupport::readFile(dir.file("yard/data/recalc.day")).substr(0, 8), "20240105");
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "support/defaulting_dialog.h"
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
+#include "ui/message_bar.h"
 #include "ui/support.h"
 #include "weighing/record_display.h"
 #include "weighing/screens/ticket_printer.h"
@@ -102,6 +105,46 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
   const platform::ProcessResult text = platform::runProcess("pdftotext", {"-layout", pdf, "-"});
   for (const char* expected : {"KB 1234", "15,000", "5,200", "9,500", "42,750.00"})
     EXPECT_NE(text.output.find(expected), std::string::npos) << expected << "\n" << text.output;
+}
+
+// The list of the trucks waiting for their second weighing, opened from F2's plate question,
+// speaks in the main window's message bar while the operator is on it; Escape closes it and the
+// bar shows its own text again.
+TEST_F(WeighingScreenTest, TheWaitingListSpeaksInTheMessageBar) {
+  ASSERT_NE(line, nullptr);
+  QMainWindow main;
+  main.setWindowTitle("message bar");
+  main.resize(602, 120);
+  ui::showFocusMessages(main.statusBar());
+  screen.parent = &main;
+  QString onPlate, onList, afterList;
+  uitest::whenModal([&](QWidget* w) {
+    start(w, "kb 1234");  // a first weighing saved: the truck waits
+    type(w, "CCOMPANY", "M01");
+    type(w, "CFARMER", "F01");
+    type(w, "CPRODUCT", "P01");
+    scaleShows(15000);
+    w->findChild<QPushButton*>("W1")->click();
+    w->findChild<QPushButton*>("b09")->click();
+    uitest::whenModal([&](QWidget* ask) {
+      onPlate = main.statusBar()->currentMessage();
+      uitest::whenModal([&](QWidget* list) {
+        EXPECT_EQ(list->windowTitle().toStdString(), "  รายการรถบรรทุกรอการชั่งออก");
+        onList = main.statusBar()->currentMessage();
+        uitest::saveShot(&main);
+        uitest::press(Qt::Key_Escape);
+      }, ask);
+      uitest::clickOn(ask, "list");
+      afterList = main.statusBar()->currentMessage();
+      uitest::press(Qt::Key_Escape);  // no plate: no weighing
+    }, w);
+    uitest::press(Qt::Key_F2);
+    uitest::press(Qt::Key_Escape);  // the screen left
+  });
+  weighing::screens::transactionScreen(context, 1);
+  EXPECT_EQ(onPlate.toStdString(), "");
+  EXPECT_EQ(onList.toStdString(), "ข้อมูลรถบรรทุกรอการชั่งออก");
+  EXPECT_EQ(afterList.toStdString(), "");
 }
 
 // An error raised while a screen runs lists the screen's routine in the stack calls of its

@@ -11,6 +11,7 @@
 #include "platform/file.h"
 #include "storage/catalogue.h"
 #include "support/station.h"
+#include "support/transfer_sale.h"
 
 namespace {
 
@@ -48,21 +49,8 @@ void prepare(const testsupport::TempDir& dir) {
   for (const char* t : {"COMPANY", "STATUS", "AUDIT", "WDATA1", "WDATA2", "WDATA3", "WDATA4", "WDATA5", "WDATA6",
                         "MONEY1", "MONEY2", "STOCK"})
     DbfTable::create(dir.file(platform::asciiLower(t) + ".dbf"), storage::findTable(t)->fields);
-  Workspace ws;
-  WorkArea& a = ws.area(1);
-  auto append = [&](const char* table, std::vector<std::pair<const char*, Value>> fields) {
-    a.use(dir.file(platform::asciiLower(table) + ".dbf"), OpenMode::Exclusive);
-    a.append();
-    for (const auto& [name, value] : fields) a.put(name, value);
-    a.close();
-  };
-  for (const char* code : {"M02", "M03"}) {
-    append("COMPANY", {{"CODE", Value::text(code)}, {"CREDIT", Value::number(-1)}, {"LEVELC", Value::text("-")}});
-    for (int day : {2, 3}) append("STATUS", {{"DATE", Value::date(march(day))}, {"CODE", Value::text(code)}});
-  }
-  append("WDATA3", {{"STAT", Value::text("1")}, {"TICKET", Value::text("000007")}, {"TRUCK", Value::text("T 1")},
-                    {"COMPANY", Value::text("M02")}, {"FARMER", Value::text("M03")},
-                    {"DAYIN", Value::date(march(2))}, {"TMIN", Value::text("08:00")}, {"WIN", Value::number(20000)}});
+  testsupport::addSaleMerchants(dir, {march(2), march(3)});
+  testsupport::addWaitingSale(dir, "000007", "T 1", march(2));
 }
 
 // A station of the yard whose Active date says where the next closing starts; it writes Active
@@ -80,17 +68,8 @@ struct Yard : Station {
   }
   // The second weighing of the sale, weighed out on `day`.
   weighing::SaveResult weighOut(int day) {
-    for (const auto& [name, value] : std::vector<std::pair<const char*, Value>>{
-             {"CSTEP", Value::number(2)}, {"CTICKET", Value::text("000007")}, {"CTRUCK", Value::text("T 1")},
-             {"CCOMPANY", Value::text("M02")}, {"CFARMER", Value::text("M03")}, {"CFMNAME", Value::text("")},
-             {"CPRODUCT", Value::text("")}, {"CREMARK1", Value::text("")}, {"CREMARK2", Value::text("")},
-             {"CREMARK3", Value::text("")}, {"CDAYIN", Value::date(march(2))}, {"CTMIN", Value::text("08:00")},
-             {"CWIN", Value::number(20000)}, {"CDAYOUT", Value::date(march(day))}, {"CTMOUT", Value::text("10:00")},
-             {"CWOUT", Value::number(10000)}, {"CADJ_W", Value::number(0)}, {"CPRICE", Value::number(5000)},
-             {"CADJ_M", Value::number(0)}, {"CMOVE", Value::number(0)}, {"CSCALE", Value::number(30)}})
-      rt.vars().declarePublic(name) = value;
     if (!open("WDATA3")) return weighing::SaveResult::Refused;
-    return weighing::saveTicket(save, 3, 2, 1);
+    return testsupport::weighOutSale(*this, 1, "000007", "T 1", march(2), march(day));
   }
   // The next closing, as the program runs it: from the Active date left on disk (the one the
   // station started with when none was written) to 3 March.

@@ -3,10 +3,12 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <algorithm>
 #include <optional>
 #include <set>
 
+#include "platform/fault_hook.h"
 #include "support/test_support.h"
 #include "xbase/workspace.h"
 
@@ -291,6 +293,82 @@ TEST(ReadBatch, AWriterGetsInWhileABatchKeepsReading) {
     ASSERT_LT(std::chrono::steady_clock::now() - seen, std::chrono::seconds(2));
   }
   EXPECT_EQ(ix.recno(), 2001u);
+}
+
+// A reader whose cached pages are all it needs reads without the lock: another station's change
+// must still show in its very next read, whatever the cursor does.
+TEST(NtxIndexSharing, AReaderWithItsPagesCachedSeesAnotherStationsChangeAtOnce) {
+  struct Case {
+    const char* change;
+    std::function<void(NtxIndex& other)> make;
+    std::function<bool(NtxIndex& reader)> read;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"a key before the first", [](NtxIndex& o) { o.insert("0000", 2001); }, [](NtxIndex& r) { return r.first(); }, "0000"},
+      {"the next key removed", [](NtxIndex& o) { ASSERT_TRUE(o.remove("0011", 11)); }, [](NtxIndex& r) { return r.next(); }, "0012"},
+      {"a key after the last", [](NtxIndex& o) { o.insert("9999", 2002); }, [](NtxIndex& r) { return r.last(); }, "9999"},
+      {"the sought key removed", [](NtxIndex& o) { ASSERT_TRUE(o.remove("0005", 5)); },
+       [](NtxIndex& r) {
+         bool exact = true;
+         return r.seek("0005", exact) && !exact;
+       },
+       "0006"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.change);
+    TempDir dir;
+    const std::string path = dir.file("k.ntx");
+    NtxIndex::build(path, "K", 4, 2000, testsupport::numberedKey);
+    NtxIndex reader, other;
+    reader.open(path, true);
+    other.open(path, true);
+    // The reader's pages: the first and the last leaf and the way to them, the cursor on 0010.
+    ASSERT_TRUE(reader.last());
+    bool exact = false;
+    ASSERT_TRUE(reader.seek("0010", exact));
+    c.make(other);
+    ASSERT_TRUE(c.read(reader));
+    EXPECT_EQ(reader.key(), c.expected);
+  }
+}
+
+// Another station changes the tree just as a reader that began without the lock needs a page it
+// has not cached: the reader must start again on the new tree, not finish on the old one.
+TEST(NtxIndexSharing, AReadThatMeetsAChangeOnItsWayStartsAgainOnTheNewTree) {
+  TempDir dir;
+  const std::string path = dir.file("k.ntx");
+  NtxIndex::build(path, "K", 4, 2000, testsupport::numberedKey);
+  NtxIndex reader, other;
+  reader.open(path, true);
+  other.open(path, false);  // changes without the lock: it lands while the reader waits for it
+  ASSERT_TRUE(reader.first());  // the root and the first leaf cached
+  // The change lands at the reader's first file read: the header, read once the lock is granted.
+  class ChangeAtRead : public platform::FaultHook {
+   public:
+    ChangeAtRead(std::string path, NtxIndex& other) : path_(std::move(path)), other_(other) {}
+    platform::IoFault check(platform::IoOp op, const std::string& path) override {
+      if (op == platform::IoOp::Read && path == path_ && armed_) {
+        armed_ = false;
+        removed_ = other_.remove("1500", 1500);
+      }
+      return platform::IoFault::None;
+    }
+    bool armed_ = true, removed_ = false;
+
+   private:
+    std::string path_;
+    NtxIndex& other_;
+  } change(path, other);
+  platform::ScopedFaultHook installed(change);
+  bool exact = true;
+  ASSERT_TRUE(reader.seek("1500", exact));
+  ASSERT_TRUE(change.removed_);
+  // The old tree's pages are still in the file as they were: only the new tree lacks 1500.
+  EXPECT_FALSE(exact);
+  EXPECT_EQ(reader.key(), "1501");
+  ASSERT_TRUE(reader.next());
+  EXPECT_EQ(reader.key(), "1502");
 }
 
 }  // namespace

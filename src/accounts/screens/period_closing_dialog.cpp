@@ -94,7 +94,7 @@ bool CLOSECALC(ClosingScreenContext& c, bool ask) {
 }
 
 storage::ClosingWait bookingWait(QWidget* parent) {
-  return ui::cancellableWait(parent, thai("  ส่วนบันทึกข้อมูล"), thai("กำลังคำนวณปิดงวด รอสักครู่: "));
+  return ui::cancellableWait(parent, thai("  ส่วนบันทึกข้อมูล"), thai("รอการทำงานของเครื่องอื่น: "));
 }
 
 bool closeBeforeReport(ClosingScreenContext& c) {

@@ -46,7 +46,7 @@ const char* codeCaption(char form) {
 
 }  // namespace
 
-bool rangeDialog(ReportScreenContext& c, ReportRun& run, RunOperator& op) {
+bool rangeDialog(ReportScreenContext& c, ReportRun& run, ui::RunOperator& op) {
   xbase::CallScope entered(c.screen.rt.calls(), "range_dialog", "REPCREA");
   xbase::Runtime& rt = c.screen.rt;
   xbase::MemVars& vars = rt.vars();

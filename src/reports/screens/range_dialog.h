@@ -8,12 +8,12 @@
 
 #include "reports/report_run.h"
 #include "reports/screens/report_screen.h"
-#include "reports/screens/run_operator.h"
+#include "ui/run_operator.h"
 
 namespace reports::screens {
 
 // The range fields edit the run variables CCODBEG, CCODEND, CDAYBEG and CDAYEND (declared by
 // the run, given the form's defaults here). Returns whether a run printed pages.
-bool rangeDialog(ReportScreenContext& c, ReportRun& run, RunOperator& op);
+bool rangeDialog(ReportScreenContext& c, ReportRun& run, ui::RunOperator& op);
 
 }  // namespace reports::screens

@@ -5,7 +5,7 @@
 #include "reports/report_run.h"
 #include "reports/screens/range_dialog.h"
 #include "reports/screens/report_select.h"
-#include "reports/screens/run_operator.h"
+#include "ui/run_operator.h"
 
 namespace reports::screens {
 
@@ -14,7 +14,7 @@ using common::thai;
 void REPORT(ReportScreenContext& c) {
   xbase::CallScope entered(c.screen.rt.calls(), "report_screen", "REPORT");
   xbase::Runtime& rt = c.screen.rt;
-  RunOperator op(c.screen.ui);
+  ui::RunOperator op(c.screen.ui);
   // The run's variables exist and every table is closed from here to the end of the operation;
   // its end closes every table again, however the operation ends.
   ReportRun run(rt, c.screen.access, op);

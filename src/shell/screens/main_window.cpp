@@ -20,6 +20,7 @@
 #include "platform/file.h"
 #include "shell/main_menu.h"
 #include "ui/dialog.h"
+#include "ui/message_bar.h"
 #include "ui/qt_text.h"
 #include "users/permissions.h"
 
@@ -180,6 +181,7 @@ MainWindow::MainWindow(MainWindowContext& context) : c_(context), window_(new Wi
   auto* clock = new QLabel(status);
   status->addPermanentWidget(date);
   status->addPermanentWidget(clock);
+  ui::showFocusMessages(status);
   auto tick = [this, date, clock] {
     const platform::LocalTime now = c_.rt.clock().now();
     date->setText(QString::asprintf("%02d/%02d/%04d", now.day, now.month, now.year));

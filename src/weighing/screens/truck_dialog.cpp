@@ -10,6 +10,7 @@
 #include "ui/browse.h"
 #include "ui/dialog.h"
 #include "ui/dialog_geometry.h"
+#include "ui/qt_text.h"
 #include "xbase/picture.h"
 #include "xbase/value_text.h"
 
@@ -43,6 +44,7 @@ std::optional<std::string> waitingList(WeighingContext& c, QWidget* parent) {
     ui::Browse browse(dialog.widget(), ui::controlRect(2, 2, 297, 150), *w, columns);
     browse.setKeyFilter("1");
     browse.widget()->setObjectName("waiting");
+    browse.widget()->setStatusTip(ui::toQt(thai("ข้อมูลรถบรรทุกรอการชั่งออก")));
     auto take = [&] {
       if (!w->eof()) chosen = w->get("TRUCK").asText();
       dialog.widget()->accept();

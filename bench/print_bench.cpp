@@ -6,6 +6,10 @@
 
 #include <filesystem>
 
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
 #include "common/page_surface.h"
 #include "ui/print_job.h"
 #include "xbase/codepage.h"
@@ -55,5 +59,26 @@ void BM_TextsToPdf(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_TextsToPdf)->Arg(26520)->Arg(265200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same texts in a preview: its pages are drawn (as a long report's are after its last
+// record) and the window, once it shows, is closed. Pages: 600 texts each.
+void BM_TextsToPreview(benchmark::State& state) {
+  int pages = 0;
+  for (auto _ : state) {
+    ui::PrintJob job("  print benchmark", ui::PrintJob::Destination::Preview, "");
+    drawReport(job, static_cast<int>(state.range(0)));
+    job.setPageProgress([&pages](int done, int) {
+      pages = done;
+      return true;
+    });
+    QTimer::singleShot(0, [] {
+      if (QWidget* preview = QApplication::activeModalWidget()) preview->close();
+    });
+    job.finish();
+  }
+  state.counters["pages"] = pages;
+  state.counters["peak_rss_mb"] = peakResidentMb();
+}
+BENCHMARK(BM_TextsToPreview)->Arg(175200)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

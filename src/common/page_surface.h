@@ -18,6 +18,14 @@ struct PageFont {
 
 enum class TextAlign { Left, Center, Right };
 
+// How far a line of text in a font reaches around the y it is drawn at (its top): above, up from
+// y (0 when every mark stays below it), and below, down from y; the font's stacked Thai marks
+// (a tone mark over an upper vowel, a lower vowel) included.
+struct TextReach {
+  double above = 0;
+  double below = 0;
+};
+
 struct PagePen {
   double width = 1;  // in dots
   int rgb = 0;       // 0xRRGGBB
@@ -34,6 +42,9 @@ class PageSurface {
   virtual void text(double x, double y, const std::string& text, const PageFont& font, TextAlign align) = 0;
   // The width in dots the text takes in the font.
   virtual double textWidth(const std::string& text, const PageFont& font) const = 0;
+  // The reach of a line of text in the font; surfaces without a face's metrics take 1.2 times
+  // the character height below the top.
+  virtual TextReach textReach(const PageFont& font) const { return {0, font.height * dpi() / 72.0 * 1.2}; }
   virtual void line(double x1, double y1, double x2, double y2, const PagePen& pen) = 0;
   // A picture file scaled into the rectangle; false when it cannot be read (nothing drawn).
   virtual bool picture(double x, double y, double width, double height, const std::string& file) = 0;

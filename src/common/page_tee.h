@@ -18,6 +18,7 @@ class PageTee : public PageSurface {
   double textWidth(const std::string& text, const PageFont& font) const override {
     return first_.textWidth(text, font);
   }
+  TextReach textReach(const PageFont& font) const override { return first_.textReach(font); }
   void line(double x1, double y1, double x2, double y2, const PagePen& pen) override;
   // Whether the first could draw the picture.
   bool picture(double x, double y, double width, double height, const std::string& file) override;

@@ -19,15 +19,16 @@ namespace {
 struct Column {
   const char* heading;  // UTF-8
   int characters;
+  char widest;  // the widest character the column holds: its width is that many of it
 };
 
-constexpr std::array<Column, 7> kColumns{{{"วันที่", 12},
-                                          {"เวลา", 5},
-                                          {"ลำดับเข้า", 10},
-                                          {"พนักงาน", 8},
-                                          {"รายการ", 15},
-                                          {"ข้อมูลเดิม", 15},
-                                          {"ข้อมูลใหม่", 15}}};
+constexpr std::array<Column, 7> kColumns{{{"วันที่", 12, '0'},
+                                          {"เวลา", 5, '0'},
+                                          {"ลำดับเข้า", 10, '0'},
+                                          {"พนักงาน", 8, 'W'},  // employee codes, in capitals
+                                          {"รายการ", 15, '0'},
+                                          {"ข้อมูลเดิม", 15, '0'},
+                                          {"ข้อมูลใหม่", 15, '0'}}};
 
 // The cells of the current entry, in column order.
 std::array<std::string, 7> cells(xbase::WorkArea& a) {
@@ -36,9 +37,10 @@ std::array<std::string, 7> cells(xbase::WorkArea& a) {
           field("DESCRIP"), field("OLDDATA"), field("NEWDATA")};
 }
 
-// The longest beginning of text that fits the width.
+// The longest beginning of text that fits the width (to half a dot: a column as wide as its
+// characters holds them, however the sums round).
 std::string fitted(common::PageSurface& page, std::string text, const common::PageFont& font, double width) {
-  while (!text.empty() && page.textWidth(text, font) > width) text.pop_back();
+  while (!text.empty() && page.textWidth(text, font) > width + 0.5) text.pop_back();
   return text;
 }
 
@@ -52,14 +54,15 @@ class Layout {
     bottom_ = page.pageHeight() - 1.0 * dpi;
     // The column separator: 4 pixels of the 180 dpi printers, kept on each side of a cell's text.
     gap_ = 4.0 * dpi / 180.0;
-    const double character = page.textWidth("0", table());
     double x = left_;
     for (const Column& c : kColumns) {
       edges_.push_back(x);
-      x += c.characters * character + 2 * gap_;
+      x += page.textWidth(std::string(static_cast<size_t>(c.characters), c.widest), table()) + 2 * gap_;
     }
     edges_.push_back(std::min(x, page.pageWidth() - 0.2 * dpi));
-    row_ = lineHeight(table()) + 2 * gap_;
+    // A row holds the font's stacked Thai marks between its rules, a gap from each.
+    reach_ = page.textReach(table());
+    row_ = reach_.above + reach_.below + 2 * gap_;
   }
 
   void title(const std::string& text) {
@@ -103,7 +106,8 @@ class Layout {
     const common::PagePen& pen = fonts_.pens[0];
     for (size_t i = 0; i < texts.size(); ++i) {
       const double width = edges_[i + 1] - edges_[i] - 2 * gap_;
-      page_.text(edges_[i] + gap_, y_ + gap_, fitted(page_, texts[i], table(), width), table(), common::TextAlign::Left);
+      page_.text(edges_[i] + gap_, y_ + gap_ + reach_.above, fitted(page_, texts[i], table(), width), table(),
+                 common::TextAlign::Left);
     }
     const double bottom = y_ + row_;
     page_.line(edges_.front(), y_, edges_.back(), y_, pen);
@@ -116,6 +120,7 @@ class Layout {
   const common::PrintFonts& fonts_;
   std::string header_;
   double left_ = 0, top_ = 0, bottom_ = 0, gap_ = 0, row_ = 0, y_ = 0;
+  common::TextReach reach_;
   std::vector<double> edges_;
   int pageNumber_ = 0;
 };

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QGlyphRun>
+#include <QTextLayout>
+
 #include "ui/font_map.h"
 
 namespace ui {
@@ -27,6 +30,25 @@ const JobFonts::Entry& JobFonts::entry(const common::PageFont& f) const {
   }
   auto made = std::make_unique<Entry>(Entry{font, QFontMetricsF(font, &device_)});
   return *made_.emplace(key, std::move(made)).first->second;
+}
+
+common::TextReach JobFonts::textReach(const common::PageFont& f) const {
+  // Laid out as the painter lays out a text (its top at 0): the tallest stacks of Thai marks
+  // over a tall consonant, the lowest under one, and a Latin capital and descender.
+  QTextLayout layout(QString::fromUtf8("ป้ำ ฟิ้ ฝื่ ญู ฎุ ฐู ÉÅgjy"), font(f), &device_);
+  QTextOption option;
+  option.setWrapMode(QTextOption::NoWrap);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  QTextLine line = layout.createLine();
+  layout.endLayout();
+  double top = 0, bottom = line.height();
+  for (const QGlyphRun& run : line.glyphRuns()) {
+    const QRectF box = run.boundingRect();
+    top = std::min(top, box.top());
+    bottom = std::max(bottom, box.bottom());
+  }
+  return {-top, bottom};
 }
 
 }  // namespace ui

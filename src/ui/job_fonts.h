@@ -25,6 +25,8 @@ class JobFonts {
   double textWidth(const QString& text, const common::PageFont& f) const {
     return entry(f).metrics.horizontalAdvance(text);
   }
+  // The reach of a line in the font, in the job's dots, from the top a text is drawn at.
+  common::TextReach textReach(const common::PageFont& f) const;
 
  private:
   struct Entry {

@@ -30,6 +30,11 @@ void PagePainter::text(double x, double y, const QString& text, const common::Pa
   layout.endLayout();
   const double width = line.naturalTextWidth();
   const double left = align == common::TextAlign::Center ? x - width / 2 : align == common::TextAlign::Right ? x - width : x;
+  if (asText_) {
+    painter_.setFont(fonts_.font(font));
+    painter_.drawText(QPointF(left, y + line.ascent()), text);
+    return;
+  }
   const QList<QGlyphRun> runs = line.glyphRuns();
   for (const QGlyphRun& run : runs) painter_.drawGlyphRun(QPointF(left, y), run);
   texts_.push_back({text, static_cast<int>(runs.size())});

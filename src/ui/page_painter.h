@@ -23,6 +23,9 @@ class PagePainter {
   // Begins painting on device; false when it cannot be painted on.
   bool begin(QPagedPaintDevice& device);
   bool isActive() const { return painter_.isActive(); }
+  // Texts drawn as text rather than as glyph runs: a recording device (the preview's pages)
+  // keeps a glyph run as its outlines, some hundred times the memory and time of the text.
+  void drawTextsAsText(bool on) { asText_ = on; }
   QPainter& painter() { return painter_; }
 
   void text(double x, double y, const QString& text, const common::PageFont& font, common::TextAlign align);
@@ -38,6 +41,7 @@ class PagePainter {
   QPaintDevice* device_ = nullptr;
   QPainter painter_;
   std::vector<PdfText> texts_;
+  bool asText_ = false;
 };
 
 }  // namespace ui

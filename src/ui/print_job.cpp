@@ -101,8 +101,10 @@ void PrintJob::newPage() {
   else printer_->newPage();
 }
 
-void PrintJob::replay(PagePainter& painter, const std::function<void()>& endPage) const {
+bool PrintJob::replay(PagePainter& painter, const std::function<void()>& endPage,
+                      const std::function<bool(int done)>& pageDone) const {
   for (size_t p = 0; p < kept_.size(); ++p) {
+    if (p > 0 && pageDone && !pageDone(static_cast<int>(p))) return false;
     if (p > 0) endPage();
     for (const Op& op : kept_[p]) {
       switch (op.kind) {
@@ -112,6 +114,7 @@ void PrintJob::replay(PagePainter& painter, const std::function<void()>& endPage
       }
     }
   }
+  return !pageDone || pageDone(static_cast<int>(kept_.size()));
 }
 
 bool PrintJob::writePdf() {
@@ -138,18 +141,26 @@ bool PrintJob::finish() {
     QPrinter printer(QPrinter::HighResolution);
     configure(printer);
     const bool pdf = target_.kind == PrintTarget::Kind::Pdf;
+    // The preview's own pages are drawn first, with progress and a way to stop; printing from
+    // it draws them again, without.
+    bool previewDrawn = false, stopped = false;
+    const int total = static_cast<int>(kept_.size());
     printed_ = showPrintPreview(
         nullptr, printer, title_,
-        [this](QPrinter& p) {
+        [&](QPrinter& p, bool forPreview) {
           PagePainter painter(*fonts_, dpi_, pageWidth_);
+          painter.drawTextsAsText(forPreview);
           if (!painter.begin(p)) {
             error_ = cannotPrint(target_);
             return;
           }
-          replay(painter, [&p] { p.newPage(); });
+          std::function<bool(int)> pageDone;
+          if (!previewDrawn && pageProgress_) pageDone = [&](int done) { return pageProgress_(done, total); };
+          previewDrawn = true;
+          stopped = !replay(painter, [&p] { p.newPage(); }, pageDone);
           painter.painter().end();
         },
-        pdf ? std::function<void()>([this] { writePdf(); }) : std::function<void()>());
+        pdf ? std::function<void()>([this] { writePdf(); }) : std::function<void()>(), [&stopped] { return stopped; });
   } else if (painting()) {
     if (pdf_) {
       if (!pdf_->finish(painter_->painter(), painter_->takeTexts())) error_ = pdf_->error();

@@ -43,11 +43,16 @@ class PrintJob : public common::PageSurface {
   void text(double x, double y, const std::string& text, const common::PageFont& font,
             common::TextAlign align) override;
   double textWidth(const std::string& text, const common::PageFont& font) const override;
+  common::TextReach textReach(const common::PageFont& font) const override { return fonts_->textReach(font); }
   void line(double x1, double y1, double x2, double y2, const common::PagePen& pen) override;
   bool picture(double x, double y, double width, double height, const std::string& file) override;
   void newPage() override;
 
   int pages() const { return pages_; }
+  // With a preview: told each page as the preview's pages are drawn (done of total, before the
+  // window shows); false stops the drawing, and the preview is neither shown nor printed.
+  using PageProgress = std::function<bool(int done, int total)>;
+  void setPageProgress(PageProgress progress) { pageProgress_ = std::move(progress); }
   // Ends the job: the last page goes to the target, or, with a preview, the preview shows the
   // pages until it is closed, printing if the operator prints. A PDF file is written beside its
   // name, its text marked to read as drawn, and renamed when complete (see PdfStream): a
@@ -60,8 +65,10 @@ class PrintJob : public common::PageSurface {
 
  private:
   struct Op;
-  // Paints the kept pages on the device, ending each page but the last with endPage.
-  void replay(PagePainter& painter, const std::function<void()>& endPage) const;
+  // Paints the kept pages on the device, ending each page but the last with endPage; after each
+  // page asks pageDone (when given) whether to go on. False when stopped.
+  bool replay(PagePainter& painter, const std::function<void()>& endPage,
+              const std::function<bool(int done)>& pageDone = {}) const;
   void configure(QPrinter& printer) const;
   // Begins painting on the target when drawing straight; false when it cannot be painted on.
   bool painting();
@@ -81,6 +88,7 @@ class PrintJob : public common::PageSurface {
   std::unique_ptr<PagePainter> painter_;  // ends before the device it paints on goes
   std::string error_;
   bool printed_ = false;
+  PageProgress pageProgress_;
 };
 
 }  // namespace ui

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -9,6 +10,8 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "common/thai_text.h"
@@ -19,7 +22,8 @@ namespace ui {
 using common::thai;
 
 bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& title,
-                      const std::function<void(QPrinter&)>& paint, const std::function<void()>& print) {
+                      const std::function<void(QPrinter&, bool forPreview)>& paint, const std::function<void()>& print,
+                      const std::function<bool()>& stopped) {
   QDialog window(parent ? parent : QApplication::activeWindow());
   window.setWindowTitle(toQt(title));
   window.setObjectName("printPreview");
@@ -29,7 +33,9 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
   auto* preview = new QPrintPreviewWidget(&printer, &window);
   preview->setObjectName("pages");
   layout->addWidget(preview, 1);
-  QObject::connect(preview, &QPrintPreviewWidget::paintRequested, [&paint](QPrinter* p) { paint(*p); });
+  bool printing = false;
+  QObject::connect(preview, &QPrintPreviewWidget::paintRequested,
+                   [&paint, &printing](QPrinter* p) { paint(*p, !printing); });
 
   auto* page = new QLabel(&window);
   page->setObjectName("page");
@@ -37,6 +43,10 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
     page->setText(toQt(thai("หน้า ")) + QString("%1/%2").arg(preview->currentPage()).arg(preview->pageCount()));
   };
   QObject::connect(preview, &QPrintPreviewWidget::previewChanged, showPage);
+  // Turning to a page moves the view without a change signal, and scrolling signals only some
+  // page changes: the label follows the view's position.
+  if (auto* view = preview->findChild<QGraphicsView*>())
+    QObject::connect(view->verticalScrollBar(), &QScrollBar::valueChanged, &window, showPage);
 
   bool printed = false;
   struct Control {
@@ -48,6 +58,7 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
   const Control controls[] = {
       {"print", "พิมพ์", QKeySequence(Qt::CTRL | Qt::Key_P),
        [&] {
+         printing = true;
          if (print) print();
          else preview->print();
          printed = true;
@@ -70,9 +81,13 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
     button->setObjectName(c.name);
     button->setAutoDefault(false);
     button->setMinimumWidth(button->sizeHint().width());  // never squeezed below its caption
-    button->setShortcut(c.key);
+    // The key acts at once (a button's own shortcut clicks it a moment later, animated).
+    QObject::connect(new QShortcut(c.key, &window), &QShortcut::activated, button, &QPushButton::click);
     button->setToolTip(toQt(thai(c.caption)) + " (" + c.key.toString(QKeySequence::NativeText) + ")");
-    QObject::connect(button, &QPushButton::clicked, c.action);
+    QObject::connect(button, &QPushButton::clicked, [action = c.action, showPage] {
+      action();
+      showPage();  // the page turned to, also where the view did not move (the last page in full)
+    });
     bar->addWidget(button);
     if (std::string(c.name) == "last") bar->addWidget(page);
   }
@@ -83,6 +98,11 @@ bool showPrintPreview(QWidget* parent, QPrinter& printer, const std::string& tit
   const QRect screen = (window.screen() ? window.screen() : QApplication::primaryScreen())->availableGeometry();
   window.resize(screen.width() * 4 / 5, screen.height() * 9 / 10);
   preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
+  // The pages are drawn before the window shows (a long report takes a while): stopped meanwhile,
+  // the window never comes.
+  preview->updatePreview();
+  if (stopped && stopped()) return false;
+  showPage();
   window.exec();
   return printed;
 }

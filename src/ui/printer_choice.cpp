@@ -73,7 +73,9 @@ std::optional<PrintTarget> choosePrintTarget(QWidget* parent, const std::string&
   ok->setDefault(true);
   QPushButton* cancel = dialog.button(100, 95, 35, 15, thai("&ยกเลิก"), [&] { dialog.reject(); });
   cancel->setObjectName("cancel");
-  QObject::connect(list, &QListWidget::itemActivated, [&](QListWidgetItem*) { take(); });
+  // A double click on a row takes it; Enter on the list reaches the default button (OK) by
+  // itself, so the list's activation is not taken as well (it would ask twice).
+  QObject::connect(list, &QListWidget::itemDoubleClicked, [&](QListWidgetItem*) { take(); });
   list->setFocus();
   if (!dialog.exec()) return std::nullopt;
   return result;

@@ -8,6 +8,10 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QLocale>
 #include <QFontDialog>
 #include <QIdentityProxyModel>
 #include <QMessageBox>
@@ -57,8 +61,10 @@ std::optional<QFont> chooseFont(QWidget* parent, const QFont& initial, const std
 
 namespace {
 
-// The file list's column headings in Thai (the file system model gives them in English).
-class ThaiHeadings : public QIdentityProxyModel {
+// The file list in Thai whatever the machine's language: the column headings, a file's size and
+// kind ("แฟ้ม PDF") and its date as dd/mm/yyyy hh:mm (the file system model gives them in the
+// system's language, English on most yards' machines).
+class ThaiFileList : public QIdentityProxyModel {
  public:
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
@@ -67,20 +73,56 @@ class ThaiHeadings : public QIdentityProxyModel {
       return toQt(thai(kHeadings[section]));
     return QIdentityProxyModel::headerData(section, orientation, role);
   }
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
+      return QIdentityProxyModel::data(index, role);
+    const QFileInfo file = files->fileInfo(mapToSource(index));
+    if (file.isDir()) return index.column() == 2 ? QIdentityProxyModel::data(index, role) : QVariant(QString());
+    switch (index.column()) {
+      case 1: return QLocale(QLocale::Thai, QLocale::Thailand).formattedDataSize(file.size());
+      case 2: return toQt(thai("แฟ้ม ")) + file.suffix().toUpper();
+      default: return file.lastModified().toString("dd/MM/yyyy HH:mm");
+    }
+  }
+};
+
+// The file chooser that asks, in Thai and with No first, before a file is written over (Qt's own
+// question is English).
+class FileChooser : public QFileDialog {
+ public:
+  using QFileDialog::QFileDialog;
+  bool askBeforeReplacing = false;
+
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (askBeforeReplacing && acceptMode() == AcceptSave && !files.isEmpty() && QFileInfo(files.front()).isFile()) {
+      QMessageBox question(QMessageBox::Question, windowTitle(),
+                           toQt(thai("แฟ้ม ")) + QFileInfo(files.front()).fileName() +
+                               toQt(thai(" มีอยู่แล้ว ต้องการบันทึกทับหรือไม่")),
+                           QMessageBox::Yes | QMessageBox::No, this);
+      question.setObjectName("replaceQuestion");
+      setThaiButtons(question);
+      question.setDefaultButton(QMessageBox::No);
+      if (question.exec() != QMessageBox::Yes) return;  // another name, or Cancel
+    }
+    QFileDialog::accept();
+  }
 };
 
 // Texts and titles are code page 874; filters and paths are Qt's and the host's.
 std::string runFileDialog(QWidget* parent, const std::string& title, const std::string& start,
                           const std::string& filter, QFileDialog::AcceptMode mode, const std::string& suffix,
                           bool confirmOverwrite = true) {
-  QFileDialog dialog(parent, toQt(title), QString::fromStdString(start), toQt(filter));
+  FileChooser dialog(parent, toQt(title), QString::fromStdString(start), toQt(filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !confirmOverwrite);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  dialog.askBeforeReplacing = confirmOverwrite;
   dialog.setAcceptMode(mode);
   dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
   if (!suffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(suffix));
   if (mode == QFileDialog::AcceptSave) dialog.selectFile(QString::fromStdString(start));
-  dialog.setProxyModel(new ThaiHeadings(&dialog));
+  dialog.setProxyModel(new ThaiFileList(&dialog));
   dialog.setLabelText(QFileDialog::LookIn, toQt(thai("ค้นใน:")));
   dialog.setLabelText(QFileDialog::FileName, toQt(thai("ชื่อแฟ้ม:")));
   dialog.setLabelText(QFileDialog::FileType, toQt(thai("ชนิดแฟ้ม:")));

@@ -16,10 +16,11 @@ using namespace xbase;
 using common::thai;
 using Drawn = testsupport::RecordingSurface::Drawn;
 
-// An audit table of `count` entries a day from 30 December 2023, the first a changed weigh-in.
+// An audit table of `count` entries a day from 30 December 2023, the first a changed weigh-in;
+// the second is by the employee secondStaff.
 class AuditPrintTest : public ::testing::Test, public testsupport::YardFixture {
  protected:
-  void make(int count) {
+  void make(int count, const char* secondStaff = "ADMIN") {
     DbfTable::create(dir.file("audit.dbf"), storage::findTable("AUDIT")->fields);
     ASSERT_TRUE(access.OPEN(".\\", "Audit", "DTOS(DATE)+TIME", false, "AUDIT", "Audit", "AUDIT"));
     WorkArea& a = *ws.find("AUDIT");
@@ -28,7 +29,7 @@ class AuditPrintTest : public ::testing::Test, public testsupport::YardFixture {
       a.put("DATE", Value::date(julianFromYmd(2023, 12, 30) + i));
       a.put("TIME", Value::text("09:15:30"));
       a.put("TICKET", Value::text("1-000123"));
-      a.put("STAFF", Value::text("ADMIN"));
+      a.put("STAFF", Value::text(i == 1 ? secondStaff : "ADMIN"));
       a.put("DESCRIP", Value::text(thai("น้ำหนักชั่งเข้า")));
       a.put("OLDDATA", Value::text("12500"));
       a.put("NEWDATA", Value::text("12350"));
@@ -98,6 +99,46 @@ TEST_F(AuditPrintTest, PagesCarryHeaderHeadingsAndNumber) {
   long cells = 0;
   for (const Drawn& d : page.drawn) cells += d.text == "12350";
   EXPECT_EQ(cells, 200);
+}
+
+// A face whose capitals are wider than its digits and whose Thai marks stack above the top of
+// a line and below its height, as the printers' Thai faces do.
+class ThaiFaceSurface : public testsupport::RecordingSurface {
+ public:
+  static constexpr common::TextReach kReach{12, 60};
+  double textWidth(const std::string& t, const common::PageFont& f) const override {
+    double width = 0;
+    for (char c : t) width += (c >= 'A' && c <= 'Z' ? 0.8 : 0.5) * f.height * dpi() / 72.0;
+    return width;
+  }
+  common::TextReach textReach(const common::PageFont&) const override { return kReach; }
+};
+
+// Each cell's text, its stacked marks included, stays between the rules of its row, and an
+// employee code of capitals fills its column whole.
+TEST_F(AuditPrintTest, CellsHoldThaiMarksAndCapitals) {
+  make(3, "ACCOUNTS");
+  ThaiFaceSurface face;
+  storage::AUDITREP(*ws.find("AUDIT"), {julianFromYmd(2023, 12, 30), julianFromYmd(2024, 1, 1)},
+                    common::printFonts(rt, face.dpi()), julianFromYmd(2024, 3, 1), "09:00", face);
+  std::vector<double> rules;
+  for (const Drawn& d : face.drawn)
+    if (d.kind == "line" && d.y == d.y2) rules.push_back(d.y);
+  std::sort(rules.begin(), rules.end());
+  ASSERT_GE(rules.size(), 5u);  // the headings' row and three entries
+  int cells = 0;
+  bool wholeCode = false;
+  for (const Drawn& d : face.drawn) {
+    if (d.kind != "text" || d.y < rules.front() || d.y > rules.back()) continue;
+    ++cells;
+    wholeCode = wholeCode || d.text == "ACCOUNTS";
+    const double above = *(std::upper_bound(rules.begin(), rules.end(), d.y) - 1);
+    const double below = *std::upper_bound(rules.begin(), rules.end(), d.y);
+    EXPECT_GE(d.y - ThaiFaceSurface::kReach.above, above) << d.text;
+    EXPECT_LE(d.y + ThaiFaceSurface::kReach.below, below) << d.text;
+  }
+  EXPECT_EQ(cells, 4 * 7);
+  EXPECT_TRUE(wholeCode);
 }
 
 }  // namespace

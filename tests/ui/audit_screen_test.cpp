@@ -2,6 +2,7 @@
 // the search typed in, the range dialog of export, purge and print, the file and printer
 // choices and the preview.
 #include "storage/screens/audit_list_screen.h"
+#include "storage/screens/audit_range_dialog.h"
 
 #include <gtest/gtest.h>
 
@@ -211,6 +212,7 @@ TEST_F(AuditScreenTest, PurgeRemovesTheRangeAndShowsTheRest) {
 TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
   const std::string pdf = dir.file("audit.pdf");
   int previews = 0;
+  QString previewTitle;
   inList(5, [&](QWidget* list) {
     whenRange(dayText(today - 2), [&] {
       when(uitest::named("printerChoice"), [&](QWidget* chooser) {
@@ -227,6 +229,7 @@ TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
       });
       when(uitest::named("printPreview"), [&](QWidget* preview) {
         ++previews;
+        previewTitle = preview->windowTitle();
         clickOn(preview, "print");
       });
     });
@@ -235,6 +238,7 @@ TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
     clickOn(list, "close");
   });
   EXPECT_EQ(previews, 1);
+  EXPECT_EQ(previewTitle, QString::fromUtf8("รายงานบันทึกการแก้ไขข้อมูล"));
   ASSERT_TRUE(std::filesystem::exists(pdf));
   const std::string text = platform::runProcess("pdftotext", {pdf, "-"}).output;
   EXPECT_NE(text.find("รายงานบันทึกการแก้ไขข้อมูล ช่วงวันที่ " + dayText(today - 2) + " ถึง " + dayText(today)),
@@ -254,6 +258,43 @@ TEST_F(AuditScreenTest, PrintGoesThroughThePreviewToAPdf) {
             4);
   EXPECT_GT(yMax - yMin, 8 * 1.4);
   EXPECT_LT(yMax - yMin, 8 * 2.0);
+}
+
+// A day that does not exist or an empty one is refused with a message, when the field is left and
+// again at OK, and the field keeps the focus; the dialog stays until both days are right.
+TEST_F(AuditScreenTest, TheRangeRefusesADayThatDoesNotExistWithAMessage) {
+  struct Case {
+    const char* field;
+    const char* typed;
+    bool tabFirst;
+  } cases[] = {
+      {"from", "31/02/2026", true},
+      {"from", "29/02/2026", false},
+      {"to", "", false},
+  };
+  for (const Case& c : cases) {
+    ui.said.clear();
+    std::vector<std::string> messages, focus;
+    when(uitest::named("auditRange"), [&](QWidget* range) {
+      uitest::fillIn(range, c.field, c.typed);
+      if (!*c.typed) press(Qt::Key_Delete);
+      if (c.tabFirst) {
+        press(Qt::Key_Tab);
+        focus.push_back(uitest::focused());
+      }
+      clickOn(range, "ok");
+      focus.push_back(uitest::focused());
+      for (const auto& s : ui.said) messages.push_back(xbase::cp874ToUtf8(s.text));
+      uitest::fillIn(range, c.field, dayText(today).c_str());
+      clickOn(range, "ok");
+    });
+    storage::AuditRange got;
+    EXPECT_TRUE(storage::screens::auditRange(screen, thai("  พิมพ์"), got)) << c.typed;
+    EXPECT_EQ(messages, std::vector<std::string>(c.tabFirst ? 2 : 1, "กรุณาระบุวันที่ให้ถูกต้อง")) << c.typed;
+    EXPECT_EQ(focus, std::vector<std::string>(c.tabFirst ? 2 : 1, c.field)) << c.typed;
+    EXPECT_EQ(got.from, today);
+    EXPECT_EQ(got.to, today);
+  }
 }
 
 }  // namespace

@@ -3,17 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QFileDialog>
+#include <QGraphicsView>
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QRegularExpression>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "platform/fault_hook.h"
+#include "common/thai_text.h"
 #include "platform/process.h"
 #include "ui/print_job.h"
+#include "ui/standard_dialogs.h"
 #include "ui/printer_choice.h"
 #include "ui/yard_screen_fixture.h"
 #include "weighing/record_display.h"
@@ -95,6 +103,151 @@ TEST(PrinterChoice, ThePrintersAndAPdfFileAreOffered) {
   ASSERT_TRUE(chosen);
   EXPECT_EQ(chosen->kind, ui::PrintTarget::Kind::Printer);
   EXPECT_EQ(chosen->name, "Label 58");
+}
+
+// Enter on the PDF row opens the file chooser once: Escape there leads back to the choice, not
+// to a second file chooser.
+TEST(PrinterChoice, EnterOnTheFileRowAsksForTheFileOnce) {
+  int fileDialogs = 0;
+  bool backInChoice = false;
+  auto* watcher = new QTimer(qApp);
+  QObject::connect(watcher, &QTimer::timeout, [&] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    if (qobject_cast<QFileDialog*>(w)) {
+      ++fileDialogs;
+      w->activateWindow();
+      QApplication::processEvents();
+      QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Escape);
+    } else if (w->objectName() == "printerChoice" && fileDialogs > 0) {
+      backInChoice = true;
+      clickButton(w, "cancel");
+    }
+  });
+  watcher->start(5);
+  whenModalIs<QDialog>("printerChoice", [](QDialog* chooser) {
+    auto* list = chooser->findChild<QListWidget*>("printers");
+    clickRow(list, list->count() - 1);
+    QTest::keyClick(list, Qt::Key_Return);
+  });
+  EXPECT_FALSE(ui::choosePrintTarget(nullptr, "Report", {"Office Laser"}));
+  delete watcher;
+  EXPECT_EQ(fileDialogs, 1);
+  EXPECT_TRUE(backInChoice);
+}
+
+// The page label names the page shown, however it came: the page buttons, their keys, or the
+// wheel scrolling through the pages.
+TEST(PrintPreview, ThePageLabelFollowsThePageShown) {
+  QStringList seen;
+  whenModalIs<QDialog>("printPreview", [&](QDialog* preview) {
+    auto* label = preview->findChild<QLabel*>("page");
+    seen << label->text();
+    for (const char* button : {"last", "previous", "first", "next"}) {
+      clickButton(preview, button);
+      seen << label->text();
+    }
+    QTest::keyClick(preview, Qt::Key_End);
+    seen << label->text();
+    QTest::keyClick(preview, Qt::Key_Home);
+    seen << label->text();
+    auto* view = preview->findChild<QGraphicsView*>();
+    QScrollBar* bar = view->verticalScrollBar();
+    for (int turns = 0; turns < 500 && bar->value() < bar->maximum(); ++turns) {
+      const QPointF at = view->viewport()->rect().center();
+      QWheelEvent wheel(at, view->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                        Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(view->viewport(), &wheel);
+    }
+    seen << label->text();
+    clickButton(preview, "close");
+  });
+  ui::PrintJob job("pages", ui::PrintJob::Destination::Preview, "");
+  for (int page = 1; page <= 3; ++page) {
+    if (page > 1) job.newPage();
+    job.text(300, 300, "page " + std::to_string(page), {"Tahoma", 12}, common::TextAlign::Left);
+  }
+  EXPECT_TRUE(job.finish());
+  const QString page = QString::fromUtf8("หน้า ");
+  QStringList expected;
+  for (const char* at : {"1/3", "3/3", "2/3", "1/3", "2/3", "3/3", "1/3", "3/3"}) expected << page + at;
+  EXPECT_EQ(seen.join(" | ").toStdString(), expected.join(" | ").toStdString());
+}
+
+// The preview's pages are drawn before its window shows, page by page told to the job's
+// progress; stopped there, no preview comes and nothing is printed.
+TEST(PrintPreview, DrawingThePagesCanBeStopped) {
+  for (const int stopAt : {2, 0}) {
+    std::vector<std::pair<int, int>> told;
+    bool shown = false;
+    auto watcher = uitest::whenModal([&shown](QWidget* w) {
+      shown = true;
+      clickButton(w, "close");
+    });
+    ui::PrintJob job("pages", ui::PrintJob::Destination::Preview, "");
+    for (int page = 1; page <= 4; ++page) {
+      if (page > 1) job.newPage();
+      job.text(300, 300, "page " + std::to_string(page), {"Tahoma", 12}, common::TextAlign::Left);
+    }
+    job.setPageProgress([&](int done, int total) {
+      told.emplace_back(done, total);
+      return done != stopAt;
+    });
+    EXPECT_TRUE(job.finish());
+    delete watcher.data();
+    EXPECT_FALSE(job.printed());
+    EXPECT_EQ(shown, stopAt == 0) << stopAt;
+    std::vector<std::pair<int, int>> expected;
+    for (int done = 1; done <= (stopAt ? stopAt : 4); ++done) expected.emplace_back(done, 4);
+    EXPECT_EQ(told, expected) << stopAt;
+  }
+}
+
+// Writing over a file is asked in Thai, No first: No leads back to the file chooser, Yes takes
+// the file. The chooser itself shows no English (captions, tips, places, kinds).
+TEST(SaveFile, WritingOverAFileIsAskedInThai) {
+  testsupport::TempDir dir;
+  const std::string pdf = dir.file("report.pdf");
+  testsupport::writeFile(pdf, "%PDF");
+  std::filesystem::create_directories(dir.file("older"));
+  QStringList questions, english;
+  std::vector<QString> defaults;
+  int choosers = 0;
+  std::function<void(QFileDialog*)> inChooser = [&](QFileDialog* files) {
+    if (++choosers == 1) {
+      const QRegularExpression word("\\b(Computer|Folder|File|Back|Forward|Parent|Detail|List|Create|New|Look|Open|"
+                                    "Save|Cancel|Name|Size|Type|Kind|Date|Modified|bytes|document|Dec)\\b");
+      QStringList shown;
+      for (QLabel* l : files->findChildren<QLabel*>()) shown << l->text();
+      for (QAbstractButton* b : files->findChildren<QAbstractButton*>()) shown << b->text() << b->toolTip();
+      for (QAbstractItemView* v : files->findChildren<QAbstractItemView*>()) {
+        QAbstractItemModel* m = v->model();
+        for (int c = 0; c < m->columnCount(v->rootIndex()); ++c) shown << m->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < m->rowCount(v->rootIndex()); ++r)
+          for (int c = 0; c < m->columnCount(v->rootIndex()); ++c)
+            shown << m->index(r, c, v->rootIndex()).data().toString();
+      }
+      for (const QString& t : shown)
+        if (t.contains(word)) english << t;
+    }
+    whenModalIs<QMessageBox>(nullptr, [&](QMessageBox* box) {
+      questions << box->text();
+      defaults.push_back(box->defaultButton() ? box->defaultButton()->text() : QString());
+      const bool first = questions.size() == 1;
+      if (first) whenModalIs<QFileDialog>(nullptr, inChooser);
+      QTest::mouseClick(box->button(first ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
+    });
+    QTest::keyClick(files->findChild<QLineEdit*>("fileNameEdit"), Qt::Key_Return);
+  };
+  whenModalIs<QFileDialog>(nullptr, inChooser);
+  const std::string chosen =
+      ui::chooseSaveFile(nullptr, common::thai("  บันทึกเป็นแฟ้ม PDF"), pdf, common::thai("แฟ้ม PDF (*.pdf)"), "pdf");
+  EXPECT_EQ(chosen, pdf);
+  const QString asked = QString::fromUtf8("แฟ้ม report.pdf มีอยู่แล้ว ต้องการบันทึกทับหรือไม่");
+  EXPECT_EQ(questions, (QStringList{asked, asked}));
+  EXPECT_EQ(defaults, (std::vector<QString>(2, QString::fromUtf8("ไม่ใช่"))));
+  EXPECT_EQ(choosers, 2);
+  EXPECT_TRUE(english.isEmpty()) << english.join(" | ").toStdString();
 }
 
 // A PDF whose write fails (a full disk, a failing drive) is reported, and neither it nor its

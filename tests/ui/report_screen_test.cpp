@@ -280,6 +280,64 @@ TEST_F(ReportScreenTest, ACodeOutsideItsTableIsRefusedByTheLookup) {
   EXPECT_FALSE(anyTableOpen());
 }
 
+// A day that does not exist, an empty day, or a code left empty after the lookup is told, when
+// the field is left and again at OK, and the field keeps the focus; no printer is asked for.
+TEST_F(ReportScreenTest, ARangeFieldRefusedIsToldAndKeepsTheFocus) {
+  struct Case {
+    const char* code;
+    const char* field;
+    const char* typed;
+    bool tabFirst;
+    const char* message;
+  } cases[] = {
+      {"TRN201", "fromDay", "31/02/2026", true, "กรุณาระบุวันที่ให้ถูกต้อง"},
+      {"TRN201", "toDay", "", false, "กรุณาระบุวันที่ให้ถูกต้อง"},
+      {"COD01", "fromCode", "", true, "กรุณาระบุรหัส"},
+  };
+  for (const Case& c : cases) {
+    ui.said.clear();
+    std::vector<std::string> focus;
+    int lookups = 0;
+    bool chooserShown = false;
+    std::function<void()> closeLookups;
+    whenSelecting(c.code, Way::Enter);
+    whenRange([&](QWidget* range) {
+      uitest::fillIn(range, c.field, c.typed);
+      if (!*c.typed) press(Qt::Key_Delete);
+      // An empty code opens the lookup whenever the field is left, closed here without a choice.
+      closeLookups = [&, range] {
+        when([range](QWidget* w) { return w != range && w->objectName() != "printerChoice"; }, [&](QWidget*) {
+          ++lookups;
+          closeLookups();
+          press(Qt::Key_Escape);
+        });
+      };
+      closeLookups();
+      if (c.tabFirst) {
+        press(Qt::Key_Tab);
+        focus.push_back(uitest::focused());
+      }
+      when(uitest::named("printerChoice"), [&](QWidget* chooser) {
+        chooserShown = true;
+        clickOn(chooser, "cancel");
+      });
+      clickOn(range, "ok");
+      focus.push_back(uitest::focused());
+      clickOn(range, "cancel");
+    });
+    reports::screens::REPORT(reporting);
+    std::vector<std::string> messages;
+    for (const auto& s : ui.said) messages.push_back(said(s));
+    EXPECT_EQ(messages, std::vector<std::string>(c.tabFirst ? 2 : 1, c.message)) << c.field;
+    EXPECT_EQ(focus, std::vector<std::string>(c.tabFirst ? 2 : 1, c.field)) << c.field;
+    EXPECT_EQ(lookups, std::string(c.field) == "fromCode" ? 2 : 0) << c.field;  // left by Tab, then for OK
+    EXPECT_FALSE(chooserShown) << c.field;
+    EXPECT_FALSE(anyTableOpen()) << c.field;
+    for (QPointer<QTimer>& t : watchers) delete t.data();
+    watchers.clear();
+  }
+}
+
 // OK, where no printer is named Report: a beep, the choice of a PDF file, the pages in the
 // preview, and its print writes them to the file; every table is closed afterwards.
 TEST_F(ReportScreenTest, OkPrintsTheReportThroughThePreview) {
@@ -361,6 +419,34 @@ TEST_F(ReportScreenTest, CancelPrintsNothingAndClosesEveryTable) {
     EXPECT_FALSE(anyTableOpen()) << duringRun;
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
+}
+
+// After the last record the preview's pages are drawn: the meter starts again for them, and
+// Cancel then still stops: no preview, nothing printed, every table closed.
+TEST_F(ReportScreenTest, CancelWhileThePreviewPagesAreDrawn) {
+  const std::string pdf = dir.file("pages.pdf");
+  int highest = 0;
+  bool cancelled = false;
+  whenSelecting("TRN201", Way::Enter);
+  whenRange([&](QWidget* range) {
+    auto* meter = range->findChild<QProgressBar*>("meter");
+    QObject::connect(meter, &QProgressBar::valueChanged, range, [&, range](int value) {
+      highest = std::max(highest, value);
+      if (cancelled || value >= highest) return;
+      cancelled = true;  // the meter started again: the pages are being drawn
+      QTest::mouseClick(range->findChild<QPushButton*>("cancel"), Qt::LeftButton);
+    });
+    choosePdf(pdf);
+    whenPreview(true);
+    clickOn(range, "ok");
+  });
+  reports::screens::REPORT(reporting);
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(highest, 100);
+  EXPECT_TRUE(previews.empty());
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  EXPECT_FALSE(anyTableOpen());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 // The period closing a report needs runs before the list; when it does not run (the operator

@@ -6,6 +6,7 @@
 
 #include "codes/screens/code_browser.h"
 #include "common/thai_text.h"
+#include "reports/range_check.h"
 #include "ui/dialog.h"
 #include "ui/print_job.h"
 #include "ui/printer_choice.h"
@@ -56,6 +57,17 @@ bool rangeDialog(ReportScreenContext& c, ReportRun& run, ui::RunOperator& op) {
   vars.assign("CDAYBEG", Value::date(form.defaults.fromDay));
   vars.assign("CDAYEND", Value::date(form.defaults.toDay));
   auto slot = [&vars](const char* name) -> Value& { return *vars.find(name); };
+  auto typedRange = [&slot] {
+    return ReportRange{slot("CCODBEG").asText(), slot("CCODEND").asText(), slot("CDAYBEG").asDate(),
+                       slot("CDAYEND").asDate()};
+  };
+  // A refused field is told and keeps the focus (the caller gives it back).
+  auto refused = [&](RangeField which) {
+    const std::optional<RangeFault> fault = rangeFieldFault(form, typedRange(), which);
+    if (fault) op.message(fault->message, reportMakingTitle());
+    return fault.has_value();
+  };
+  QLineEdit* fields[4] = {};
 
   ui::Dialog dialog(c.screen.parent, at.width, at.height, reportMakingTitle(), c.screen.screenFont);
   dialog.widget()->setObjectName("reportRange");
@@ -67,12 +79,15 @@ bool rangeDialog(ReportScreenContext& c, ReportRun& run, ui::RunOperator& op) {
   const char* fieldNames[2] = {"fromCode", "toCode"};
   for (int i = 0; i < 2; ++i) {
     const char* name = codeNames[i];
+    const RangeField which = i == 0 ? RangeField::FromCode : RangeField::ToCode;
     ui::EditField& field = dialog.edit(
         10, at.codeColumns[i], at.fieldWidth, at.fieldHeight, [&slot, name] { return slot(name); },
         [&slot, name](const Value& v) { slot(name) = v; }, "@!", characters);
     field.widget()->setObjectName(fieldNames[i]);
+    fields[static_cast<int>(which)] = field.widget();
+    // An empty code opens the lookup to choose from; left without a choice, it is told.
     if (form.lookupTable >= 1 && form.lookupTable <= 5)
-      field.setValid([&c, &rt, &dialog, &field, &slot, name, table = form.lookupTable] {
+      field.setValid([&c, &rt, &dialog, &field, &slot, &refused, name, which, table = form.lookupTable] {
         ui::ScreenContext inner = c.screen;
         inner.parent = dialog.widget();
         xbase::Workspace& ws = rt.workspace();
@@ -80,6 +95,7 @@ bool rangeDialog(ReportScreenContext& c, ReportRun& run, ui::RunOperator& op) {
         const bool found = codes::screens::POPCODE(inner, 2, table, slot(name).asText(),
                                                    {name, "", [&field] { field.refresh(); }});
         ws.select(caller);
+        if (!found) refused(which);
         return found;
       });
   }
@@ -89,11 +105,13 @@ bool rangeDialog(ReportScreenContext& c, ReportRun& run, ui::RunOperator& op) {
     const char* dayFields[2] = {"fromDay", "toDay"};
     for (int i = 0; i < 2; ++i) {
       const char* name = dayNames[i];
-      dialog
-          .edit(25, at.codeColumns[i], at.fieldWidth, at.fieldHeight, [&slot, name] { return slot(name); },
-                [&slot, name](const Value& v) { slot(name) = v; })
-          .widget()
-          ->setObjectName(dayFields[i]);
+      const RangeField which = i == 0 ? RangeField::FromDay : RangeField::ToDay;
+      ui::EditField& field =
+          dialog.edit(25, at.codeColumns[i], at.fieldWidth, at.fieldHeight, [&slot, name] { return slot(name); },
+                      [&slot, name](const Value& v) { slot(name) = v; });
+      field.widget()->setObjectName(dayFields[i]);
+      field.setValid([&refused, which] { return !refused(which); });
+      fields[static_cast<int>(which)] = field.widget();
     }
   }
   QProgressBar* meter = dialog.meter(at.meterRow, 20, at.meterWidth, 12, 100);
@@ -103,23 +121,37 @@ bool rangeDialog(ReportScreenContext& c, ReportRun& run, ui::RunOperator& op) {
   QPushButton* setup = nullptr;
   QPushButton* ok = nullptr;
   auto runReport = [&] {
+    // The range as typed, before the printer is asked for; a field refused when it was left is
+    // told again here.
+    dialog.commitFields();
+    if (const std::optional<RangeFault> fault = rangeFault(form, typedRange())) {
+      op.message(fault->message, reportMakingTitle());
+      fields[static_cast<int>(fault->field)]->setFocus(Qt::OtherFocusReason);
+      return;
+    }
     if (!dialog.fieldsAccepted()) return;
     const std::optional<ui::PrintTarget> target = ui::printTargetFor("Report", dialog.widget(), op);
     if (!target) return;  // no printer chosen: the range stays for another try
     // The job is named as the operation, in the printing system's queue and on the preview.
     ui::PrintJob job(reportTitle(), *target, true);
-    const ReportRange range{slot("CCODBEG").asText(), slot("CCODEND").asText(), slot("CDAYBEG").asDate(),
-                            slot("CDAYEND").asDate()};
+    const ReportRange range = typedRange();
     // While it runs, the meter moves and only Cancel (or Escape) is taken.
     ok->setEnabled(false);
     setup->setEnabled(false);
     op.showOn(meter);
     const RunResult result = run.REPCREA(range, job);
-    op.showOn(nullptr);
-    if (result.outcome == RunOutcome::Printed) {
+    if (result.outcome == RunOutcome::Printed && !op.cancelRequested()) {
+      // After the last record the preview's pages are drawn: the meter starts again for them
+      // and Cancel still stops.
+      job.setPageProgress([&op](int done, int total) {
+        op.progress(done, total);
+        return !op.cancelRequested();
+      });
+      op.progress(0, 1);
       if (!job.finish()) op.alert(job.errorText(), reportTitle());
       printed = job.printed();
     }
+    op.showOn(nullptr);
     dialog.widget()->accept();
   };
   setup = dialog.button(at.buttonRow, at.buttonColumns[0], at.buttonWidth, at.buttonHeight, thai("การ&พิมพ์"),

@@ -122,7 +122,7 @@ class AuditScreen {
     if (!auditRange(inner_, thai("  พิมพ์บันทึกการแก้ไข"), range)) return;
     const std::optional<ui::PrintTarget> target = ui::printTargetFor("Report", dialog_->widget(), c_.ui);
     if (target) {
-      ui::PrintJob job("Audit trail", *target, true);
+      ui::PrintJob job(thai("รายงานบันทึกการแก้ไขข้อมูล"), *target, true);
       const platform::LocalTime now = c_.rt.clock().now();
       char hhmm[8];
       std::snprintf(hhmm, sizeof hhmm, "%02d:%02d", now.hour, now.minute);

@@ -1,8 +1,10 @@
 #include "storage/screens/maintenance_choice.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include "common/day_entry.h"
 #include "common/thai_text.h"
 #include "common/trim.h"
 #include "storage/record_set.h"
@@ -23,6 +25,13 @@ bool maintenanceChoice(ui::ScreenContext& c, const ChoiceForm& form, Maintenance
   const int buttonRow = row + 15 * (rows - 1) + 20;
   ui::Dialog dialog(c.parent, 240, buttonRow * 2 + 50, form.title, c.screenFont);
   dialog.widget()->setObjectName(QString::fromStdString(form.name));
+  // A day that does not exist, or none, is told and keeps the focus, on leaving and again on OK.
+  auto dayRefused = [&c, &form](const Value& day) {
+    const std::string fault = common::dayEntryFault(day.asDate());
+    if (!fault.empty()) c.ui.message(fault, form.title);
+    return !fault.empty();
+  };
+  QLineEdit* dayEdits[2] = {};
   if (form.range) {
     const struct {
       const char* caption;
@@ -33,7 +42,8 @@ bool maintenanceChoice(ui::ScreenContext& c, const ChoiceForm& form, Maintenance
       dialog.label(row, form.labelColumn, thai(fields[i].caption), 60, 13);
       ui::EditField& field = dialog.edit(row, 50, 60, 13, [&day] { return day; }, [&day](const Value& v) { day = v; });
       field.widget()->setObjectName(fields[i].name);
-      field.setValid([&day] { return day.asDate() != xbase::kEmptyDate; });
+      field.setValid([&dayRefused, &day] { return !dayRefused(day); });
+      dayEdits[i] = field.widget();
     }
   }
   // The set name's rule, on leaving the field and again on OK (a name never typed is empty).
@@ -53,6 +63,11 @@ bool maintenanceChoice(ui::ScreenContext& c, const ChoiceForm& form, Maintenance
   auto ok = [&] {
     if (!dialog.leftFieldAccepted()) return;
     dialog.commitFields();
+    for (int i = 0; form.range && i < 2; ++i)
+      if (dayRefused(days[i])) {
+        dayEdits[i]->setFocus(Qt::OtherFocusReason);
+        return;
+      }
     if (nameField && !nameField->invalid() && !nameAccepted()) {
       nameField->widget()->setFocus(Qt::OtherFocusReason);
       return;

@@ -8,6 +8,7 @@
 #include "platform/file.h"
 #include "xbase/dbf_table.h"
 #include "xbase/error.h"
+#include "xbase/record_kept.h"
 
 namespace xbase {
 
@@ -98,10 +99,8 @@ class CopiedTable {
 
 uint32_t copyToTable(WorkArea& area, const std::string& tablePath, const TableCopyRange& range,
                      const platform::Clock* clock) {
-  area.flushRecord();
-  const uint32_t saved = area.recNo();
-  uint32_t count = 0;
-  try {
+  return withRecordKept(area, [&] {
+    uint32_t count = 0;
     CopiedTable out(tablePath, area.table(), clock);
     for (area.seek(range.fromKey, true); !area.eof() && range.within(); area.skip()) {
       if (range.wanted && !range.wanted()) continue;
@@ -109,12 +108,8 @@ uint32_t copyToTable(WorkArea& area, const std::string& tablePath, const TableCo
       ++count;
     }
     out.done();
-  } catch (...) {
-    area.goTo(saved);
-    throw;
-  }
-  area.goTo(saved);
-  return count;
+    return count;
+  });
 }
 
 }  // namespace xbase

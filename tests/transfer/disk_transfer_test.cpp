@@ -22,11 +22,6 @@ namespace {
 
 using xbase::Value;
 
-FrameRecord with(FrameRecord r, const char* field, Value value) {
-  r.set(field, std::move(value));
-  return r;
-}
-
 // The entries of a folder.
 std::set<std::string> entries(const std::string& folder) {
   std::set<std::string> names;
@@ -49,16 +44,16 @@ std::set<std::string> diskNames(int from, int to) {
 // with A001's.
 struct Server : ServerYard {
   Server() {
-    addWithProduct(with(sampleWeighing(1), "DAYIN", Value::date(day(20))), "RICE");
+    addWithProduct(changed(sampleWeighing(1), "DAYIN", Value::date(day(20))), "RICE");
     addWithProduct(sampleWeighing(3), "CORN");
-    add(with(sampleWeighing(3), "TICKET", text("000200")), true);
-    add(with(sampleWeighing(3), "DAYIN", Value::date(day(10, 2))));
-    add(with(with(sampleWeighing(6), "COMPANY", text("A0011")), "TICKET", text("000300")));
+    add(changed(sampleWeighing(3), "TICKET", text("000200")), true);
+    add(changed(sampleWeighing(3), "DAYIN", Value::date(day(10, 2))));
+    add(changed(changed(sampleWeighing(6), "COMPANY", text("A0011")), "TICKET", text("000300")));
     add(sampleDocument(7));
-    add(with(sampleDocument(8, 20), "DATE", Value::date(day(31))));
+    add(changed(sampleDocument(8, 20), "DATE", Value::date(day(31))));
     add(sampleDocument(9));
     add(sampleDayRecord());
-    add(with(sampleDayRecord(), "CODE", text("A0011")));
+    add(changed(sampleDayRecord(), "CODE", text("A0011")));
   }
   void addWithProduct(const FrameRecord& record, const char* product) {
     xbase::WorkArea& a = appended(frameLayout(record.kind)->table);
@@ -93,6 +88,13 @@ const std::string kWritten = common::thai("การสร้างแผ่น 
 const std::string kNotWritten = common::thai("การสร้างแผ่น Diskette ไม่เสร็จ");
 const std::string kRead = common::thai("การอ่านแผ่น Diskette เสร็จเรียบร้อย");
 const std::string kNotRead = common::thai("การอ่านแผ่น Diskette ไม่เสร็จ");
+
+// A run that did not end, with its closing text and a fault that names what is asked.
+void expectStopped(const DiskRun& run, const std::string& message, const std::string& named) {
+  EXPECT_FALSE(run.complete);
+  EXPECT_EQ(run.message, message);
+  EXPECT_NE(run.fault.find(named), std::string::npos) << run.fault;
+}
 
 // The line's pull of the same request, merged into a client of its own.
 std::map<int, std::vector<std::string>> cablePull(Server& server) {
@@ -218,10 +220,7 @@ TEST_F(DiskTransfer, AnUnfitDiskMergesNothing) {
     ASSERT_TRUE(write().complete);
     c.spoil(disk.file(c.file));
     const auto before = client.everyTable();
-    const DiskRun pulled = read();
-    EXPECT_FALSE(pulled.complete);
-    EXPECT_EQ(pulled.message, kNotRead);
-    EXPECT_NE(pulled.fault.find(c.named), std::string::npos) << pulled.fault;
+    expectStopped(read(), kNotRead, c.named);
     EXPECT_EQ(client.everyTable(), before);
     EXPECT_EQ(clientActive(), day(1, 3));
     EXPECT_TRUE(client.actives.empty());
@@ -245,18 +244,12 @@ TEST_F(DiskTransfer, DriveAMustBeAMappedFolder) {
     drives.drives = c.drives;
     drives.workDir = server.dir.path();
     const auto serverBefore = entries(server.dir.path());
-    const DiskRun written = write();
-    EXPECT_FALSE(written.complete);
-    EXPECT_EQ(written.message, kNotWritten);
-    EXPECT_NE(written.fault.find(c.named), std::string::npos) << written.fault;
+    expectStopped(write(), kNotWritten, c.named);
     EXPECT_EQ(entries(server.dir.path()), serverBefore);
     EXPECT_TRUE(entries(disk.path()).empty());
 
     const auto before = client.everyTable();
-    const DiskRun pulled = read();
-    EXPECT_FALSE(pulled.complete);
-    EXPECT_EQ(pulled.message, kNotRead);
-    EXPECT_NE(pulled.fault.find(c.named), std::string::npos) << pulled.fault;
+    expectStopped(read(), kNotRead, c.named);
     EXPECT_EQ(client.everyTable(), before);
   }
 }
@@ -290,16 +283,12 @@ TEST_F(DiskTransfer, AFailingMediumLeavesNoPartOfAFile) {
       written = write();
     }
     EXPECT_TRUE(failing.fired());
-    EXPECT_FALSE(written.complete);
-    EXPECT_EQ(written.message, kNotWritten);
-    EXPECT_NE(written.fault.find("A:\\Data4"), std::string::npos) << written.fault;
+    expectStopped(written, kNotWritten, "A:\\Data4");
     EXPECT_NE(written.fault.find(c.reason), std::string::npos) << written.fault;
     EXPECT_EQ(entries(disk.path()), diskNames(1, 3));
 
     // A diskette so left is refused by the reader.
-    const DiskRun pulled = read();
-    EXPECT_FALSE(pulled.complete);
-    EXPECT_NE(pulled.fault.find("A:\\Data4"), std::string::npos) << pulled.fault;
+    expectStopped(read(), kNotRead, "A:\\Data4");
   }
 }
 

@@ -34,6 +34,7 @@ int faultErrno(IoFault fault) {
     case IoFault::ShortWrite:
     case IoFault::NoSpace: return ENOSPC;
     case IoFault::IoError: return EIO;
+    case IoFault::ReadOnly: return EROFS;
     case IoFault::None: break;
   }
   return 0;

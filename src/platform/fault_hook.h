@@ -14,13 +14,15 @@ namespace platform {
 
 // Lock: a whole-file lock is about to be tried, the file already open (a test may let another
 // process act in between; a fault given for it is ignored). Create: a file is about to be created
-// (or opened, made when missing), likewise only told. Remove: a file is about to be removed.
+// (or opened, made when missing); a fault refuses the creation the way a full or write-protected
+// medium would, nothing made. Remove: a file is about to be removed.
 enum class IoOp { Read, Write, Sync, Rename, Lock, Remove, Create };
 enum class IoFault {
   None,
   ShortWrite,  // part of the data is written, then the disk is full
   NoSpace,     // ENOSPC, nothing written
   IoError,     // EIO
+  ReadOnly,    // EROFS: a write-protected medium
 };
 
 // What a sync that succeeded made durable: the data of one file or folder (fdatasync, fsync of

@@ -78,18 +78,24 @@ bool File::open(const std::string& path, Access access) {
 }
 
 bool File::create(const std::string& path) {
-  injectedFault(IoOp::Create, path);
   close();
   path_ = path;
+  if (const IoFault fault = injectedFault(IoOp::Create, path); fault != IoFault::None) {
+    error_ = faultErrno(fault);
+    return false;
+  }
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0664);
   error_ = fd_ < 0 ? errno : 0;
   return fd_ >= 0;
 }
 
 bool File::openOrCreate(const std::string& path) {
-  injectedFault(IoOp::Create, path);
   close();
   path_ = path;
+  if (const IoFault fault = injectedFault(IoOp::Create, path); fault != IoFault::None) {
+    error_ = faultErrno(fault);
+    return false;
+  }
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0664);
   error_ = fd_ < 0 ? errno : 0;
   return fd_ >= 0;

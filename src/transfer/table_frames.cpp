@@ -26,6 +26,17 @@ const storage::IndexDef& dateIndex(const storage::TableDef& table) {
   return table.indexes.front();
 }
 
+bool openByDate(storage::TableAccess& access, xbase::Runtime& rt, int kind, const std::string& alias,
+                xbase::JulianDay first) {
+  const storage::TableDef* def = storage::findTable(frameLayout(kind)->table);
+  const storage::IndexDef& index = dateIndex(*def);
+  if (!access.OPEN(common::globalText(rt, "CDRV2", ".\\"), def->name, index.expression, false, def->name, index.name,
+                   alias))
+    return false;
+  rt.workspace().current().seek(xbase::dtos(first), true);
+  return true;
+}
+
 bool MerchantRange::contains(const std::string& code) const { return first <= code && code <= last; }
 
 TableFrames::TableFrames(storage::TableAccess& access, xbase::Runtime& rt, MerchantRange merchants,
@@ -41,15 +52,8 @@ void TableFrames::closeArea() {
 }
 
 bool TableFrames::openKind() {
-  const FrameLayout* layout = frameLayout(kind_);
-  const storage::TableDef* def = storage::findTable(layout->table);
-  const storage::IndexDef& index = dateIndex(*def);
-  if (!access_.OPEN(common::globalText(rt_, "CDRV2", ".\\"), def->name, index.expression, false, def->name, index.name,
-                    kAlias))
-    return false;
-  xbase::WorkArea& area = rt_.workspace().current();
-  area_ = area.number();
-  area.seek(xbase::dtos(first_), true);
+  if (!openByDate(access_, rt_, kind_, kAlias, first_)) return false;
+  area_ = rt_.workspace().current().number();
   return true;
 }
 

@@ -29,6 +29,12 @@ struct MerchantRange {
 // sent and received records found.
 const storage::IndexDef& dateIndex(const storage::TableDef& table);
 
+// Opens the table of the kind (1..10) shared from CDRV2 under the alias into the current work
+// area, its date index in control, at the first record dated first or later. False when it cannot
+// be opened (the open has told the operator).
+bool openByDate(storage::TableAccess& access, xbase::Runtime& rt, int kind, const std::string& alias,
+                xbase::JulianDay first);
+
 class TableFrames : public FrameSource {
  public:
   TableFrames(storage::TableAccess& access, xbase::Runtime& rt, MerchantRange merchants,

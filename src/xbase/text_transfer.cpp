@@ -6,6 +6,7 @@
 #include "platform/file.h"
 #include "xbase/error.h"
 #include "xbase/number_text.h"
+#include "xbase/record_kept.h"
 
 namespace xbase {
 
@@ -141,10 +142,8 @@ void appendLine(const DbfTable& table, std::string& line) {
 // puts the area's record back, whatever happens.
 template <typename Visit>
 uint32_t copyRecords(WorkArea& area, const std::string& textPath, Visit visit) {
-  area.flushRecord();
-  const uint32_t saved = area.recNo();
-  uint32_t count = 0;
-  try {
+  return withRecordKept(area, [&] {
+    uint32_t count = 0;
     DelimitedFile out(textPath);
     std::string line;
     visit([&] {
@@ -155,12 +154,8 @@ uint32_t copyRecords(WorkArea& area, const std::string& textPath, Visit visit) {
     });
     out.add("\x1a");
     out.done();
-  } catch (...) {
-    area.goTo(saved);
-    throw;
-  }
-  area.goTo(saved);
-  return count;
+    return count;
+  });
 }
 
 }  // namespace

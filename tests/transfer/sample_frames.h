@@ -11,6 +11,12 @@ inline xbase::JulianDay day(int d, int m = 1, int y = 2024) { return xbase::juli
 inline xbase::Value text(const char* s) { return xbase::Value::text(s); }
 inline xbase::Value number(double v) { return xbase::Value::number(v); }
 
+// The record with one field changed.
+inline FrameRecord changed(FrameRecord r, const char* field, xbase::Value value) {
+  r.set(field, std::move(value));
+  return r;
+}
+
 // A weighing of the kind (1..6) of merchant "A001" weighed in on 15/01/2024.
 inline FrameRecord sampleWeighing(int kind = 3) {
   FrameRecord r = blankRecord(kind);

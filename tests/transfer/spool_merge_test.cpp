@@ -14,11 +14,6 @@ namespace {
 
 using xbase::Value;
 
-FrameRecord changed(FrameRecord r, const char* field, Value value) {
-  r.set(field, std::move(value));
-  return r;
-}
-
 // What the client holds before the merge: a record, maybe marked.
 struct Held {
   FrameRecord record;

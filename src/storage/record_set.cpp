@@ -44,6 +44,7 @@ bool validSetName(const std::string& name) {
 
 std::string setNameRefusal(const std::string& name) {
   if (validSetName(name)) return {};
+  if (name.empty()) return thai("กรุณาระบุชื่อแฟ้มสำเนาข้อมูล");
   return thai("ชื่อแฟ้ม ") + name + thai(" ใช้ได้เฉพาะ A-Z 0-9 - _ ไม่เกิน 7 ตัว");
 }
 

@@ -102,7 +102,13 @@ TEST(RecordMaintenance, SetNames) {
       {"JAN24", true}, {"A", true}, {"Y2024-1", true}, {"_B_", true}, {"", false}, {"JANUARY", true},
       {"JANUARY1", false}, {"JAN.24", false}, {"../X", false}, {"A/B", false}, {"A\\B", false}, {"C:X", false},
       {"A B", false}, {"jan24", false}};
-  for (const auto& [name, valid] : cases) EXPECT_EQ(storage::validSetName(name), valid) << name;
+  for (const auto& [name, valid] : cases) {
+    EXPECT_EQ(storage::validSetName(name), valid) << name;
+    // A refusal says what is wrong: a missing name is not told as a name with wrong characters.
+    const std::string refusal = storage::setNameRefusal(name);
+    EXPECT_EQ(refusal.empty(), valid) << name;
+    if (!valid) EXPECT_EQ(refusal.find(common::thai("ใช้ได้เฉพาะ")) != std::string::npos, *name != '\0') << name;
+  }
   testsupport::TempDir dir;
   makeYard(dir.path());
   Station s(dir.path());

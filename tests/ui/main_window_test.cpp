@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QApplication>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -11,6 +14,8 @@
 
 #include "shell/main_menu.h"
 #include "support/yard_fixture.h"
+#include "common/thai_text.h"
+#include "ui/qt_text.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -94,6 +99,47 @@ TEST_F(MainWindowTest, EntriesOfTheSiteAndOfThisVersion) {
 }
 
 // The close box asks FINISH: "&ยกเลิก" keeps the program running, "&ตกลง" ends the window.
+// The pointer on a menu title of the bar, or on a sub-menu's entry, shows that menu's message in
+// the message bar, as it does on an ordinary entry.
+TEST_F(MainWindowTest, MenuTitlesAndSubMenusShowTheirMessage) {
+  shell::screens::MainWindow window(context);
+  auto* main = qobject_cast<QMainWindow*>(window.widget());
+  ASSERT_NE(main, nullptr);
+  main->show();
+  auto hover = [](QWidget* over, const QRect& at) {
+    QMouseEvent move(QEvent::MouseMove, QPointF(at.center()), over->mapToGlobal(QPointF(at.center())), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(over, &move);
+  };
+  QMenuBar* bar = main->menuBar();
+  int checked = 0;
+  for (const shell::MenuEntry& top : shell::mainMenu(true)) {
+    if (top.children.empty()) continue;
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+      if (a->text() == ui::toQt(common::thai(top.caption))) title = a;
+    ASSERT_NE(title, nullptr) << top.caption;
+    hover(bar, bar->actionGeometry(title));
+    EXPECT_EQ(main->statusBar()->currentMessage(), ui::toQt(common::thai(top.message))) << top.caption;
+    ++checked;
+    QMenu* menu = title->menu();
+    bar->setActiveAction(title);  // the bar opens the menu, as a click on the title does
+    ASSERT_TRUE(menu->isVisible()) << top.caption;
+    for (const shell::MenuEntry& e : top.children) {
+      if (e.children.empty()) continue;
+      QAction* entry = nullptr;
+      for (QAction* a : menu->actions())
+        if (a->text() == ui::toQt(common::thai(e.caption))) entry = a;
+      ASSERT_NE(entry, nullptr) << e.caption;
+      menu->setActiveAction(entry);  // as the pointer or the arrow keys come to it
+      EXPECT_EQ(main->statusBar()->currentMessage(), ui::toQt(common::thai(e.message))) << e.caption;
+      ++checked;
+    }
+    menu->hide();
+  }
+  EXPECT_GE(checked, 9);  // seven titles and the two sub-menus of the file menu
+}
+
 TEST_F(MainWindowTest, ClosingAsksFirst) {
   shell::screens::MainWindow window(context);
   bool stillOpen = false;

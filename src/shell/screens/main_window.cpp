@@ -88,7 +88,8 @@ MainWindow::MainWindow(MainWindowContext& context) : c_(context), window_(new Wi
         menu->addSeparator();
       } else if (!e.children.empty()) {
         QMenu* sub = menu->addMenu(ui::toQt(thai(e.caption)));
-        sub->setStatusTip(ui::toQt(thai(e.message)));
+        // The pointer rests on the menu's entry in its parent: that entry carries the message.
+        sub->menuAction()->setStatusTip(ui::toQt(thai(e.message)));
         sub->setToolTipsVisible(true);
         fill(sub, e.children);
       } else {
@@ -112,7 +113,7 @@ MainWindow::MainWindow(MainWindowContext& context) : c_(context), window_(new Wi
       continue;
     }
     QMenu* menu = window_->menuBar()->addMenu(ui::toQt(thai(top.caption)));
-    menu->setStatusTip(ui::toQt(thai(top.message)));
+    menu->menuAction()->setStatusTip(ui::toQt(thai(top.message)));
     menu->setToolTipsVisible(true);
     fill(menu, top.children);
   }

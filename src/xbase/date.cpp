@@ -22,7 +22,10 @@ JulianDay julianFromYmd(int year, int month, int day) {
 }
 
 void ymdFromJulian(JulianDay jd, int& year, int& month, int& day) {
-  if (jd <= 0) {
+  // Days outside 1 January of year 1 .. 31 December 9999 have no calendar date here (and the
+  // conversion would overflow near the top of the range, as an open end of a range does).
+  constexpr JulianDay kLastDay = 5373484;
+  if (jd <= 0 || jd > kLastDay) {
     year = month = day = 0;
     return;
   }

@@ -140,24 +140,27 @@ void NtxIndex::waitForLock(platform::File::LockKind kind) {
 
 void NtxIndex::lockShared() {
   if (!shared_ || lockDepth_++ > 0) return;
-  if (batchHeld_) {
-    // Within a read batch the lock taken for an earlier step still stands: nothing can have
-    // changed. Once the batch's window has passed it is let go, so writers get their turn.
-    if (std::chrono::steady_clock::now() - batchSince_ < kBatchHold) return;
-    file_.unlockRange(kLockBase, 1);
-    batchHeld_ = false;
-    // A writer waiting on another station gets the index before this batch takes it again.
-    if (!file_.tryLockRange(kWriterWaiting, 1, platform::File::LockKind::Exclusive))
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    else
-      file_.unlockRange(kWriterWaiting, 1);
-  }
+  // Within a read batch the lock taken for an earlier step still stands: nothing can have
+  // changed. Once the batch's window has passed it is let go, so writers get their turn.
+  if (batchHeld_ && !releaseBatchWhenDue()) return;
   waitForLock(platform::File::LockKind::Shared);
   checkCounter();
   if (batchDepth_ > 0) {
     batchHeld_ = true;
     batchSince_ = std::chrono::steady_clock::now();
   }
+}
+
+bool NtxIndex::releaseBatchWhenDue() {
+  if (std::chrono::steady_clock::now() - batchSince_ < kBatchHold) return false;
+  file_.unlockRange(kLockBase, 1);
+  batchHeld_ = false;
+  // A writer waiting on another station gets the index before this batch takes it again.
+  if (!file_.tryLockRange(kWriterWaiting, 1, platform::File::LockKind::Exclusive))
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  else
+    file_.unlockRange(kWriterWaiting, 1);
+  return true;
 }
 
 void NtxIndex::lockExclusive() {
@@ -221,6 +224,9 @@ void NtxIndex::lockForRead() {
 
 template <class Op>
 auto NtxIndex::reading(Op op) -> decltype(op()) {
+  // Reads from the cache take no lock: a batch's lock from an earlier step is let go here too
+  // once its window has passed, or a batch stepping through cached pages would keep writers out.
+  if (batchHeld_ && lockDepth_ == 0) releaseBatchWhenDue();
   if (!cacheIsCurrent()) {
     ReadLock lock(*this);
     return op();

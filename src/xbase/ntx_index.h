@@ -187,6 +187,8 @@ class NtxIndex {
   void writeHeader(uint16_t counter, uint32_t root);
   void waitForLock(platform::File::LockKind kind);
   void lockShared();
+  // Lets a read batch's lock go once its window has passed; false while the window lasts.
+  bool releaseBatchWhenDue();
   void lockExclusive();
   void unlock();
   void checkCounter();

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -124,8 +126,8 @@ TEST_F(WeighingScreenTest, TheWaitingListSpeaksInTheMessageBar) {
     type(w, "CFARMER", "F01");
     type(w, "CPRODUCT", "P01");
     scaleShows(15000);
-    w->findChild<QPushButton*>("W1")->click();
-    w->findChild<QPushButton*>("b09")->click();
+    QTest::mouseClick(w->findChild<QPushButton*>("W1"), Qt::LeftButton);
+    QTest::mouseClick(w->findChild<QPushButton*>("b09"), Qt::LeftButton);
     uitest::whenModal([&](QWidget* ask) {
       onPlate = main.statusBar()->currentMessage();
       uitest::whenModal([&](QWidget* list) {

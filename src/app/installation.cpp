@@ -1,10 +1,12 @@
 #include "app/installation.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "app/workstation.h"
+#include "platform/process.h"
 #include "platform/sound.h"
 #include "shell/config.h"
 #include "storage/catalogue.h"
@@ -44,10 +46,11 @@ Account readAccountFile(const std::string& path) {
 
 std::string installationDataFolder() {
   std::error_code ec;
-  const fs::path beside = fs::read_symlink("/proc/self/exe", ec).parent_path() / "../share/yardscale/installation";
-  for (const fs::path& candidate : {fs::path(YARDSCALE_INSTALLATION_DATA), beside})
-    if (fs::is_directory(candidate / "library", ec)) return candidate.string();
-  return {};
+  const char* given = std::getenv("YARDSCALE_DATA");
+  const fs::path folder = given && *given
+                              ? fs::path(given)
+                              : (fs::path(platform::executablePath()).parent_path() / "../share/yardscale").lexically_normal();
+  return fs::is_directory(folder / "library", ec) ? folder.string() : std::string();
 }
 
 constexpr const char* kReportCodeRows = "replist.txt";
@@ -57,7 +60,8 @@ constexpr const char* kReportCodeRows = "replist.txt";
 void copyInstallationFiles(const std::string& tables, std::ostream& log) {
   const std::string data = installationDataFolder();
   if (data.empty()) {
-    log << "the program's pictures were not found; the windows will show plain stand-ins\n";
+    log << "the program's pictures were not found (in $YARDSCALE_DATA, else share/yardscale beside the program); "
+           "the windows will show plain stand-ins\n";
     return;
   }
   for (const auto& entry : fs::directory_iterator(fs::path(data) / "library")) {

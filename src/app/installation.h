@@ -29,8 +29,10 @@ Account readAccountFile(const std::string& path);
 // password of 1 to 6 characters. Returns the problem, empty when they are usable.
 std::string accountProblem(const Account& account);
 
-// The folder of the files a new installation receives (data/installation of the source tree, or
-// share/yardscale/installation beside the program); empty when neither is there.
+// The folder of the files a new installation receives (its library, forms and reports): the
+// environment's YARDSCALE_DATA when set, else ../share/yardscale from the program's own folder
+// (/usr/share/yardscale for /usr/bin/yardscale-tool; in a build tree a link to the sources'
+// data/installation). Empty when it holds no library.
 std::string installationDataFolder();
 // Copies the pictures of "library" into the tables folder's library and the sample ticket
 // forms into the tables folder.

@@ -4,6 +4,7 @@
 
 #include "app/day_argument.h"
 #include "app/headless_program.h"
+#include "app/tool_commands.h"
 #include "shell/config.h"
 #include "storage/audit_list.h"
 #include "xbase/date.h"
@@ -12,10 +13,7 @@ namespace app {
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
-  return 2;
-}
+int usage() { return toolUsage("audit export", std::cerr); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "accounts/recalculation_start.h"
 #include "app/day_argument.h"
 #include "app/headless_program.h"
+#include "app/tool_commands.h"
 #include "common/globals.h"
 #include "platform/process.h"
 #include "shell/config.h"
@@ -32,15 +33,6 @@ struct Request {
 };
 
 enum Takes { kRange = 1, kSet = 2, kOverwrite = 4 };
-
-int usage() {
-  std::cerr << "usage: yardscale-tool backup records --config INI --from DD/MM/YYYY --to DD/MM/YYYY --set NAME "
-               "[--overwrite]\n"
-               "       yardscale-tool backup codes --config INI [--overwrite]\n"
-               "       yardscale-tool restore records --config INI --set NAME\n"
-               "       yardscale-tool restore codes --config INI [--overwrite]\n";
-  return 2;
-}
 
 // Fills request from the arguments after the run's word (records, codes); false (the argument named on
 // stderr) when one is unknown, repeated without its value, or missing.
@@ -156,7 +148,7 @@ int restoreRecords(HeadlessProgram& program, const Request& r) {
 
 int backupCommand(const std::vector<std::string>& args) {
   const bool records = args.size() >= 1 && args[0] == "records", codes = args.size() >= 1 && args[0] == "codes";
-  if (!records && !codes) return usage();
+  if (!records && !codes) return toolUsage("backup", std::cerr);
   Request r;
   r.command = "backup " + args[0];
   xbase::JulianDay first = xbase::kEmptyDate, last = xbase::kEmptyDate;
@@ -173,7 +165,7 @@ int backupCommand(const std::vector<std::string>& args) {
 
 int restoreCommand(const std::vector<std::string>& args) {
   const bool records = args.size() >= 1 && args[0] == "records", codes = args.size() >= 1 && args[0] == "codes";
-  if (!records && !codes) return usage();
+  if (!records && !codes) return toolUsage("restore", std::cerr);
   Request r;
   r.command = "restore " + args[0];
   if (!parse(args, records ? kSet : kOverwrite, r)) return 2;

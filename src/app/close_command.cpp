@@ -7,6 +7,7 @@
 #include "accounts/recalculation_start.h"
 #include "app/console_closing.h"
 #include "app/headless_program.h"
+#include "app/tool_commands.h"
 #include "common/globals.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
@@ -23,10 +24,7 @@ using xbase::Value;
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]\n";
-  return 2;
-}
+int usage() { return toolUsage("close", std::cerr); }
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/headless_program.h"
+#include "app/tool_commands.h"
 #include "shell/config.h"
 #include "storage/index_rebuild.h"
 #include "xbase/codepage.h"
@@ -11,10 +12,7 @@ namespace app {
 
 namespace {
 
-int usage() {
-  std::cerr << "usage: yardscale-tool reindex --config INI [--groups 1234]\n";
-  return 2;
-}
+int usage() { return toolUsage("reindex", std::cerr); }
 
 // "1234", "24": each a group digit once.
 bool parseGroups(const std::string& text, storage::RebuildGroups& groups) {

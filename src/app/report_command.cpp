@@ -11,6 +11,7 @@
 #include "app/console_operator.h"
 #include "app/headless_program.h"
 #include "app/offscreen_application.h"
+#include "app/tool_commands.h"
 #include "codes/code_tables.h"
 #include "common/globals.h"
 #include "common/page_tee.h"
@@ -41,11 +42,7 @@ struct ReportRequest {
   bool close = true;
 };
 
-int usage() {
-  std::cerr << "usage: yardscale-tool report --config INI --report CODE [--from-code C] [--to-code C]\n"
-               "         [--from DD/MM/YYYY] [--to DD/MM/YYYY] [--user CODE] [--no-close] [--pdf FILE] [--csv FILE]\n";
-  return 2;
-}
+int usage() { return toolUsage("report", std::cerr); }
 
 // False, having said what is wrong, when the arguments do not make a request.
 bool parse(const std::vector<std::string>& args, ReportRequest& r) {

@@ -11,9 +11,11 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <sstream>
 #include <thread>
 
 #include "app/headless_program.h"
+#include "app/tool_commands.h"
 #include "platform/clock.h"
 #include "platform/pseudo_terminal.h"
 #include "platform/serial_port.h"
@@ -62,14 +64,12 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-const char* kUsage =
-    "usage: yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [--config INI [--scale N]]\n"
-    "           [--line SETTINGS] [--sign-bit | --minus-in-field] [--status N] [--weights W[*N],...]\n"
-    "           [--rate FRAMES_PER_SECOND] [--trailer TEXT] [--fault none|noise|control|silent|no-start]\n"
-    "           [--frames N]\n"
-    "         (a weight typed on standard input and Enter puts it on the platform; auto and Enter\n"
-    "         goes back to the trucks or the script)\n"
-    "       yardscale-tool scale read --config INI [--scale N] [--seconds S]\n";
+// The scale commands' usage lines, for a message to end with.
+std::string usageText() {
+  std::ostringstream text;
+  toolUsage("scale", text);
+  return text.str();
+}
 
 // The scale to use: the one given, else the installation's default.
 int scaleOf(xbase::Runtime& rt, int given) {
@@ -165,9 +165,9 @@ int simulate(const std::vector<std::string>& args) {
     else if (a == "--minus-in-field") sign = 0;
     else if (a == "--fault") faultText = value();
     else if (a == "--frames") frames = std::stol(value());
-    else throw std::runtime_error("unexpected argument " + a + "\n" + kUsage);
+    else throw std::runtime_error("unexpected argument " + a + "\n" + usageText());
   }
-  if (pty == !device.empty()) throw std::runtime_error(std::string("give either --pty or --device\n") + kUsage);
+  if (pty == !device.empty()) throw std::runtime_error(std::string("give either --pty or --device\n") + usageText());
   if (!(rate > 0 && rate <= 1000)) throw std::runtime_error("--rate must be between 0 and 1000 frames a second");
   std::string why;
   // The frames the installation's reading expects (its line and where it looks for the sign), or
@@ -257,17 +257,17 @@ int readScale(const std::vector<std::string>& args) {
   double seconds = 30;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value\n" + kUsage);
+    if (i + 1 >= args.size()) throw std::runtime_error(a + " needs a value\n" + usageText());
     if (a == "--config") configPath = args[++i];
     else if (a == "--scale") scaleNumber = std::stoi(args[++i]);
     else if (a == "--seconds") {
       const std::optional<double> given = decimalArgument(args[++i]);
-      if (!given) throw std::runtime_error("--seconds needs a number\n" + std::string(kUsage));
+      if (!given) throw std::runtime_error("--seconds needs a number\n" + usageText());
       seconds = *given;
     }
-    else throw std::runtime_error("unexpected argument " + a + "\n" + kUsage);
+    else throw std::runtime_error("unexpected argument " + a + "\n" + usageText());
   }
-  if (configPath.empty()) throw std::runtime_error(std::string("name the configuration with --config\n") + kUsage);
+  if (configPath.empty()) throw std::runtime_error(std::string("name the configuration with --config\n") + usageText());
   HeadlessProgram program;
   if (!program.load(configPath, "scale")) return 1;
   const platform::Clock& clock = program.clock;
@@ -319,8 +319,7 @@ int scaleCommand(const std::vector<std::string>& args) {
   try {
     if (!args.empty() && args[0] == "simulate") return simulate({args.begin() + 1, args.end()});
     if (!args.empty() && args[0] == "read") return readScale({args.begin() + 1, args.end()});
-    std::cerr << kUsage;
-    return 2;
+    return toolUsage("scale", std::cerr);
   } catch (const std::exception& e) {
     std::cerr << "scale: " << e.what() << "\n";
     return 1;

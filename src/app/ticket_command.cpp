@@ -7,6 +7,7 @@
 #include "app/console_operator.h"
 #include "app/headless_program.h"
 #include "app/offscreen_application.h"
+#include "app/tool_commands.h"
 #include "common/globals.h"
 #include "platform/file.h"
 #include "platform/sound.h"
@@ -37,8 +38,7 @@ int ticketCommand(const std::vector<std::string>& args) {
     }
   }
   if (args.size() % 2 != 0 || !weighing::family(kind) || ticket.empty() || pdf.empty()) {
-    std::cerr << "usage: yardscale-tool ticket --kind 1-9 --ticket NNNNNN --pdf FILE [--config INI]\n";
-    return 2;
+    return toolUsage("ticket", std::cerr);
   }
   // Qt draws the PDF.
   auto application = offscreenApplication();

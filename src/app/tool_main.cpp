@@ -21,6 +21,7 @@
 #include "app/reindex_command.h"
 #include "app/report_command.h"
 #include "app/ticket_command.h"
+#include "app/tool_commands.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/terminal.h"
@@ -189,37 +190,12 @@ int passwordCommand(const std::vector<std::string>& args) {
                   : app::setEmployeePassword(config, code, password, std::cout, std::cerr);
 }
 
-int usage() {
-  std::cerr << "usage:\n"
-               "  yardscale-tool table dump FILE\n"
-               "  yardscale-tool table verify [--alias NAME] FILE [INDEX...]\n"
-               "  yardscale-tool init DIR [--demo] [--admin-file FILE]\n"
-               "  yardscale-tool check CONFIG\n"
-               "  yardscale-tool password --config INI CODE [--file F]   (sets an employee's password)\n"
-               "  yardscale-tool password --config INI --merchant CODE [--file F]   (a merchant's transfer password)\n"
-               "  yardscale-tool widen FILE FIELD WIDTH   (e.g. employee.dbf PASS_W 128)\n"
-               "  yardscale-tool eval [--config INI] [--table FILE [--alias NAME] [--recno N]] EXPR...\n"
-               "  yardscale-tool sample weighings FILE [COUNT]   (also builds its three indexes)\n"
-               "  yardscale-tool scale simulate (--pty [--link PATH] | --device PATH) [options]   (an indicator)\n"
-               "  yardscale-tool scale read --config INI [--scale N]   (reads the scale until a stable weight)\n"
-               "  yardscale-tool ticket --kind N --ticket NNNNNN --pdf FILE [--config INI]   (a ticket to PDF)\n"
-               "  yardscale-tool close --config INI [--to DD/MM/YYYY] [--terms-changed]   (the period closing up to a day)\n"
-               "  yardscale-tool report --config INI --report CODE [--from-code C] [--to-code C] [--from DD/MM/YYYY]\n"
-               "         [--to DD/MM/YYYY] [--user CODE] [--no-close] [--pdf FILE] [--csv FILE]   (a report to PDF and/or CSV)\n"
-               "  yardscale-tool reindex --config INI [--groups 1234]   (marked records removed, every index built anew)\n"
-               "  yardscale-tool backup records --config INI --from DD/MM/YYYY --to DD/MM/YYYY --set NAME [--overwrite]\n"
-               "  yardscale-tool backup codes --config INI [--overwrite]   (the code tables into the backup folder)\n"
-               "  yardscale-tool restore records --config INI --set NAME   (adds the set's records not there)\n"
-               "  yardscale-tool restore codes --config INI [--overwrite]   (the code tables from the backup folder)\n"
-               "  yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
-  return 2;
-}
-
 }  // namespace
 
 namespace {
 
 int run(const std::vector<std::string>& args) {
+  if (const std::optional<int> answered = app::answerToolArguments(args, std::cout, std::cerr)) return *answered;
   if (args.size() >= 3 && args[0] == "table" && args[1] == "dump" && args.size() == 3)
     return app::tableDump(args[2], std::cout, std::cerr);
   if (args.size() >= 3 && args[0] == "table" && args[1] == "verify") {
@@ -231,7 +207,7 @@ int run(const std::vector<std::string>& args) {
         rest.erase(rest.begin() + static_cast<long>(i), rest.begin() + static_cast<long>(i) + 2);
         break;
       }
-    if (rest.empty()) return usage();
+    if (rest.empty()) return app::toolUsage("table verify", std::cerr);
     return app::tableVerify(rest[0], {rest.begin() + 1, rest.end()}, alias, std::cout, std::cerr);
   }
   if (!args.empty() && args[0] == "init") return initCommand({args.begin() + 1, args.end()});
@@ -283,7 +259,7 @@ int run(const std::vector<std::string>& args) {
       return 1;
     }
   }
-  return usage();
+  return app::toolUsage(args[0], std::cerr);
 }
 
 }  // namespace

@@ -330,7 +330,7 @@ TEST(BackupCommand, BadArgumentsAreNamedAndWriteNothing) {
       {"backup", "records", {"--from", "01/01/2024", "--to", "31/01/2024", "--set", "JANUARY1"}, "--set JANUARY1"},
       {"backup", "records", {"--from", "01/01/2024", "--to", "31/01/2024", "--set", "JAN", "--all"}, "--all"},
       {"backup", "codes", {"--from", "01/01/2024"}, "--from"},
-      {"backup", "everything", {}, "usage"},
+      {"backup", "everything", {}, "unknown command everything"},
       {"restore", "records", {}, "--set"},
       {"restore", "records", {"--set", "jan24"}, "--set jan24"},
       {"restore", "records", {"--set", "JAN24", "--overwrite"}, "--overwrite"},

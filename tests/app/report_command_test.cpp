@@ -182,7 +182,7 @@ TEST_F(ReportCommand, BadArgumentsWriteNothing) {
       {"dates for a code list", "COD02", {"--csv", csv, "--from", day(1)}, "has no date range"},
       {"no output", "TRN201", {}, "name an output"},
       {"no report", "", {"--csv", csv}, "name the report"},
-      {"unknown option", "TRN201", {"--csv", csv, "--landscape", "yes"}, "unexpected argument --landscape"},
+      {"unknown option", "TRN201", {"--csv", csv, "--landscape", "yes"}, "unknown option --landscape"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -129,7 +129,7 @@ class FirstStartTest : public ::testing::Test {
 };
 
 // No configuration anywhere: the offer comes; the operator types the folder, the yard's name,
-// a code and the password twice, moving on with Enter. The installation is made there, its
+// a code and the password twice, moving on with Tab and Enter. The installation is made there, its
 // administrator is in (the main window shows), and the next start finds it.
 TEST_F(FirstStartTest, TheNewInstallationIsMadeAndItsAdministratorIsIn) {
   const std::string yard = dir.file("home/ลานชั่ง");
@@ -139,12 +139,13 @@ TEST_F(FirstStartTest, TheNewInstallationIsMadeAndItsAdministratorIsIn) {
     offerTitle = offer->windowTitle();
     uitest::expectSoundLayout(offer);
     typeInto(offer, "folder", yard);
+    // Tab, as Enter, moves on to the next field (the folder chooser beside comes later).
+    press(Qt::Key_Tab);
     for (const char* text : {"ลานมันเจริญผล", "boss", "s3cret", "s3cret"}) {
-      press(Qt::Key_Return);
       focusPath.push_back(focused());
       typeText(text);
+      press(Qt::Key_Return);
     }
-    press(Qt::Key_Return);
   });
   leaveTheMainWindow();
   EXPECT_EQ(app::runProgram({}), 0);

@@ -3,11 +3,14 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <filesystem>
 #include <optional>
 
 #include "accounts/screens/account_status.h"
 #include "accounts/recalculation_start.h"
 #include "accounts/screens/period_closing_dialog.h"
+#include "app/config_location.h"
+#include "app/first_start_dialog.h"
 #include "app/workstation.h"
 #include "codes/screens/code_browser.h"
 #include "codes/screens/image_viewer.h"
@@ -32,6 +35,7 @@
 #include "ui/font_map.h"
 #include "ui/qt_operator.h"
 #include "ui/standard_dialogs.h"
+#include "users/login.h"
 #include "users/permissions.h"
 #include "users/screens/login_dialog.h"
 #include "weighing/screens/transaction_screen.h"
@@ -77,6 +81,24 @@ int runProgram(const std::vector<std::string>& args) {
     QApplication::closeAllWindows();
     std::exit(code);
   });
+  // Without an argument the configuration is looked up; where there is none, the first start
+  // makes or opens one.
+  ConfigLocation where = locateConfiguration(args, lookupPlaces());
+  std::optional<Account> newAdministrator;
+  if (where.found == ConfigLocation::Found::Fault) {
+    ui.message(where.problem, "yardscale");
+    return 1;
+  }
+  if (where.found == ConfigLocation::Found::None) {
+    const FirstStart first = offerFirstStart(nullptr, lookupPlaces(), ui, clock);
+    if (first.config.empty()) return 0;
+    where = pointedAt(first.config);
+    newAdministrator = first.administrator;
+  }
+  if (!where.workingFolder.empty()) {
+    std::error_code ec;
+    std::filesystem::current_path(where.workingFolder, ec);
+  }
   std::optional<ui::ScreenContext> screen;
   std::optional<storage::ClosingLock> closingLock;
   std::optional<accounts::screens::ClosingScreenContext> closing;
@@ -94,7 +116,12 @@ int runProgram(const std::vector<std::string>& args) {
       return Value::logical(true);
     });
   };
-  steps.login = [&] { return users::screens::PASSWC(*screen); };
+  // The administrator who just made the installation is in at once.
+  steps.login = [&] {
+    if (newAdministrator)
+      return users::USERCHK(rt, station.access(), ui, newAdministrator->code, newAdministrator->password);
+    return users::screens::PASSWC(*screen);
+  };
   // The period closing, at start-up for the days not closed yet, and from the menu and toolbar.
   auto closingContext = [&]() -> accounts::screens::ClosingScreenContext& {
     if (!closing) {
@@ -188,7 +215,7 @@ int runProgram(const std::vector<std::string>& args) {
     handler.setMainWindowRunning(false);
     return code;
   };
-  const shell::StartupResult result = shell::runStartup(args, rt, handler, config, clock, steps);
+  const shell::StartupResult result = shell::runStartup({where.path}, rt, handler, config, clock, steps);
   if (!result.problem.empty()) ui.message(result.problem, "yardscale");
   return result.exitCode;
 }

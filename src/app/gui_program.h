@@ -8,8 +8,9 @@
 
 namespace app {
 
-// Runs the program on the configuration named by args (or .\KESTO.INI); the exit code.
-// A QApplication must exist.
+// Runs the program on the configuration named by args, else the one the lookup finds
+// (config_location.h), else the one the first start makes or opens (nothing when it is
+// cancelled: exit code 0); the exit code. A QApplication must exist.
 int runProgram(const std::vector<std::string>& args);
 
 // The desktop tool to start for "NOTEPAD" or "CALC": the command the configuration names in its

@@ -3,9 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
+#include "app/speech_files.h"
 #include "app/workstation.h"
+#include "platform/host_path.h"
 #include "platform/process.h"
 #include "platform/sound.h"
 #include "shell/config.h"
@@ -25,11 +28,36 @@ InstallationFolders foldersOf(const std::string& folder) {
   return {sub("tables"), sub("data"), sub("backup"), sub("work")};
 }
 
-std::string accountProblem(const Account& a) {
-  if (a.code.empty() || a.code.size() > 10) return "the employee code must have 1 to 10 characters";
+AccountFault accountFault(const Account& a) {
+  if (a.code.empty()) return AccountFault::CodeMissing;
+  if (a.code.size() > 10) return AccountFault::CodeTooLong;
   for (char c : a.code)
-    if (!std::isalnum(static_cast<unsigned char>(c))) return "the employee code may hold letters and digits only";
-  if (a.password.empty() || a.password.size() > 6) return "the password must have 1 to 6 characters";
+    if (!std::isalnum(static_cast<unsigned char>(c))) return AccountFault::CodeCharacters;
+  if (a.password.empty()) return AccountFault::PasswordMissing;
+  if (a.password.size() > 6) return AccountFault::PasswordTooLong;
+  return AccountFault::None;
+}
+
+std::string accountProblem(const Account& a) {
+  switch (accountFault(a)) {
+    case AccountFault::None: return {};
+    case AccountFault::CodeMissing:
+    case AccountFault::CodeTooLong: return "the employee code must have 1 to 10 characters";
+    case AccountFault::CodeCharacters: return "the employee code may hold letters and digits only";
+    case AccountFault::PasswordMissing:
+    case AccountFault::PasswordTooLong: return "the password must have 1 to 6 characters";
+  }
+  return {};
+}
+
+std::string existingInstallationMark(const std::string& folder) {
+  const fs::path base = fs::absolute(folder);
+  std::error_code ec;
+  if (fs::is_directory(base, ec))
+    if (std::optional<std::string> config = platform::findNoCase(base.string(), "kesto.ini")) return (base / *config).string();
+  const InstallationFolders dirs = foldersOf(folder);
+  for (const std::string& d : {dirs.tables, dirs.data})
+    if (fs::exists(d, ec) && !fs::is_empty(d, ec)) return d;
   return {};
 }
 
@@ -92,13 +120,12 @@ std::string reportCodeRows() {
 }
 
 std::string prepareInstallation(const std::string& folder, const Account& admin, const platform::Clock& clock,
-                                std::ostream& log) {
+                                std::ostream& log, const std::string& yardName) {
   if (std::string problem = accountProblem(admin); !problem.empty()) throw std::runtime_error(problem);
   const InstallationFolders dirs = foldersOf(folder);
   const fs::path config = fs::absolute(folder) / "kesto.ini";
-  if (fs::exists(config)) throw std::runtime_error(config.string() + " exists: the folder holds an installation already");
-  for (const std::string& d : {dirs.tables, dirs.data})
-    if (fs::exists(d) && !fs::is_empty(d)) throw std::runtime_error(d + " is not empty: the folder holds an installation already");
+  if (const std::string mark = existingInstallationMark(folder); !mark.empty())
+    throw std::runtime_error("the folder holds an installation already (" + mark + ")");
   for (const std::string& d : {dirs.tables, dirs.data, dirs.backup, dirs.work, dirs.tables + "library",
                                dirs.tables + "sounds", dirs.tables + "IMAGE"})
     fs::create_directories(d);
@@ -117,6 +144,7 @@ std::string prepareInstallation(const std::string& folder, const Account& admin,
   rt.vars().declarePublic("CDRV2") = Value::text(dirs.data);
   rt.vars().declarePublic("CDRV3") = Value::text(dirs.backup);
   rt.vars().declarePublic("CDRV4") = Value::text(dirs.work);
+  if (!yardName.empty()) rt.vars().declarePublic("CHLINE") = Value::text(yardName);
   if (!cfg.saveIni()) throw std::runtime_error("cannot write " + config.string());
   log << config.string() << ": configuration written\n";
 
@@ -149,6 +177,12 @@ std::string prepareInstallation(const std::string& folder, const Account& admin,
     log << table << ": created\n";
   }
   return config.string();
+}
+
+std::string createInstallation(const InstallationRequest& request, const platform::Clock& clock, std::ostream& log) {
+  const std::string config = prepareInstallation(request.folder, request.admin, clock, log, request.yardName);
+  writeSpeechFiles(foldersOf(request.folder).tables + "sounds", log);
+  return config;
 }
 
 }  // namespace app

@@ -14,7 +14,6 @@
 #include "app/installation.h"
 #include "app/password_command.h"
 #include "app/scale_commands.h"
-#include "app/speech_files.h"
 #include "app/close_command.h"
 #include "app/audit_command.h"
 #include "app/backup_command.h"
@@ -86,8 +85,7 @@ int initCommand(const std::vector<std::string>& args) {
       return 1;
     }
     platform::SystemClock clock;
-    std::string config = app::prepareInstallation(folder, admin, clock, std::cout);
-    app::writeSpeechFiles(app::foldersOf(folder).tables + "sounds", std::cout);
+    std::string config = app::createInstallation({folder, admin, {}}, clock, std::cout);
     if (demo) {
       app::addDemoData(folder, clock, std::cout);
       std::cout << "demo administrator " << admin.code << " password " << admin.password << "\n";

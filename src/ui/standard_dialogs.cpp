@@ -111,20 +111,23 @@ class FileChooser : public QFileDialog {
 };
 
 // Texts and titles are code page 874; filters and paths are Qt's and the host's.
+// A folder is chosen with the mode Directory (accepted as opened).
 std::string runFileDialog(QWidget* parent, const std::string& title, const std::string& start,
                           const std::string& filter, QFileDialog::AcceptMode mode, const std::string& suffix,
-                          bool confirmOverwrite = true) {
+                          bool confirmOverwrite = true, bool folder = false) {
   FileChooser dialog(parent, toQt(title), QString::fromStdString(start), toQt(filter));
   dialog.setOption(QFileDialog::DontUseNativeDialog);
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.askBeforeReplacing = confirmOverwrite;
   dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.setFileMode(folder ? QFileDialog::Directory
+                            : mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (folder) dialog.setOption(QFileDialog::ShowDirsOnly);
   if (!suffix.empty()) dialog.setDefaultSuffix(QString::fromStdString(suffix));
   if (mode == QFileDialog::AcceptSave) dialog.selectFile(QString::fromStdString(start));
   dialog.setProxyModel(new ThaiFileList(&dialog));
   dialog.setLabelText(QFileDialog::LookIn, toQt(thai("ค้นใน:")));
-  dialog.setLabelText(QFileDialog::FileName, toQt(thai("ชื่อแฟ้ม:")));
+  dialog.setLabelText(QFileDialog::FileName, toQt(thai(folder ? "โฟลเดอร์:" : "ชื่อแฟ้ม:")));
   dialog.setLabelText(QFileDialog::FileType, toQt(thai("ชนิดแฟ้ม:")));
   dialog.setLabelText(QFileDialog::Accept, toQt(thai(mode == QFileDialog::AcceptSave ? "&บันทึก" : "&เปิด")));
   dialog.setLabelText(QFileDialog::Reject, toQt(thai("&ยกเลิก")));
@@ -183,6 +186,10 @@ void printerSetup(QWidget* parent) {
 
 std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter) {
   return runFileDialog(parent, title, folder, filter, QFileDialog::AcceptOpen, {});
+}
+
+std::string chooseFolder(QWidget* parent, const std::string& title, const std::string& start) {
+  return runFileDialog(parent, title, start, {}, QFileDialog::AcceptOpen, {}, true, true);
 }
 
 std::string chooseSaveFile(QWidget* parent, const std::string& title, const std::string& suggested,

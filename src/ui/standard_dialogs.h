@@ -28,6 +28,8 @@ void printerSetup(QWidget* parent);
 // A file to open (host path), or empty when cancelled. title and filter are code page 874, the
 // filter in Qt's form ("แบบฟอร์ม (*.txt)").
 std::string chooseFile(QWidget* parent, const std::string& title, const std::string& folder, const std::string& filter);
+// An existing folder (host path), starting in start (a host path). Empty when cancelled.
+std::string chooseFolder(QWidget* parent, const std::string& title, const std::string& start);
 // A file to write (host path), starting with suggested (a host path); a name typed without an
 // extension gets suffix. Empty when cancelled. Writing over a file is confirmed first, unless
 // the caller asks that question itself (confirmOverwrite false).

@@ -21,6 +21,7 @@
 #include "support/scripted_operator.h"
 #include "support/test_support.h"
 #include "users/login.h"
+#include "xbase/codepage.h"
 
 namespace {
 
@@ -94,11 +95,23 @@ TEST_F(InstallationTest, AnEmptyInstallationOpensAndItsAdministratorLogsIn) {
   EXPECT_EQ(rt.vars().find("CTRUSTEE")->asText(), std::string(30, '6'));
   storage::RunningNumbers& numbers = station.numbers();
   for (int n = 1; n <= 9; ++n) EXPECT_EQ(numbers.next('R', n), "000001");
-  // An existing installation is never overwritten.
+  // An existing installation is never overwritten, nor a yard's whose configuration is in capitals.
   EXPECT_THROW(app::prepareInstallation(dir.file("yard"), {"X", "Y"}, clock, log), std::runtime_error);
+  fs::create_directories(dir.file("old"));
+  testsupport::writeFile(dir.file("old/KESTO.INI"), "[Path]\r\nTable=.\\\r\n");
+  EXPECT_THROW(app::prepareInstallation(dir.file("old"), {"X", "Y"}, clock, log), std::runtime_error);
+  EXPECT_FALSE(fs::exists(dir.file("old/tables")));
   // No built-in account: the administrator must be named.
   EXPECT_THROW(app::prepareInstallation(dir.file("other"), {"", ""}, clock, log), std::runtime_error);
   EXPECT_THROW(app::prepareInstallation(dir.file("other"), {"ADMIN", "toolongpw"}, clock, log), std::runtime_error);
+}
+
+// The yard's name given for a new installation is the company name of its configuration.
+TEST_F(InstallationTest, TheYardsNameIsTheCompanyName) {
+  const std::string name = xbase::utf8ToCp874("ลานมันเจริญผล");
+  app::prepareInstallation(dir.file("yard"), {"boss", "s3cret"}, clock, log, name);
+  start();
+  EXPECT_EQ(rt.vars().find("CHLINE")->asText(), name);
 }
 
 TEST_F(InstallationTest, DemoTransactionsAreBookedConsistently) {

@@ -198,6 +198,14 @@ int TcpPort::takeErrors() {
 }
 
 void TcpPort::close() {
+  if (fd_ >= 0 && state_ == State::Open) {
+    flush();
+    // What the other side sent and nobody read is taken off first: closing over it would reset
+    // the connection, and the other side could lose what was sent to it last.
+    char buffer[4096];
+    while (::recv(fd_, buffer, sizeof buffer, MSG_DONTWAIT) > 0) {
+    }
+  }
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   out_.clear();

@@ -123,6 +123,31 @@ TEST(TcpPort, TheOtherSideGoingIsAnError) {
   }
 }
 
+// Closing while what the other side sent lies unread must not reset the connection: the other
+// side would lose the lines sent to it last.
+TEST(TcpPort, ClosingOverUnreadInputStillDeliversTheLastLines) {
+  Connection c;
+  ASSERT_NE(c.server, nullptr);
+  ASSERT_TRUE(c.client->write("OK\r\nOK\r\n", 8));
+  ASSERT_TRUE(waitUntil(
+      [&] {
+        pollfd p {c.server->fd(), POLLIN, 0};
+        return ::poll(&p, 1, 0) == 1;
+      },
+      {c.server->fd()}));
+  ASSERT_TRUE(c.server->write("<< COMPLETED >>\r\n", 17));
+  c.server->close();
+  EXPECT_EQ(receive(*c.client, 17), "<< COMPLETED >>\r\n");
+  EXPECT_TRUE(waitUntil(
+      [&] {
+        char buffer[64];
+        c.client->read(buffer, sizeof buffer);
+        return c.client->broken();
+      },
+      {c.client->fd()}));
+  EXPECT_NE(c.client->fault().find("closed"), std::string::npos) << c.client->fault();
+}
+
 // Writing on after the other side went: the system's answer to the first bytes breaks the
 // connection, and no SIGPIPE ends the test.
 TEST(TcpPort, WritingToAClosedConnectionRaisesNoSignal) {

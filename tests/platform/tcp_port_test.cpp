@@ -51,6 +51,17 @@ std::string receive(TcpPort& port, size_t size, TcpPort* writer = nullptr) {
   return got;
 }
 
+// Reads on until the port shows its connection broken, or the wait runs out.
+bool becomesBroken(TcpPort& port, short events = POLLIN) {
+  return waitUntil(
+      [&] {
+        char buffer[64];
+        port.read(buffer, sizeof buffer);
+        return port.broken();
+      },
+      {port.fd()}, events);
+}
+
 TEST(TcpPort, CarriesBytesBothWaysAndReadsNothingWhenNoneCame) {
   Connection c;
   ASSERT_NE(c.server, nullptr);
@@ -108,13 +119,7 @@ TEST(TcpPort, TheOtherSideGoingIsAnError) {
       EXPECT_EQ(receive(*c.client, 17), "<< COMPLETED >>\r\n");
     }
     c.server->close();
-    EXPECT_TRUE(waitUntil(
-        [&] {
-          char buffer[64];
-          c.client->read(buffer, sizeof buffer);
-          return c.client->broken();
-        },
-        {c.client->fd()}));
+    EXPECT_TRUE(becomesBroken(*c.client));
     EXPECT_EQ(c.client->takeErrors() & TcpPort::kConnectionLost, TcpPort::kConnectionLost);
     EXPECT_NE(c.client->takeErrors(), 0) << "the error stays while the connection is broken";
     EXPECT_NE(c.client->fault().find(local(c.listener->port())), std::string::npos) << c.client->fault();
@@ -138,13 +143,7 @@ TEST(TcpPort, ClosingOverUnreadInputStillDeliversTheLastLines) {
   ASSERT_TRUE(c.server->write("<< COMPLETED >>\r\n", 17));
   c.server->close();
   EXPECT_EQ(receive(*c.client, 17), "<< COMPLETED >>\r\n");
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        char buffer[64];
-        c.client->read(buffer, sizeof buffer);
-        return c.client->broken();
-      },
-      {c.client->fd()}));
+  EXPECT_TRUE(becomesBroken(*c.client));
   EXPECT_NE(c.client->fault().find("closed"), std::string::npos) << c.client->fault();
 }
 
@@ -173,13 +172,7 @@ TEST(TcpPort, ARefusedConnectionIsAnError) {
     EXPECT_NE(why.find(local(port)), std::string::npos) << why;
     return;
   }
-  EXPECT_TRUE(waitUntil(
-      [&] {
-        char buffer[8];
-        client->read(buffer, sizeof buffer);
-        return client->broken();
-      },
-      {client->fd()}, POLLOUT));
+  EXPECT_TRUE(becomesBroken(*client, POLLOUT));
   EXPECT_NE(client->takeErrors() & TcpPort::kConnectionLost, 0);
   EXPECT_NE(client->fault().find(local(port)), std::string::npos) << client->fault();
   EXPECT_FALSE(client->write("RING\r\n", 6));

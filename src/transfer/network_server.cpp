@@ -72,6 +72,7 @@ void NetworkServer::stepCall(int64_t now) {
 
 void NetworkServer::endCall(CallEnd end, int64_t now) {
   lastEnd_ = end;
+  ++callsEnded_;
   if (end == CallEnd::IncorrectPassword) refusedUntil_ = now + timing_.refusedPasswordMs;
   call_->endedAt = now;
   stepCall(now);

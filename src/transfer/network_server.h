@@ -48,6 +48,8 @@ class NetworkServer {
   // How the last call ended; the address of its caller.
   CallEnd lastEnd() const { return lastEnd_; }
   const std::string& lastCaller() const { return lastCaller_; }
+  // Calls taken and ended since the server was made (a server of one call waits for the first).
+  int callsEnded() const { return callsEnded_; }
   // Callers whose connection was closed at once (a call ran, or a password was refused lately).
   int turnedAway() const { return turnedAway_; }
   // The sockets to wait on between steps.
@@ -67,6 +69,7 @@ class NetworkServer {
   std::string lastCaller_;
   int64_t refusedUntil_ = -1;
   int turnedAway_ = 0;
+  int callsEnded_ = 0;
 };
 
 }  // namespace transfer

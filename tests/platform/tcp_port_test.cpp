@@ -80,6 +80,20 @@ TEST(TcpPort, CarriesBytesBothWaysAndReadsNothingWhenNoneCame) {
   EXPECT_EQ(c.server->peer().rfind("127.0.0.1:", 0), 0u);
 }
 
+// A host given by name is looked up, and the connection goes to the address that listens.
+TEST(TcpPort, ConnectsToAHostByName) {
+  auto listener = localListener();
+  ASSERT_NE(listener, nullptr);
+  std::string why;
+  auto client = TcpPort::connect("localhost:" + std::to_string(listener->port()), why);
+  ASSERT_NE(client, nullptr) << why;
+  std::unique_ptr<TcpPort> server;
+  ASSERT_TRUE(waitUntil([&] { return (server = listener->accept()) != nullptr; }, {listener->fd()}));
+  ASSERT_TRUE(server->write("ATA\r", 4));
+  EXPECT_EQ(receive(*client, 4), "ATA\r");
+  EXPECT_EQ(client->peer(), "localhost:" + std::to_string(listener->port()));
+}
+
 // What is written before the connection is up, or while the other side reads nothing, is kept
 // and sent on the later calls; the write itself returns at once.
 TEST(TcpPort, KeepsWhatTheSystemDoesNotTakeYet) {

@@ -91,6 +91,7 @@ TEST_F(NetworkCall, ServesAWholeCallAndClosesItsConnection) {
   const std::string spooled = testsupport::readFile(c.spoolPath);
   for (const auto& f : frames) EXPECT_NE(spooled.find(f.text + "\r\n"), std::string::npos);
   EXPECT_EQ(server.lastEnd(), CallEnd::Completed);
+  EXPECT_EQ(server.callsEnded(), 1);
   EXPECT_EQ(server.lastCaller().rfind("127.0.0.1:", 0), 0u);
   EXPECT_EQ(server.status(), waitingForCallText());
   // The server hung up: the client's line is gone.
@@ -101,8 +102,9 @@ TEST_F(NetworkCall, ServesAWholeCallAndClosesItsConnection) {
   }));
   // And the next call is taken.
   Client& next = call("SECRET");
-  ASSERT_TRUE(runUntil([&] { return next.pull->finished(); }));
+  ASSERT_TRUE(runUntil([&] { return next.pull->finished() && !server.inCall(); }));
   EXPECT_EQ(next.pull->end(), PullEnd::Completed);
+  EXPECT_EQ(server.callsEnded(), 2);
 }
 
 // Over TCP/IP the caller plays the modems' part: the server's first words are the answer to its

@@ -28,7 +28,6 @@
 #include "storage/screens/maintenance_dialog.h"
 #include "storage/screens/set_screens.h"
 #include "storage/transaction_kind.h"
-#include "transfer/port_setting.h"
 #include "transfer/screens/disk_screens.h"
 #include "transfer/screens/file_client_screen.h"
 #include "transfer/screens/file_server_screen.h"
@@ -164,17 +163,11 @@ int runProgram(const std::vector<std::string>& args) {
     // The transfers; the menu runs the server's side or the client's as the installation is one.
     transfer::screens::TransferScreenContext transferContext{
         *screen, booking, clock,
-        [&config](const std::string& setting, std::string& portName) -> std::unique_ptr<platform::SerialPort> {
-          const transfer::PortSettingReading given = transfer::readPortSetting(setting);
-          portName = given.ok() ? given.setting.port : setting.substr(0, 4);
-          if (!given.ok()) return nullptr;
-          std::string why;
-          std::unique_ptr<platform::PosixSerialPort> port =
-              platform::PosixSerialPort::open(config.portDevice(given.setting.port), why);
-          if (!port || !port->configure(given.setting.line, why)) return nullptr;
-          return port;
+        [&config](transfer::LinkMode mode, const std::string& setting, const std::string& telephone) {
+          return transfer::openPullLink(mode, setting, telephone,
+                                        [&config](const std::string& port) { return config.portDevice(port); });
         },
-        config.hostFolder("CDRV2"), config.hostFolder("CDRV4")};
+        config.hostFolder("CDRV2"), config.hostFolder("CDRV4"), config.networkListen()};
     for (int mode = 1; mode <= 2; ++mode) {
       actions["FILESERVER(" + std::to_string(mode) + ")"] = [&transferContext, mode] {
         transfer::screens::FILESERVER(transferContext, mode);

@@ -36,7 +36,7 @@ std::optional<PullFault> PullForm::fieldFault(const PullEntry& entry, PullField 
       break;
     case PullField::Last: message = common::dayEntryFault(entry.last); break;
     case PullField::Telephone:
-      if (common::trimmed(entry.telephone).empty()) message = thai("กรุณาระบุหมายเลขโทรศัพท์");
+      message = readLinkAddress(entry.telephone).fault;
       break;
   }
   if (message.empty()) return std::nullopt;

@@ -2,8 +2,8 @@
 // leaves its field and again on OK: the merchant code must be given (the screen then looks it up
 // in the merchant table), a pull's password too (a merchant without one is served to nobody),
 // both dates must name a day, a pull by the line may reach back no more than 90 days from today,
-// and the modem's telephone field, 40 characters that may hold a number or a host:port, must not
-// be empty. Each fault is told in the operator's words and the dialog puts the focus back on its
+// and the modem's telephone field, 40 characters, must hold a number to dial or a host:port that
+// reads. Each fault is told in the operator's words and the dialog puts the focus back on its
 // field. The request the entries make is here as well.
 #pragma once
 
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "transfer/frame_reader.h"
+#include "transfer/link_address.h"
 #include "xbase/date.h"
 
 namespace transfer {
@@ -18,7 +19,6 @@ namespace transfer {
 // Characters of the entry fields.
 constexpr int kCodeCharacters = 10;
 constexpr int kPasswordCharacters = 10;
-constexpr int kTelephoneCharacters = 40;
 // How far back from today a pull by the line may start: its first day is later than this.
 constexpr int kPullDaysBack = 90;
 

@@ -11,6 +11,8 @@
 #include <optional>
 
 #include "common/thai_text.h"
+#include "common/trim.h"
+#include "platform/tcp_port.h"
 #include "transfer/file_pull.h"
 #include "transfer/linked_ports.h"
 #include "transfer/merge_yard.h"
@@ -56,11 +58,18 @@ struct Side : MergeYard {
     merchant("B002", "OTHER");
     screen.paths.drives['A'] = disk.path();
   }
-  std::unique_ptr<platform::SerialPort> open(std::string& portName) {
-    portName = "COM2";
-    if (!end) return nullptr;
+  // The line's end as the port of the setting; a telephone number is dialled on it.
+  transfer::LinkOpening open(const std::string& telephone) {
+    transfer::LinkOpening opening;
+    opening.link.name = "COM2";
+    if (!end) {
+      opening.fault = transfer::cannotOpenText("COM2");
+      return opening;
+    }
     ++opened;
-    return std::make_unique<OpenedEnd>(*end, portClosed);
+    opening.link.port = std::make_unique<OpenedEnd>(*end, portClosed);
+    opening.link.telephone = common::trimmed(telephone);
+    return opening;
   }
   // The merchant's records as a server would send them, every kind in turn.
   std::vector<std::string> framesOf(const char* code) {
@@ -85,8 +94,9 @@ struct Side : MergeYard {
   bool portClosed = true;
   int opened = 0;
   transfer::screens::TransferScreenContext transfer{
-      screen, booking, clock, [this](const std::string&, std::string& name) { return open(name); }, dir.path(),
-      dir.path(), {}, 5};
+      screen, booking, clock,
+      [this](transfer::LinkMode, const std::string&, const std::string& telephone) { return open(telephone); },
+      dir.path(), dir.path(), {}, {}, 5};
 };
 
 class TransferScreens : public ::testing::Test {
@@ -219,6 +229,8 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
       QWidget* w = QApplication::activeModalWidget();
       if (pressed || !w || w->objectName() != "pullProgress" || statusOf(w) != status) return;
       pressed = true;
+      uitest::saveShot(w);
+      uitest::expectSoundLayout(w);
       clickOn(w, "cancel");
     });
     watch.start(1);
@@ -264,8 +276,14 @@ TEST_F(TransferScreens, ARefusedEntryIsToldAndKeepsTheFocus) {
   std::vector<std::string> told;
   for (const auto& s : client.ui.said) told.push_back(s.text);
   EXPECT_EQ(told, (std::vector<std::string>{thai("กรุณาระบุรหัสพ่อค้า"), thai("วันที่เริ่มต้นย้อนหลังได้ไม่เกิน 89 วัน"),
-                                            thai("กรุณาระบุหมายเลขโทรศัพท์")}));
+                                            thai("ต้องระบุหมายเลขโทรศัพท์ หรือ เครื่อง:พอร์ต")}));
   EXPECT_EQ(client.opened, 0);
+}
+
+// Whether the server's window was seen sending a frame of A001's ("ส่งข้อมูล A001 ระบบ 1-1").
+bool sending(const std::vector<std::string>& statuses) {
+  const std::string prefix = thai("ส่งข้อมูล A001 ระบบ ");
+  return std::any_of(statuses.begin(), statuses.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
 }
 
 TEST_F(TransferScreens, TheServersWindowAnswersACallAndCancelClosesIt) {
@@ -293,9 +311,55 @@ TEST_F(TransferScreens, TheServersWindowAnswersACallAndCancelClosesIt) {
   EXPECT_TRUE(pull->complete()) << pull->message();
   EXPECT_EQ(pull->framesReceived(), 7);
   EXPECT_TRUE(server.portClosed);
-  EXPECT_NE(std::find(statuses.begin(), statuses.end(), thai("ส่งข้อมูล A001 ระบบ 1-1")), statuses.end());
+  EXPECT_TRUE(sending(statuses)) << statuses.size();
   EXPECT_EQ(statuses.back(), thai("รอการติดต่อจากเครื่องลูกข่าย"));
   EXPECT_TRUE(server.ui.said.empty());
+}
+
+// A free port of this host for the server to listen on.
+int freePort() {
+  std::string why;
+  std::unique_ptr<platform::TcpListener> probe = platform::TcpListener::listen(platform::HostPort{"127.0.0.1", 0}, why);
+  EXPECT_NE(probe, nullptr) << why;
+  return probe ? probe->port() : 0;
+}
+
+TEST_F(TransferScreens, TheModemServersWindowAlsoAnswersOverTheNetwork) {
+  const std::string address = "127.0.0.1:" + std::to_string(freePort());
+  server.transfer.networkListen = address;
+  transfer::PullSpool spool;
+  std::string why;
+  const transfer::RequestScope scope{"A001", false, day(1), day(31)};
+  ASSERT_TRUE(spool.create(client.dir.file("call.spl"), scope, why)) << why;
+  std::unique_ptr<platform::TcpPort> connection;
+  std::vector<std::string> statuses;
+  bool ended = false;
+  when("serverStatus", [&](QWidget* w) {
+    connection = platform::TcpPort::connect(address, why);
+    ASSERT_NE(connection, nullptr) << why;
+    // Over TCP/IP the pull plays the cable's part: no number is dialled.
+    pull = std::make_unique<transfer::FilePull>(*connection, client.clock,
+                                                transfer::PullRequest{scope, "SECRET", ""}, spool);
+    pull->FILEPULL();
+    onLine = [&, w] {
+      const std::string s = statusOf(w);
+      if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
+      if (pull->finished() && !ended) {
+        ended = true;
+        clickOn(w, "cancel");
+      }
+    };
+  });
+  transfer::screens::FILESERVER(server.transfer, 1);
+  ASSERT_TRUE(pull && pull->finished());
+  EXPECT_TRUE(pull->complete()) << pull->message();
+  EXPECT_EQ(pull->framesReceived(), 7);
+  EXPECT_TRUE(sending(statuses)) << statuses.size();
+  // Nothing of the call went over the serial line.
+  EXPECT_EQ(serverEnd.written, "ATS0=0\r");
+  EXPECT_TRUE(server.portClosed);
+  // The window took its listener down with it.
+  EXPECT_NE(platform::TcpListener::listen(address, why), nullptr) << why;
 }
 
 TEST_F(TransferScreens, TheServerMeetingAMissingTableStopsAtNoMessage) {

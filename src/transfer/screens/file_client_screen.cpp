@@ -18,7 +18,8 @@ void FILECLIENT(TransferScreenContext& c, int mode) {
   PullOrder order;
   order.scope = PullForm::scope(*entry, common::globalText(rt, "CUSERSER"));
   order.password = common::trimmed(entry->password);
-  order.telephone = modem ? common::trimmed(entry->telephone) : std::string();
+  order.mode = modem ? LinkMode::Modem : LinkMode::Cable;
+  order.telephoneField = modem ? entry->telephone : std::string();
   order.portSetting = common::globalText(rt, modem ? "TMPORT" : "TPORT", "COM2:9600,N,8,1");
   FILEPULL(c, order);
 }

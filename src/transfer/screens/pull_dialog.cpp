@@ -40,7 +40,7 @@ std::optional<PullEntry> pullDialog(ui::ScreenContext& s, const PullDialogLayout
   code = Value::text(std::string(kCodeCharacters, ' '));
   Value password = Value::text(std::string(kPasswordCharacters, ' '));
   Value days[2] = {Value::date(today), Value::date(today)};
-  Value telephone = Value::text(std::string(kTelephoneCharacters, ' '));
+  Value telephone = Value::text(std::string(kTelephoneColumns, ' '));
   auto entry = [&] {
     return PullEntry{s.rt.vars().find(kCodeVariable)->asText(), password.asText(), days[0].asDate(), days[1].asDate(),
                      telephone.asText()};
@@ -100,7 +100,7 @@ std::optional<PullEntry> pullDialog(ui::ScreenContext& s, const PullDialogLayout
         // A number or a host:port: wider than the other fields.
         field = &dialog.edit(
             row, 50, 80, 12, [&telephone] { return telephone; }, [&telephone](const Value& v) { telephone = v; }, {},
-            kTelephoneCharacters);
+            kTelephoneColumns);
         break;
     }
     field->widget()->setObjectName(p.name);

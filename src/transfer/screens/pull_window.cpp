@@ -33,12 +33,12 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
   ui::ScreenContext& s = c.screen;
   const std::string title = thai(kTitle);
   s.rt.workspace().closeAll();
-  std::string portName;
-  std::unique_ptr<platform::SerialPort> port = c.openPort(order.portSetting, portName);
-  if (!port) {
-    s.ui.message(thai("ไม่สามารถเปิด ") + portName + thai(" ได้"), title);
+  LinkOpening opening = c.openLink(order.mode, order.portSetting, order.telephoneField);
+  if (!opening.ok()) {
+    s.ui.message(opening.fault, title);
     return PullOutcome::PortClosed;
   }
+  std::unique_ptr<platform::SerialPort> port = std::move(opening.link.port);
   const std::string spoolPath = c.workFolder + "/" + kSpoolName;
   PullSpool spool;
   std::string why;
@@ -47,9 +47,9 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
     s.ui.message(why, title);
     return PullOutcome::Failed;
   }
-  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, order.telephone}, spool, c.timing);
+  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, opening.link.telephone}, spool, c.timing);
 
-  ui::Dialog window(s.parent, 300, 110, title, s.screenFont);
+  ui::Dialog window(s.parent, 300, 124, title, s.screenFont);
   QDialog* w = window.widget();
   w->setObjectName("pullProgress");
   window.label(6, 5, thai("อ่านข้อมูล On-Line"), 140, 12)->setAlignment(Qt::AlignCenter);

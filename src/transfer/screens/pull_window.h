@@ -1,4 +1,5 @@
-// The window of a pull by the line (FILEPULL): the port the setting names opened, the pull
+// The window of a pull by the line (FILEPULL): the line opened (the port the setting names, or a
+// connection over TCP/IP, on which the pull plays the cable's handshake), the pull
 // stepped by a timer of the window (never sleeping), its status ("ติดต่อหมายเลข ...", "อ่านข้อมูล
 // A001 ระบบ 1-3") and the frames received shown as they come; then, once the server said the
 // answer was complete, the merge of the spool with a meter, which runs to its end. Cancel (also
@@ -16,8 +17,9 @@ namespace transfer::screens {
 struct PullOrder {
   RequestScope scope;
   std::string password;
-  std::string telephone;  // empty: the cable
+  LinkMode mode = LinkMode::Cable;
   std::string portSetting;
+  std::string telephoneField;  // the modem's: a number or host:port
 };
 
 enum class PullOutcome { PortClosed, Cancelled, Failed, Merged };

@@ -100,7 +100,7 @@ struct Side : MergeYard {
 };
 
 class TransferScreens : public ::testing::Test {
- protected:
+ public:
   TransferScreens() {
     for (int kind : {1, 3, 6}) server.add(sampleWeighing(kind));
     for (int kind : {7, 8, 9}) server.add(sampleDocument(kind));
@@ -280,39 +280,58 @@ TEST_F(TransferScreens, ARefusedEntryIsToldAndKeepsTheFocus) {
   EXPECT_EQ(client.opened, 0);
 }
 
-// Whether the server's window was seen sending a frame of A001's ("ส่งข้อมูล A001 ระบบ 1-1").
-bool sending(const std::vector<std::string>& statuses) {
-  const std::string prefix = thai("ส่งข้อมูล A001 ระบบ ");
-  return std::any_of(statuses.begin(), statuses.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
-}
+
+// The server's window of the mode, called by a pull of A001's January stepped by the test over
+// the port the window's watcher gives (the client's end of the line unless it gives another);
+// once the pull has ended the window is looked at and its Cancel clicked. The statuses the window
+// showed meanwhile are kept.
+struct ServerCall {
+  TransferScreens& t;
+  std::function<platform::SerialPort*()> port;
+  std::function<void(QWidget*)> atEnd;
+  std::vector<std::string> statuses;
+  std::string note;
+
+  void run(int mode) {
+    transfer::PullSpool spool;
+    std::string why;
+    const transfer::RequestScope scope{"A001", false, day(1), day(31)};
+    ASSERT_TRUE(spool.create(t.client.dir.file("call.spl"), scope, why)) << why;
+    bool ended = false;
+    t.when("serverStatus", [&](QWidget* w) {
+      platform::SerialPort* line = port ? port() : &t.clientEnd;
+      t.pull = std::make_unique<transfer::FilePull>(*line, t.client.clock, transfer::PullRequest{scope, "SECRET", ""},
+                                                    spool);
+      t.pull->FILEPULL();
+      t.onLine = [&, w] {
+        const std::string s = TransferScreens::statusOf(w);
+        if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
+        if (!t.pull->finished() || ended) return;
+        ended = true;
+        note = ui::fromQt(w->findChild<QLabel*>("note")->text());
+        uitest::saveShot(w);
+        uitest::expectSoundLayout(w);
+        clickOn(w, "cancel");
+      };
+    });
+    transfer::screens::FILESERVER(t.server.transfer, mode);
+    ASSERT_TRUE(t.pull && t.pull->finished());
+  }
+  // Whether the window was seen sending a frame of A001's ("ส่งข้อมูล A001 ระบบ 1-1").
+  bool sent() const {
+    const std::string prefix = thai("ส่งข้อมูล A001 ระบบ ");
+    return std::any_of(statuses.begin(), statuses.end(), [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+  }
+};
 
 TEST_F(TransferScreens, TheServersWindowAnswersACallAndCancelClosesIt) {
-  transfer::PullSpool spool;
-  std::string why;
-  const transfer::RequestScope scope{"A001", false, day(1), day(31)};
-  ASSERT_TRUE(spool.create(client.dir.file("call.spl"), scope, why)) << why;
-  std::vector<std::string> statuses;
-  bool ended = false;
-  when("serverStatus", [&](QWidget* w) {
-    pull = std::make_unique<transfer::FilePull>(clientEnd, client.clock, transfer::PullRequest{scope, "SECRET", ""},
-                                                spool);
-    pull->FILEPULL();
-    onLine = [&, w] {
-      const std::string s = statusOf(w);
-      if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
-      if (pull->finished() && !ended) {
-        ended = true;
-        clickOn(w, "cancel");
-      }
-    };
-  });
-  transfer::screens::FILESERVER(server.transfer, 2);
-  ASSERT_TRUE(pull && pull->finished());
+  ServerCall call{*this};
+  call.run(2);
   EXPECT_TRUE(pull->complete()) << pull->message();
   EXPECT_EQ(pull->framesReceived(), 7);
   EXPECT_TRUE(server.portClosed);
-  EXPECT_TRUE(sending(statuses)) << statuses.size();
-  EXPECT_EQ(statuses.back(), thai("รอการติดต่อจากเครื่องลูกข่าย"));
+  EXPECT_TRUE(call.sent());
+  EXPECT_EQ(call.statuses.back(), thai("รอการติดต่อจากเครื่องลูกข่าย"));
   EXPECT_TRUE(server.ui.said.empty());
 }
 
@@ -327,34 +346,19 @@ int freePort() {
 TEST_F(TransferScreens, TheModemServersWindowAlsoAnswersOverTheNetwork) {
   const std::string address = "127.0.0.1:" + std::to_string(freePort());
   server.transfer.networkListen = address;
-  transfer::PullSpool spool;
-  std::string why;
-  const transfer::RequestScope scope{"A001", false, day(1), day(31)};
-  ASSERT_TRUE(spool.create(client.dir.file("call.spl"), scope, why)) << why;
   std::unique_ptr<platform::TcpPort> connection;
-  std::vector<std::string> statuses;
-  bool ended = false;
-  when("serverStatus", [&](QWidget* w) {
+  std::string why;
+  ServerCall call{*this};
+  // Over TCP/IP the pull plays the cable's part: no number is dialled.
+  call.port = [&]() -> platform::SerialPort* {
     connection = platform::TcpPort::connect(address, why);
-    ASSERT_NE(connection, nullptr) << why;
-    // Over TCP/IP the pull plays the cable's part: no number is dialled.
-    pull = std::make_unique<transfer::FilePull>(*connection, client.clock,
-                                                transfer::PullRequest{scope, "SECRET", ""}, spool);
-    pull->FILEPULL();
-    onLine = [&, w] {
-      const std::string s = statusOf(w);
-      if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
-      if (pull->finished() && !ended) {
-        ended = true;
-        clickOn(w, "cancel");
-      }
-    };
-  });
-  transfer::screens::FILESERVER(server.transfer, 1);
-  ASSERT_TRUE(pull && pull->finished());
+    EXPECT_NE(connection, nullptr) << why;
+    return connection.get();
+  };
+  call.run(1);
   EXPECT_TRUE(pull->complete()) << pull->message();
   EXPECT_EQ(pull->framesReceived(), 7);
-  EXPECT_TRUE(sending(statuses)) << statuses.size();
+  EXPECT_TRUE(call.sent());
   // Nothing of the call went over the serial line.
   EXPECT_EQ(serverEnd.written, "ATS0=0\r");
   EXPECT_TRUE(server.portClosed);
@@ -364,29 +368,10 @@ TEST_F(TransferScreens, TheModemServersWindowAlsoAnswersOverTheNetwork) {
 
 TEST_F(TransferScreens, TheServerMeetingAMissingTableStopsAtNoMessage) {
   std::filesystem::remove(server.fileOf("MONEY2"));
-  transfer::PullSpool spool;
-  std::string why;
-  const transfer::RequestScope scope{"A001", false, day(1), day(31)};
-  ASSERT_TRUE(spool.create(client.dir.file("call.spl"), scope, why)) << why;
-  std::string note;
-  bool ended = false;
-  when("serverStatus", [&](QWidget* w) {
-    pull = std::make_unique<transfer::FilePull>(clientEnd, client.clock, transfer::PullRequest{scope, "SECRET", ""},
-                                                spool);
-    pull->FILEPULL();
-    onLine = [&, w] {
-      if (!pull->finished() || ended) return;
-      ended = true;
-      note = ui::fromQt(w->findChild<QLabel*>("note")->text());
-      uitest::saveShot(w);
-      uitest::expectSoundLayout(w);
-      clickOn(w, "cancel");
-    };
-  });
-  transfer::screens::FILESERVER(server.transfer, 2);
-  ASSERT_TRUE(pull && pull->finished());
+  ServerCall call{*this};
+  call.run(2);
   EXPECT_EQ(pull->message(), "Receive:<< READ ERROR >>");
-  EXPECT_NE(note.find("MONEY2"), std::string::npos) << note;
+  EXPECT_NE(call.note.find("MONEY2"), std::string::npos) << call.note;
   EXPECT_TRUE(server.ui.said.empty());
 }
 

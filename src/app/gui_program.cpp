@@ -167,7 +167,7 @@ int runProgram(const std::vector<std::string>& args) {
           return transfer::openPullLink(mode, setting, telephone,
                                         [&config](const std::string& port) { return config.portDevice(port); });
         },
-        config.hostFolder("CDRV2"), config.hostFolder("CDRV4"), config.networkListen()};
+        config.hostFolder("CDRV2"), config.hostFolder("CDRV4"), platform::hostName(), config.networkListen()};
     for (int mode = 1; mode <= 2; ++mode) {
       actions["FILESERVER(" + std::to_string(mode) + ")"] = [&transferContext, mode] {
         transfer::screens::FILESERVER(transferContext, mode);

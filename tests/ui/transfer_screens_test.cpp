@@ -96,7 +96,7 @@ struct Side : MergeYard {
   transfer::screens::TransferScreenContext transfer{
       screen, booking, clock,
       [this](transfer::LinkMode, const std::string&, const std::string& telephone) { return open(telephone); },
-      dir.path(), dir.path(), {}, {}, 5};
+      dir.path(), dir.path(), "yard1", {}, {}, 5};
 };
 
 class TransferScreens : public ::testing::Test {
@@ -240,7 +240,7 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
     EXPECT_EQ(client.opened, opened + 1);
     EXPECT_TRUE(client.portClosed);
     EXPECT_EQ(client.everyTable(), before);
-    EXPECT_FALSE(transfer::readSpoolHeader(client.dir.file("transfer.spl")).value().complete);
+    EXPECT_FALSE(transfer::readSpoolHeader(client.dir.file("transfer-yard1.spl")).value().complete);
     for (const auto& s : client.ui.said) EXPECT_NE(s.text.rfind("Receive:", 0), 0u) << s.text;
     // Over the modem the line is hung up.
     if (c.mode == 1) {

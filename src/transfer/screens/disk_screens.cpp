@@ -13,8 +13,6 @@ using common::thai;
 
 namespace {
 
-constexpr const char* kSpoolName = "diskette.spl";
-
 // Runs the diskette's work in a wait window that shows each step, then tells the fault (under
 // faultTitle) and the closing text (under endTitle).
 void inWaitWindow(ui::ScreenContext& s, const char* title, const char* text, const char* faultTitle,
@@ -50,7 +48,7 @@ void DISKCLIENT(TransferScreenContext& c) {
   const char* title = "  อ่านแผ่น Diskette โอนข้อมูล";
   inWaitWindow(s, title, "อ่านแผ่น Diskette โอนข้อมูล", "  ส่วนการอ่าน Diskette โอนข้อมูล",
                "  การอ่านแผ่น Diskette โอนข้อมูล", [&](const DiskProgress& progress) {
-                 return DISKPULL(c.booking, c.dataFolder, s.paths, entry->code, c.workFolder + "/" + kSpoolName,
+                 return DISKPULL(c.booking, c.dataFolder, s.paths, entry->code, spoolPath(c, "diskette"),
                                  ui::cancellableWait(s.parent, thai(title), thai("รอการรวมข้อมูลของเครื่องอื่น: ")),
                                  progress);
                });

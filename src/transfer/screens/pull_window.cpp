@@ -25,7 +25,6 @@ using common::thai;
 namespace {
 
 constexpr const char* kTitle = "  ส่วนการอ่านข้อมูล On-Line";
-constexpr const char* kSpoolName = "transfer.spl";
 
 }  // namespace
 
@@ -39,15 +38,16 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
     return PullOutcome::PortClosed;
   }
   std::unique_ptr<platform::SerialPort> port = std::move(opening.link.port);
-  const std::string spoolPath = c.workFolder + "/" + kSpoolName;
-  PullSpool spool;
+  const std::string spool = spoolPath(c, "transfer");
+  PullSpool received;
   std::string why;
-  if (!spool.create(spoolPath, order.scope, why)) {
+  if (!received.create(spool, order.scope, why)) {
     port->close();
     s.ui.message(why, title);
     return PullOutcome::Failed;
   }
-  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, opening.link.telephone}, spool, c.timing);
+  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, opening.link.telephone}, received,
+                c.timing);
 
   ui::Dialog window(s.parent, 300, 124, title, s.screenFont);
   QDialog* w = window.widget();
@@ -80,7 +80,7 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
       op.showOn(meter);
       accounts::BookingContext booking{c.booking.rt, c.booking.access, op, c.booking.writeActive, c.booking.closing,
                                        c.booking.closingWait};
-      merged = mergeSpool(booking, c.dataFolder, spoolPath,
+      merged = mergeSpool(booking, c.dataFolder, spool,
                           ui::cancellableWait(w, title, thai("รอการรวมข้อมูลของเครื่องอื่น: ")));
       merging = false;
     }

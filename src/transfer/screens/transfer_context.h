@@ -29,9 +29,16 @@ struct TransferScreenContext {
   LinkOpener openLink;
   std::string dataFolder;  // CDRV2 on this host: the tables merged into
   std::string workFolder;  // CDRV4 on this host: the pull's spool
+  std::string station;     // this workstation, naming its spool in a work folder stations may share
   std::string networkListen;  // "Network"/"Listen": where the modem's server also takes calls
   TransferTiming timing = {};
   int stepMs = 50;         // the window reads the line this often
 };
+
+// Where this station keeps what it received until the merge takes it: "transfer" for the line,
+// "diskette" for drive A.
+inline std::string spoolPath(const TransferScreenContext& c, const std::string& what) {
+  return c.workFolder + "/" + what + (c.station.empty() ? std::string() : "-" + c.station) + ".spl";
+}
 
 }  // namespace transfer::screens

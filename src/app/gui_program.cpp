@@ -31,6 +31,9 @@
 #include "storage/screens/maintenance_dialog.h"
 #include "storage/screens/set_screens.h"
 #include "storage/transaction_kind.h"
+#include "transfer/screens/disk_screens.h"
+#include "transfer/screens/file_client_screen.h"
+#include "transfer/screens/file_server_screen.h"
 #include "ui/error_dialog.h"
 #include "ui/font_map.h"
 #include "ui/qt_operator.h"
@@ -184,6 +187,24 @@ int runProgram(const std::vector<std::string>& args) {
       };
     }
     actions["FGDELETE"] = [&screen] { storage::screens::FGDELETE(*screen); };
+    // The transfers; the menu runs the server's side or the client's as the installation is one.
+    transfer::screens::TransferScreenContext transferContext{
+        *screen, booking, clock,
+        [&config](transfer::LinkMode mode, const std::string& setting, const std::string& telephone) {
+          return transfer::openPullLink(mode, setting, telephone,
+                                        [&config](const std::string& port) { return config.portDevice(port); });
+        },
+        config.hostFolder("CDRV2"), config.hostFolder("CDRV4"), platform::hostName(), config.networkListen()};
+    for (int mode = 1; mode <= 2; ++mode) {
+      actions["FILESERVER(" + std::to_string(mode) + ")"] = [&transferContext, mode] {
+        transfer::screens::FILESERVER(transferContext, mode);
+      };
+      actions["FILECLIENT(" + std::to_string(mode) + ")"] = [&transferContext, mode] {
+        transfer::screens::FILECLIENT(transferContext, mode);
+      };
+    }
+    actions["DISKSERVER"] = [&transferContext] { transfer::screens::DISKSERVER(transferContext); };
+    actions["DISKCLIENT"] = [&transferContext] { transfer::screens::DISKCLIENT(transferContext); };
     actions["CLOSECALC"] = [&closingContext] { accounts::screens::CLOSECALC(closingContext(), true); };
     actions["COMSTATUS"] = [&screen, &rt, &closingContext] {
       accounts::screens::COMSTATUS(*screen, users::permissionLevel(common::globalText(rt, "CTRUSTEE"), 10),

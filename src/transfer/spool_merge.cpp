@@ -290,7 +290,9 @@ MergeResult mergeSpool(accounts::BookingContext& c, const std::string& folder, c
   // Every frame reads before anything is written.
   MergeResult result;
   std::string fault;
+  long frames = 0;
   if (!walkFrames(spoolPath, *header, [&](const FrameRecord& r) {
+        ++frames;
         const xbase::JulianDay day = dayOf(r);
         if (day != xbase::kEmptyDate && (result.earliest == xbase::kEmptyDate || day < result.earliest))
           result.earliest = day;
@@ -321,7 +323,12 @@ MergeResult mergeSpool(accounts::BookingContext& c, const std::string& folder, c
     }
     c.rt.vars().declarePublic("CNEEDCALC") = xbase::Value::logical(true);
   }
-  const bool walked = walkFrames(spoolPath, *header, [&](const FrameRecord& r) { return merge.write(r); }, fault);
+  long done = 0;
+  const bool walked = walkFrames(spoolPath, *header, [&](const FrameRecord& r) {
+    const bool written = merge.write(r);
+    c.ui.progress(++done, frames);
+    return written;
+  }, fault);
   const bool closed = merge.close();
   result.records = merge.written();
   result.appended = merge.appended();

@@ -16,7 +16,7 @@
 // keys of the records that one appended. Before the first write the station's CLASTAC and the
 // installation's recalculation start are lowered to the earliest day in the spool, and a
 // recalculation marked pending (CNEEDCALC): a merge stopped half-way leaves its days to the next
-// closing.
+// closing. The operator is told the merge's progress, record by record.
 #pragma once
 
 #include <string>

@@ -1,0 +1,109 @@
+#include "transfer/screens/file_server_screen.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include "common/globals.h"
+#include "common/thai_text.h"
+#include "storage/table_access.h"
+#include "transfer/frame_reader.h"
+#include "transfer/network_server.h"
+#include "transfer/request_service.h"
+#include "transfer/screens/status_operator.h"
+#include "transfer/server_poll.h"
+#include "ui/dialog.h"
+#include "ui/qt_text.h"
+#include "ui/text_fit.h"
+#include "ui/timer.h"
+
+namespace transfer::screens {
+
+using common::thai;
+
+namespace {
+
+// What the window says of a call that ended other than completed, when the server knows why.
+std::string endNote(CallEnd end, const std::string& fault) {
+  switch (end) {
+    case CallEnd::ReadError: return fault.empty() ? std::string(kReadError) : fault;
+    case CallEnd::IncorrectPassword: return std::string(kIncorrectPassword);
+    default: return {};
+  }
+}
+
+}  // namespace
+
+void FILESERVER(TransferScreenContext& c, int mode) {
+  ui::ScreenContext& s = c.screen;
+  s.rt.workspace().closeAll();
+  LinkOpening opening =
+      c.openLink(LinkMode::Cable, common::globalText(s.rt, mode == 1 ? "TMPORT" : "TPORT", "COM2:9600,N,8,1"), {});
+  StatusOperator quiet;
+  storage::TableAccess access(s.rt, quiet, c.clock, s.paths);
+  std::unique_ptr<platform::SerialPort> port = std::move(opening.link.port);
+  std::optional<ServerPoll> poll;
+  if (port) poll.emplace(*port, c.clock, RequestService(access, s.rt), c.timing);
+  if (!poll || !poll->start()) {
+    if (port) port->close();
+    s.ui.message(opening.ok() ? cannotOpenText(opening.link.name) : opening.fault,
+                 thai("  ส่วนบริการส่งข้อมูลระบบ On-Line"));
+    return;
+  }
+  // The modem's server also takes calls over TCP/IP, where the configuration says; an address it
+  // cannot have is told in the window, the serial line serving on.
+  NetworkServer network(c.clock, RequestService(access, s.rt), c.timing);
+  if (mode == 1) {
+    std::string fault, detail;
+    if (!network.listen(c.networkListen, fault, detail)) quiet.setNote(fault);
+  }
+
+  ui::Dialog window(s.parent, 250, 90,
+                    thai(mode == 1 ? "  ส่งข้อมูลระบบ On-Line ด้วย Modem" : "  ส่งข้อมูลระบบ On-Line ด้วย Cable"),
+                    s.screenFont);
+  QDialog* w = window.widget();
+  w->setObjectName("serverStatus");
+  QLabel* status = window.label(8, 0, poll->status(), 125, 12);
+  status->setObjectName("status");
+  status->setAlignment(Qt::AlignCenter);
+  // The last call's fault, or what a table said, for the operator who comes back to the server.
+  QLabel* note = window.label(20, 0, {}, 125, 10);
+  note->setObjectName("note");
+  note->setAlignment(Qt::AlignCenter);
+  // A call that ended other than completed leaves its reason in the note.
+  CallEnd lineEnd = CallEnd::None, networkEnd = CallEnd::None;
+  auto noteEnd = [&quiet](CallEnd& shown, CallEnd end, const std::string& fault) {
+    if (end == shown) return;
+    shown = end;
+    if (const std::string why = endNote(end, fault); !why.empty()) quiet.setNote(why);
+  };
+  ui::Timer steps(c.stepMs, [&] {
+    // One call at a time: the network's caller is not served while the line has a call.
+    if (poll->state() == ServerPoll::State::WaitingForCall) network.step();
+    if (!network.inCall()) poll->TRANCHK();
+    status->setText(ui::toQt(network.inCall() ? network.status() : poll->status()));
+    ui::fitText(status, false);
+    noteEnd(lineEnd, poll->lastEnd(), poll->lastFault());
+    noteEnd(networkEnd, network.lastEnd(), {});
+    note->setText(ui::toQt(quiet.note()));
+    ui::fitText(note, false);
+  });
+  QPushButton* cancel = window.button(32, 47, 30, 12, thai("&ยกเลิก"), [&window] { window.reject(); }, ui::ButtonRole::Cancel);
+  cancel->setObjectName("cancel");
+  window.onShown([&] {
+    // A window widened for its title keeps its texts and button in the middle.
+    ui::fitTitle(*w);
+    const int width = status->parentWidget()->width();
+    for (QLabel* label : {status, note}) label->setGeometry(0, label->y(), width, label->height());
+    cancel->move((width - cancel->width()) / 2, cancel->y());
+    steps.activate();
+  });
+  window.exec();
+  steps.deactivate();
+  network.close();
+  poll.reset();
+  port->close();
+  s.rt.workspace().closeAll();
+}
+
+}  // namespace transfer::screens

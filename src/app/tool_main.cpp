@@ -12,7 +12,9 @@
 #include "app/eval_command.h"
 #include "app/headless_program.h"
 #include "app/installation.h"
+#include "app/line_emulate_command.h"
 #include "app/password_command.h"
+#include "app/prompt_line.h"
 #include "app/scale_commands.h"
 #include "app/speech_files.h"
 #include "app/close_command.h"
@@ -21,6 +23,7 @@
 #include "app/reindex_command.h"
 #include "app/report_command.h"
 #include "app/ticket_command.h"
+#include "app/transfer_commands.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/terminal.h"
@@ -36,19 +39,7 @@
 
 namespace {
 
-// Reads a line from the terminal, without echo when asked (passwords).
-std::string promptLine(const char* prompt, bool hidden) {
-  std::cerr << prompt << std::flush;
-  std::optional<platform::EchoOff> quiet;
-  if (hidden) quiet.emplace();
-  std::string line;
-  std::getline(std::cin, line);
-  if (quiet && quiet->active()) {
-    quiet.reset();
-    std::cerr << "\n";
-  }
-  return line;
-}
+using app::promptLine;
 
 int initCommand(const std::vector<std::string>& args) {
   std::string folder, adminFile;
@@ -211,7 +202,12 @@ int usage() {
                "  yardscale-tool backup codes --config INI [--overwrite]   (the code tables into the backup folder)\n"
                "  yardscale-tool restore records --config INI --set NAME   (adds the set's records not there)\n"
                "  yardscale-tool restore codes --config INI [--overwrite]   (the code tables from the backup folder)\n"
-               "  yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n";
+               "  yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n"
+               "  yardscale-tool transfer serve --config INI (--modem | --cable) [--device PATH] [--once]\n"
+               "  yardscale-tool transfer pull --config INI --code C --from DD/MM/YYYY --to DD/MM/YYYY\n"
+               "         (--phone N | --cable) [--device PATH] [--password-file F]   (merged when complete)\n"
+               "  yardscale-tool transfer disk (write --from DD/MM/YYYY --to DD/MM/YYYY | read) --config INI --code C\n"
+               "  yardscale-tool line emulate (--modem | --cable) [--link A B] [--fault F --seed N]   (two modems or a cable)\n";
   return 2;
 }
 
@@ -245,6 +241,8 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "audit") return app::auditCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "backup") return app::backupCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "restore") return app::restoreCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "transfer") return app::transferCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "line") return app::lineCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

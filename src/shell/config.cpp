@@ -242,6 +242,8 @@ std::string Configuration::hostFolder(const std::string& globalName) const {
   return platform::toHostPath(folder, paths_);
 }
 
+std::string Configuration::networkListen() const { return ini_.get("Network", "Listen").value_or(""); }
+
 std::string Configuration::portDevice(const std::string& comName) const {
   for (const auto& [name, device] : ini_.section("Ports"))
     if (platform::asciiUpper(name) == platform::asciiUpper(comName)) return device;

@@ -2,7 +2,8 @@
 // named global (a public memory variable, so that stored expressions reach it by name), the
 // conversions of number and date keys, SAVEINI, and the mapping of the configuration's
 // Windows-style folders and serial ports to this host (the sections "Drives" and "Ports", which
-// are this program's own and never written by SAVEINI).
+// are this program's own and never written by SAVEINI), and the transfer server's address on the
+// network ("Network"/"Listen", likewise its own, read only).
 #pragma once
 
 #include <map>
@@ -61,6 +62,10 @@ class Configuration {
   std::string hostFolder(const std::string& globalName) const;
   // COM1 .. COM4 to a device path ("Ports" section; /dev/ttyS0 .. /dev/ttyS3 by default).
   std::string portDevice(const std::string& comName) const;
+
+  // Where the transfer server listens for calls over TCP/IP ("Network"/"Listen", host:port as the
+  // file has it); empty when the file has none: the server then listens nowhere.
+  std::string networkListen() const;
 
   const std::string& hostPath() const { return hostPath_; }
 

@@ -58,6 +58,9 @@ void FilePull::GETDATA() {
     }
   }
   if (state_ == State::Receiving && port_.takeErrors() != 0) stopReceiving(PullEnd::LineLost);
+  // A line that is gone before the server answered (a connection refused or closed at once)
+  // is no connection; it need not wait out the limit.
+  else if (state_ == State::CableAnswer && port_.takeErrors() != 0) stopReceiving(PullEnd::NoConnection);
 
   switch (state_) {
     case State::Resetting:

@@ -18,9 +18,9 @@ constexpr size_t kReadSize = 1024;
 constexpr int kReadsPerStep = 16;
 constexpr const char* kLineEnd = "\r\n";
 
-std::string waitingText() { return common::thai("รอการติดต่อจากเครื่องลูกข่าย"); }
-
 }  // namespace
+
+std::string waitingForCallText() { return common::thai("รอการติดต่อจากเครื่องลูกข่าย"); }
 
 ServerPoll::ServerPoll(platform::SerialPort& port, const platform::Clock& clock, RequestHandler handler,
                        const TransferTiming& timing)
@@ -29,7 +29,7 @@ ServerPoll::ServerPoll(platform::SerialPort& port, const platform::Clock& clock,
       handler_(std::move(handler)),
       timing_(timing),
       splitter_(static_cast<size_t>(std::max(longestFrame(), kRequestColumns)), kLineEnd),
-      status_(waitingText()) {}
+      status_(waitingForCallText()) {}
 
 bool ServerPoll::start() { return send("ATS0=0\r"); }
 
@@ -162,7 +162,7 @@ void ServerPoll::endCall(CallEnd end, std::string fault) {
   splitter_.clear();
   partialSince_ = -1;
   state_ = State::WaitingForCall;
-  status_ = waitingText();
+  status_ = waitingForCallText();
 }
 
 void ServerPoll::enter(State state, int limitMs) {

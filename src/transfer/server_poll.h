@@ -44,6 +44,9 @@ using RequestHandler = std::function<Service(const Request&)>;
 // How a call ended.
 enum class CallEnd { None, Completed, ReadError, IncorrectPassword, NotAcknowledged, NoConnection, LineFailed };
 
+// The status text of a server waiting for a call (code page 874).
+std::string waitingForCallText();
+
 class ServerPoll {
  public:
   enum class State { WaitingForCall, Answering, AwaitingRequest, AwaitingAcknowledgement };

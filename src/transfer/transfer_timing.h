@@ -13,6 +13,7 @@ struct TransferTiming {
   int acknowledgeMs = 5000;     // after each sending of a frame: for its "OK"
   int sendings = 5;             // sendings of one frame before the server gives up
   int staleTextMs = 10000;      // a part of a line older than this is dropped
+  int refusedPasswordMs = 5000; // over TCP/IP: no call taken for this long after a refused password
   // Client.
   int modemCommandMs = 1000;    // pause after "ATZ", "ATH" and around "+++"
   int dialMs = 60000;           // after "ATDT": for "CONNECT" in all

@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "common/program_functions.h"
@@ -246,6 +247,37 @@ TEST_F(ConfigTest, DrivesAndPortsOfThisHost) {
   shell::IniFile ini;
   ini.load(path);
   EXPECT_EQ(ini.get("Drives", "A"), "/media/floppy");
+}
+
+// The transfer server's network address is read as the user wrote it and never written: a save
+// leaves the line as it was, and a file without it stays without it.
+TEST_F(ConfigTest, NetworkListenIsReadNeverWritten) {
+  struct Case {
+    const char* file;
+    const char* listen;
+    bool inFile;
+  } cases[] = {
+      {"[Data]\r\nName=YARD\r\n[network]\r\nlisten=0.0.0.0:6021 \r\n", "0.0.0.0:6021", true},
+      {"[Data]\r\nName=YARD\r\n[Network]\r\nListen=\r\n", "", true},
+      {"[Data]\r\nName=YARD\r\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.file("kesto.ini");
+    testsupport::writeFile(path, c.file);
+    ASSERT_TRUE(load(path));
+    EXPECT_EQ(config.networkListen(), c.listen);
+    const std::vector<std::string> before = fileLines(path);
+    rt.vars().find("CHLINE")->mutableText() = "OTHER YARD";
+    ASSERT_TRUE(config.saveIni());
+    std::vector<std::string> after = fileLines(path);
+    EXPECT_EQ(std::count(after.begin(), after.end(), "Name=OTHER YARD"), 1);
+    std::replace(after.begin(), after.end(), std::string("Name=OTHER YARD"), std::string("Name=YARD"));
+    EXPECT_EQ(after, before);
+    shell::IniFile ini;
+    ASSERT_TRUE(ini.load(path));
+    EXPECT_EQ(ini.get("Network", "Listen").has_value(), c.inFile);
+  }
 }
 
 // A configuration that exists but cannot be read stops the start, and nothing is written over

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "line_port.h"
+#include "list_source.h"
 #include "sample_frames.h"
 #include "transfer/acknowledgement.h"
 #include "transfer/frame_reader.h"
@@ -14,22 +15,6 @@ namespace transfer {
 namespace {
 
 using namespace transfer::test;
-
-class ListSource : public FrameSource {
- public:
-  explicit ListSource(std::deque<Next> items) : items_(std::move(items)) {}
-  Next next() override {
-    if (items_.empty()) return {};
-    Next n = items_.front();
-    items_.pop_front();
-    return n;
-  }
-
- private:
-  std::deque<Next> items_;
-};
-
-FrameSource::Next frameOf(const FrameRecord& record) { return {FrameSource::Next::Kind::Frame, writeFrame(record).line}; }
 
 const std::string kRequest = requestLine("A001", day(1), day(31), "SECRET") + "\r\n";
 

@@ -203,9 +203,9 @@ int usage() {
                "  yardscale-tool restore records --config INI --set NAME   (adds the set's records not there)\n"
                "  yardscale-tool restore codes --config INI [--overwrite]   (the code tables from the backup folder)\n"
                "  yardscale-tool audit export --config INI --from DD/MM/YYYY --to DD/MM/YYYY FILE [--overwrite]\n"
-               "  yardscale-tool transfer serve --config INI (--modem | --cable) [--device PATH] [--once]\n"
+               "  yardscale-tool transfer serve --config INI (--modem | --cable | --listen HOST:PORT) [--device PATH] [--once]\n"
                "  yardscale-tool transfer pull --config INI --code C --from DD/MM/YYYY --to DD/MM/YYYY\n"
-               "         (--phone N | --cable) [--device PATH] [--password-file F]   (merged when complete)\n"
+               "         (--phone N | --cable | --host HOST:PORT) [--device PATH] [--password-file F]   (merged when complete)\n"
                "  yardscale-tool transfer disk (write --from DD/MM/YYYY --to DD/MM/YYYY | read) --config INI --code C\n"
                "  yardscale-tool line emulate (--modem | --cable) [--link A B] [--fault F --seed N]   (two modems or a cable)\n";
   return 2;

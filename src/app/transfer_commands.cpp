@@ -15,13 +15,15 @@
 #include "common/globals.h"
 #include "common/trim.h"
 #include "platform/serial_port.h"
+#include "platform/tcp_port.h"
 #include "platform/terminal.h"
 #include "shell/config.h"
 #include "storage/closing_lock.h"
 #include "transfer/disk_create.h"
 #include "transfer/disk_pull.h"
 #include "transfer/file_pull.h"
-#include "transfer/port_setting.h"
+#include "transfer/link_open.h"
+#include "transfer/network_server.h"
 #include "transfer/pull_spool.h"
 #include "transfer/request_service.h"
 #include "transfer/server_poll.h"
@@ -36,17 +38,18 @@ namespace {
 using xbase::JulianDay;
 
 const char* kUsage =
-    "usage: yardscale-tool transfer serve --config INI (--modem | --cable) [--device PATH] [--once]\n"
+    "usage: yardscale-tool transfer serve --config INI (--modem | --cable | --listen HOST:PORT) [--device PATH] [--once]\n"
     "       yardscale-tool transfer pull --config INI --code C --from DD/MM/YYYY --to DD/MM/YYYY\n"
-    "                 (--phone N | --cable) [--device PATH] [--password-file F]\n"
+    "                 (--phone N | --cable | --host HOST:PORT) [--device PATH] [--password-file F]\n"
     "       yardscale-tool transfer disk write --config INI --code C --from DD/MM/YYYY --to DD/MM/YYYY\n"
     "       yardscale-tool transfer disk read --config INI --code C\n"
-    "   (--timing-scale F shortens the line's limits by the factor F, for tests)\n";
+    "   (--listen HOST:0 takes a free port and tells it; --timing-scale F shortens the line's limits\n"
+    "    by the factor F, for tests)\n";
 
 // The command line of a transfer run.
 struct Arguments {
   std::string command;  // "transfer pull", ...
-  std::string config, code, from, to, phone, device, passwordFile;
+  std::string config, code, from, to, phone, host, listen, device, passwordFile;
   bool modem = false, cable = false, once = false;
   double timingScale = 1;
   JulianDay first = xbase::kEmptyDate, last = xbase::kEmptyDate;
@@ -54,6 +57,7 @@ struct Arguments {
 
 // Options each run takes.
 enum Takes { kMedium = 1, kPhone = 2, kCode = 4, kRange = 8, kOnce = 16, kDevice = 32, kPasswordFile = 64 };
+// Serving takes --modem, --cable or --listen; pulling --phone, --cable or --host.
 
 int bad(const Arguments& a, const std::string& problem) {
   std::cerr << a.command << ": " << problem << "\n" << kUsage;
@@ -65,7 +69,8 @@ int parse(const std::vector<std::string>& args, size_t from, int takes, Argument
   for (size_t i = from; i < args.size(); ++i) {
     const std::string& o = args[i];
     const bool valued = o == "--config" || o == "--timing-scale" || ((takes & kCode) && o == "--code") ||
-                        ((takes & kRange) && (o == "--from" || o == "--to")) || ((takes & kPhone) && o == "--phone") ||
+                        ((takes & kRange) && (o == "--from" || o == "--to")) ||
+                        ((takes & kPhone) && (o == "--phone" || o == "--host")) || ((takes & kMedium) && o == "--listen") ||
                         ((takes & kDevice) && o == "--device") || ((takes & kPasswordFile) && o == "--password-file");
     if (valued && i + 1 >= args.size()) return bad(a, o + " wants a value");
     if (o == "--config") a.config = args[++i];
@@ -80,6 +85,8 @@ int parse(const std::vector<std::string>& args, size_t from, int takes, Argument
     else if (valued && o == "--from") a.from = args[++i];
     else if (valued && o == "--to") a.to = args[++i];
     else if (valued && o == "--phone") a.phone = args[++i];
+    else if (valued && o == "--host") a.host = args[++i];
+    else if (valued && o == "--listen") a.listen = args[++i];
     else if (valued && o == "--device") a.device = args[++i];
     else if (valued && o == "--password-file") a.passwordFile = args[++i];
     else if ((takes & kMedium) && o == "--modem") a.modem = true;
@@ -97,50 +104,62 @@ int parse(const std::vector<std::string>& args, size_t from, int takes, Argument
     if (a.last == xbase::kEmptyDate) return bad(a, "--to " + a.to + " is not a day DD/MM/YYYY");
     if (a.last < a.first) return bad(a, "--to is before --from");
   }
-  if (takes & kPhone) {
-    if (!a.phone.empty()) a.modem = true;
-    if (a.modem == a.cable) return bad(a, "give one of --phone N and --cable");
-  } else if ((takes & kMedium) && a.modem == a.cable) {
-    return bad(a, "give one of --modem and --cable");
-  }
+  const int media = (a.modem ? 1 : 0) + (a.cable ? 1 : 0) + !a.phone.empty() + !a.host.empty() + !a.listen.empty();
+  if ((takes & kPhone) && media != 1) return bad(a, "give one of --phone N, --cable and --host HOST:PORT");
+  if ((takes & kMedium) && media != 1) return bad(a, "give one of --modem, --cable and --listen HOST:PORT");
   return 0;
 }
 
-// The line's limits, shortened for tests by the factor; counts stay as they are.
+// The line's limits, shortened for tests by the factor; counts stay as they are. The client's
+// wait for a frame keeps 3 s at least: the server checks the password, a hash made slow on
+// purpose, before it sends the first frame, and a busy machine takes a second or more for it.
 transfer::TransferTiming timingOf(double factor) {
   transfer::TransferTiming t;
+  const int frameMs = t.frameMs;
   for (int* ms : {&t.pollMs, &t.answerMs, &t.answerLineMs, &t.requestMs, &t.acknowledgeMs, &t.staleTextMs,
                   &t.modemCommandMs, &t.dialMs, &t.dialLineMs, &t.connectedMs, &t.cableAnswerMs, &t.requestDelayMs,
                   &t.frameMs, &t.hangUpMs})
     *ms = std::max(1, static_cast<int>(*ms * factor + 0.5));
+  t.frameMs = std::max(t.frameMs, std::min(frameMs, 3000));
   return t;
 }
 
-// The transfer port of the installation ("Comm"/"Modem" or "Comm"/"Connect"), opened with its line
-// settings; the device given overrides the configuration's. nullptr when it cannot be had (told).
-std::unique_ptr<platform::PosixSerialPort> openPort(HeadlessProgram& program, const Arguments& a, bool modem) {
-  const std::string settingText = common::globalText(program.station.rt, modem ? "TMPORT" : "TPORT");
-  const transfer::PortSettingReading setting = transfer::readPortSetting(settingText);
-  if (!setting.ok()) {
-    std::cerr << a.command << ": " << program.station.config.hostPath() << ": " << xbase::cp874ToUtf8(setting.fault) << "\n";
-    return nullptr;
-  }
-  const std::string device = a.device.empty() ? program.station.config.portDevice(setting.setting.port) : a.device;
-  std::string why;
-  std::unique_ptr<platform::PosixSerialPort> port = platform::PosixSerialPort::open(device, why);
-  if (!port || !port->configure(setting.setting.line, why)) {
-    std::cerr << a.command << ": cannot open " << setting.setting.port << " (" << device << "): " << why << "\n";
-    return nullptr;
-  }
-  std::cerr << a.command << ": " << setting.setting.port << " on " << device << " (" << common::trimmed(settingText)
-            << ")\n";
-  return port;
+// How the configuration maps a port's name to its device; the device given overrides it.
+transfer::PortDevices devicesOf(HeadlessProgram& program, const Arguments& a) {
+  return [&program, device = a.device](const std::string& name) {
+    return device.empty() ? program.station.config.portDevice(name) : device;
+  };
 }
 
-// Waits a little for bytes on the port, so that a step follows what arrives without spinning.
-void awaitPort(const platform::PosixSerialPort& port) {
-  pollfd p{port.fd(), POLLIN, 0};
-  ::poll(&p, 1, 10);
+// The line of a run, opened; told and nothing when it cannot be had.
+std::optional<transfer::Link> opened(const Arguments& a, transfer::LinkOpening opening) {
+  if (!opening.ok()) {
+    std::cerr << a.command << ": " << xbase::cp874ToUtf8(opening.fault)
+              << (opening.detail.empty() ? std::string() : ": " + opening.detail) << "\n";
+    return std::nullopt;
+  }
+  std::cerr << a.command << ": the line " << opening.link.name << " is open\n";
+  return std::move(opening.link);
+}
+
+// The transfer port of the mode's setting ("Comm"/"Modem" or "Comm"/"Connect").
+std::string portSetting(HeadlessProgram& program, bool modem) {
+  return common::globalText(program.station.rt, modem ? "TMPORT" : "TPORT");
+}
+
+// Waits a little for bytes on the sockets or the port, so that a step follows what arrives
+// without spinning.
+void awaitBytes(const std::vector<int>& fds) {
+  std::vector<pollfd> p;
+  for (const int fd : fds)
+    if (fd >= 0) p.push_back({fd, POLLIN, 0});
+  ::poll(p.data(), p.size(), 10);
+}
+
+int fdOf(platform::SerialPort& port) {
+  if (auto* serial = dynamic_cast<platform::PosixSerialPort*>(&port)) return serial->fd();
+  if (auto* network = dynamic_cast<platform::TcpPort*>(&port)) return network->fd();
+  return -1;
 }
 
 // Tells each new status text of a run on stderr.
@@ -171,36 +190,47 @@ const char* callEndText(transfer::CallEnd end) {
   return "none";
 }
 
-int serve(const std::vector<std::string>& args) {
-  Arguments a;
-  a.command = "transfer serve";
-  if (const int problem = parse(args, 1, kMedium | kOnce | kDevice, a)) return problem;
-  HeadlessProgram program;
-  if (!program.load(a.config, a.command.c_str())) return 1;
-  std::unique_ptr<platform::PosixSerialPort> port = openPort(program, a, a.modem);
-  if (!port) return 1;
-  transfer::RequestService service(program.station.access(), program.station.rt);
-  transfer::ServerPoll poll(*port, program.clock, [&service](const transfer::Request& r) { return service(r); },
-                            timingOf(a.timingScale));
+// Tells the start and the end of each call on stdout, the end's fault on stderr.
+class CallLines {
+ public:
+  explicit CallLines(const Arguments& a) : a_(a) {}
+  void started() const { std::cout << "call from the line" << std::endl; }
+  // frames: those acknowledged, when known (else -1).
+  void ended(transfer::CallEnd end, int frames, const std::string& fault) const {
+    std::cout << "call ended: " << callEndText(end);
+    if (frames >= 0) std::cout << ", " << frames << " frames acknowledged";
+    std::cout << std::endl;
+    if (!fault.empty()) std::cerr << a_.command << ": " << xbase::cp874ToUtf8(fault) << "\n";
+  }
+
+ private:
+  const Arguments& a_;
+};
+
+int serveLine(HeadlessProgram& program, const Arguments& a, const transfer::RequestHandler& handler) {
+  std::optional<transfer::Link> link =
+      opened(a, transfer::openSerialLink(portSetting(program, a.modem), devicesOf(program, a)));
+  if (!link) return 1;
+  platform::SerialPort& port = *link->port;
+  transfer::ServerPoll poll(port, program.clock, handler, timingOf(a.timingScale));
   if (!poll.start()) {
     std::cerr << a.command << ": the port refused the first command\n";
     return 1;
   }
   InterruptToCancel interrupt;
   StatusLines status(a.command);
+  const CallLines calls(a);
   std::cout << "waiting for calls" << std::endl;
   bool inCall = false;
   int exitCode = a.once ? 1 : 0;
   while (!program.ui.cancelRequested()) {
-    awaitPort(*port);
+    awaitBytes({fdOf(port)});
     poll.TRANCHK();
     status.show(poll.status());
     const bool nowInCall = poll.state() != transfer::ServerPoll::State::WaitingForCall;
-    if (!inCall && nowInCall) std::cout << "call from the line" << std::endl;
+    if (!inCall && nowInCall) calls.started();
     if (inCall && !nowInCall) {
-      std::cout << "call ended: " << callEndText(poll.lastEnd()) << ", " << poll.framesAcknowledged()
-                << " frames acknowledged" << std::endl;
-      if (!poll.lastFault().empty()) std::cerr << a.command << ": " << xbase::cp874ToUtf8(poll.lastFault()) << "\n";
+      calls.ended(poll.lastEnd(), poll.framesAcknowledged(), poll.lastFault());
       if (a.once) {
         exitCode = poll.lastEnd() == transfer::CallEnd::Completed ? 0 : 1;
         break;
@@ -208,8 +238,63 @@ int serve(const std::vector<std::string>& args) {
     }
     inCall = nowInCall;
   }
-  port->close();
+  port.close();
   return exitCode;
+}
+
+// The address of --listen; port 0 asks for any free port, which is told (tests and a demo on one
+// machine).
+platform::HostPortReading listenAddress(const std::string& text) {
+  const bool anyPort = text.size() > 2 && text.compare(text.size() - 2, 2, ":0") == 0;
+  platform::HostPortReading address = platform::readHostPort(anyPort ? text.substr(0, text.size() - 1) + "1" : text);
+  if (address.ok() && anyPort) address.address.port = 0;
+  return address;
+}
+
+int serveNetwork(HeadlessProgram& program, const Arguments& a, const platform::HostPort& address,
+                 const transfer::RequestHandler& handler) {
+  transfer::NetworkServer server(program.clock, handler, timingOf(a.timingScale));
+  std::string fault, detail;
+  if (!server.listen(address, fault, detail)) {
+    std::cerr << a.command << ": " << xbase::cp874ToUtf8(fault) << (detail.empty() ? std::string() : ": " + detail)
+              << "\n";
+    return 1;
+  }
+  InterruptToCancel interrupt;
+  StatusLines status(a.command);
+  const CallLines calls(a);
+  std::cout << "waiting for calls on port " << server.port() << std::endl;
+  bool inCall = false;
+  int ended = 0, exitCode = a.once ? 1 : 0;
+  while (!program.ui.cancelRequested()) {
+    awaitBytes(server.fds());
+    server.step();
+    status.show(server.status());
+    if (!inCall && server.inCall()) calls.started();
+    inCall = server.inCall();
+    if (server.callsEnded() == ended) continue;
+    ended = server.callsEnded();
+    calls.ended(server.lastEnd(), -1, {});
+    if (a.once) {
+      exitCode = server.lastEnd() == transfer::CallEnd::Completed ? 0 : 1;
+      break;
+    }
+  }
+  server.close();
+  return exitCode;
+}
+
+int serve(const std::vector<std::string>& args) {
+  Arguments a;
+  a.command = "transfer serve";
+  if (const int problem = parse(args, 1, kMedium | kOnce | kDevice, a)) return problem;
+  const platform::HostPortReading address = listenAddress(a.listen);
+  if (!a.listen.empty() && !address.ok()) return bad(a, "--listen " + a.listen + ": " + platform::faultText(address.fault));
+  HeadlessProgram program;
+  if (!program.load(a.config, a.command.c_str())) return 1;
+  transfer::RequestService service(program.station.access(), program.station.rt);
+  const transfer::RequestHandler handler = [&service](const transfer::Request& r) { return service(r); };
+  return a.listen.empty() ? serveLine(program, a, handler) : serveNetwork(program, a, address.address, handler);
 }
 
 // The password of a pull: the file's first line, or typed without echo; never an argument.
@@ -306,23 +391,29 @@ int pull(const std::vector<std::string>& args) {
   }
   const std::optional<std::string> spoolPath = spoolIn(program, a, "pull.spl");
   if (!spoolPath) return 1;
-  std::unique_ptr<platform::PosixSerialPort> port = openPort(program, a, a.modem);
-  if (!port) return 1;
+  const bool dialled = !a.phone.empty() || !a.host.empty();
+  std::optional<transfer::Link> link =
+      opened(a, transfer::openPullLink(dialled ? transfer::LinkMode::Modem : transfer::LinkMode::Cable,
+                                       portSetting(program, dialled), a.host.empty() ? a.phone : a.host,
+                                       devicesOf(program, a)));
+  if (!link) return 1;
+  platform::SerialPort& port = *link->port;
   const std::string everyone = common::trimmed(common::globalText(program.station.rt, "CUSERSER"));
-  transfer::PullRequest request{{a.code, !everyone.empty() && a.code == everyone, a.first, a.last}, *password, a.phone};
+  transfer::PullRequest request{
+      {a.code, !everyone.empty() && a.code == everyone, a.first, a.last}, *password, link->telephone};
   transfer::PullSpool spool;
   std::string why;
   if (!spool.create(*spoolPath, request.scope, why)) {
     std::cerr << a.command << ": " << xbase::cp874ToUtf8(why) << "\n";
     return 1;
   }
-  transfer::FilePull pulling(*port, program.clock, request, spool, timingOf(a.timingScale));
+  transfer::FilePull pulling(port, program.clock, request, spool, timingOf(a.timingScale));
   InterruptToCancel interrupt;
   StatusLines status(a.command);
   pulling.FILEPULL();
   bool cancelled = false;
   while (!pulling.finished()) {
-    awaitPort(*port);
+    awaitBytes({fdOf(port)});
     if (program.ui.cancelRequested() && !cancelled) {
       cancelled = true;
       pulling.cancel();
@@ -330,7 +421,7 @@ int pull(const std::vector<std::string>& args) {
     pulling.GETDATA();
     status.show(pulling.status());
   }
-  port->close();
+  port.close();
   if (!pulling.message().empty()) std::cerr << a.command << ": " << xbase::cp874ToUtf8(pulling.message()) << "\n";
   std::cout << pulling.framesReceived() << " frames received: " << pullEndText(pulling.end()) << std::endl;
   if (!pulling.complete()) {

@@ -1,6 +1,7 @@
 // The site transfer as the administrator runs it: a head office's demo installation serving, a
 // yard's empty one pulling merchant C001's records, each a tool process, over the line emulator's
-// modems or cable, with the line's limits shortened alike on every side (--timing-scale).
+// modems or cable or over TCP/IP on this machine, with the line's limits shortened alike on
+// every side (--timing-scale).
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -93,15 +94,15 @@ class Background {
       pending_.append(buffer, static_cast<size_t>(n));
     }
   }
-  // Reads lines until one holds the text; false when none did within ms.
-  bool await(const std::string& text, int ms = 20000) {
+  // Reads lines until one holds the text, and returns it; nothing when none did within ms.
+  std::optional<std::string> await(const std::string& text, int ms = 20000) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     while (std::chrono::steady_clock::now() < until)
       if (const auto l = line(static_cast<int>(
               std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count()));
           l && l->find(text) != std::string::npos)
-        return true;
-    return false;
+        return l;
+    return std::nullopt;
   }
   void interrupt() const {
     if (pid_ > 0) ::kill(pid_, SIGINT);
@@ -202,30 +203,42 @@ const Yard& freshYard() {
   return y;
 }
 
-// The yard afresh, the line emulator and the head office's server on it.
+enum class Medium { Modem, Cable, Network };
+
+const char* mediumName(Medium m) { return m == Medium::Modem ? "modem" : m == Medium::Cable ? "cable" : "TCP/IP"; }
+
+// The yard afresh and the head office's server: on the line emulator's modems or cable, or
+// listening on a free port of this machine.
 struct Exchange {
-  explicit Exchange(bool modem, const std::vector<std::string>& fault = {})
-      : modem(modem), yard(freshYard()), config(yard.config), data(yard.data) {
+  explicit Exchange(Medium medium, const std::vector<std::string>& fault = {})
+      : medium(medium), yard(freshYard()), config(yard.config), data(yard.data) {
     password = dir.file("password");
     testsupport::writeFile(password, "PW1000\n");
-    std::vector<std::string> args = {"line", "emulate", modem ? "--modem" : "--cable", "--timing-scale", kScale};
-    args.insert(args.end(), fault.begin(), fault.end());
-    line.emplace(args, false, dir.file("line.log"));
-    yardDevice = line->line(5000).value_or("");
-    officeDevice = line->line(5000).value_or("");
-    server.emplace(std::vector<std::string>{"transfer", "serve", "--config", office().config, modem ? "--modem" : "--cable",
-                                            "--device", officeDevice, "--timing-scale", kScale},
-                   true);
-    serverReady = server->await("waiting for calls", 10000);
+    std::vector<std::string> serve = {"transfer", "serve", "--config", office().config, "--timing-scale", kScale};
+    if (medium == Medium::Network) {
+      serve.insert(serve.end(), {"--listen", "127.0.0.1:0"});
+    } else {
+      std::vector<std::string> args = {"line", "emulate", medium == Medium::Modem ? "--modem" : "--cable",
+                                       "--timing-scale", kScale};
+      args.insert(args.end(), fault.begin(), fault.end());
+      line.emplace(args, false, dir.file("line.log"));
+      yardDevice = line->line(5000).value_or("");
+      serve.insert(serve.end(), {medium == Medium::Modem ? "--modem" : "--cable", "--device", line->line(5000).value_or("")});
+    }
+    server.emplace(serve, true);
+    const std::optional<std::string> ready = server->await("waiting for calls", 10000);
+    serverReady = ready.has_value();
+    if (ready && medium == Medium::Network) host = "127.0.0.1:" + ready->substr(ready->rfind(' ') + 1);
   }
 
   platform::ProcessResult pull(const std::string& code = kMerchant, const std::string& passwordFile = {}) {
     std::vector<std::string> args = {"transfer", "pull", "--config", config, "--code", code,
                                       "--from", xbase::dateToText(first), "--to", xbase::dateToText(last),
-                                      "--device", yardDevice, "--password-file", passwordFile.empty() ? password : passwordFile,
+                                      "--password-file", passwordFile.empty() ? password : passwordFile,
                                       "--timing-scale", kScale};
-    if (modem) args.insert(args.end(), {"--phone", "5551234"});
-    else args.push_back("--cable");
+    if (medium == Medium::Modem) args.insert(args.end(), {"--device", yardDevice, "--phone", "5551234"});
+    if (medium == Medium::Cable) args.insert(args.end(), {"--device", yardDevice, "--cable"});
+    if (medium == Medium::Network) args.insert(args.end(), {"--host", host});
     const platform::ProcessResult r = platform::runProcess(YARDSCALE_TOOL, args);
     // A call the server took part in has ended there before the next one is made.
     while (server->line(0)) {}
@@ -242,27 +255,25 @@ struct Exchange {
     return framesOf(data, {}, std::numeric_limits<JulianDay>::min(), std::numeric_limits<JulianDay>::max());
   }
   std::multiset<std::string> served() const { return framesOf(office().data, kMerchant, first, last); }
-  std::string lineLog() const { return testsupport::readFile(dir.file("line.log")); }
+  std::string lineLog() const { return line ? testsupport::readFile(dir.file("line.log")) : std::string(); }
 
-  bool modem;
+  Medium medium;
   const Yard& yard;
   testsupport::TempDir dir;
   std::string config, data, password;
   JulianDay first = today() - 40, last = today();
   std::optional<Background> line;
-  std::string yardDevice, officeDevice;
+  std::string yardDevice, host;
   std::optional<Background> server;
   bool serverReady = false;
 };
 
-const char* mediumName(bool modem) { return modem ? "modem" : "cable"; }
-
 // A whole pull over each medium: the yard then holds every record of the merchant in the period,
 // field by field as the head office has it, once each; its tables are sound.
-TEST(TransferCommands, PullOverTheModemAndTheCable) {
-  for (const bool modem : {true, false}) {
-    SCOPED_TRACE(mediumName(modem));
-    Exchange x(modem);
+TEST(TransferCommands, PullOverTheModemTheCableAndTcp) {
+  for (const Medium medium : {Medium::Modem, Medium::Cable, Medium::Network}) {
+    SCOPED_TRACE(mediumName(medium));
+    Exchange x(medium);
     ASSERT_TRUE(x.serverReady) << x.server->seen();
     ASSERT_GT(x.served().size(), 3u) << "the demo merchant has records in the period";
     const platform::ProcessResult r = x.pull();
@@ -279,7 +290,7 @@ TEST(TransferCommands, PullOverTheModemAndTheCable) {
 
 // A password the server refuses, a blank one, and another merchant's: exit 1, nothing merged.
 TEST(TransferCommands, RefusedPasswordsMergeNothing) {
-  Exchange x(false);
+  Exchange x(Medium::Cable);
   ASSERT_TRUE(x.serverReady) << x.server->seen();
   for (const char* password : {"WRONG\n", "\n", "PW1001\n"}) {
     SCOPED_TRACE(password);
@@ -295,9 +306,9 @@ TEST(TransferCommands, RefusedPasswordsMergeNothing) {
 // A pull over a line with the fault, struck once: it either completes, the yard then equal to a
 // clean pull, or is reported incomplete with the yard unchanged; pulled again, the yard is equal,
 // nothing doubled, its tables sound.
-void pullThroughFault(bool modem, const char* fault, const char* seed) {
-  SCOPED_TRACE(std::string(fault) + " " + mediumName(modem) + " seed " + seed);
-  Exchange x(modem, {"--fault", fault, "--seed", seed});
+void pullThroughFault(Medium medium, const char* fault, const char* seed) {
+  SCOPED_TRACE(std::string(fault) + " " + mediumName(medium) + " seed " + seed);
+  Exchange x(medium, {"--fault", fault, "--seed", seed});
   ASSERT_TRUE(x.serverReady) << x.server->seen();
   const platform::ProcessResult first = x.pull();
   if (first.exitCode == 0) {
@@ -317,23 +328,23 @@ void pullThroughFault(bool modem, const char* fault, const char* seed) {
 
 TEST(TransferCommands, CableFaultsLeaveTheYardWholeOrUnchanged) {
   const char* const faults[] = {"corrupt", "drop-line", "drop-ok", "late-ok", "delay", "carrier", "silence"};
-  for (size_t i = 0; i < std::size(faults); ++i) pullThroughFault(false, faults[i], std::to_string(i + 1).c_str());
+  for (size_t i = 0; i < std::size(faults); ++i) pullThroughFault(Medium::Cable, faults[i], std::to_string(i + 1).c_str());
 }
 
 TEST(TransferCommands, ModemFaultsLeaveTheYardWholeOrUnchanged) {
   const char* const faults[] = {"corrupt", "late-ok", "carrier", "silence", "busy", "no-answer", "no-carrier"};
-  for (size_t i = 0; i < std::size(faults); ++i) pullThroughFault(true, faults[i], std::to_string(i + 4).c_str());
+  for (size_t i = 0; i < std::size(faults); ++i) pullThroughFault(Medium::Modem, faults[i], std::to_string(i + 4).c_str());
 }
 
 // Ctrl-C while the pull dials: it hangs up, closes the port and merges nothing.
 TEST(TransferCommands, CtrlCCancelsThePull) {
-  Exchange x(true, {"--fault", "no-answer", "--seed", "1"});
+  Exchange x(Medium::Modem, {"--fault", "no-answer", "--seed", "1"});
   ASSERT_TRUE(x.serverReady);
   Background pull({"transfer", "pull", "--config", x.config, "--code", kMerchant, "--from", xbase::dateToText(x.first),
                    "--to", xbase::dateToText(x.last), "--device", x.yardDevice, "--password-file", x.password,
                    "--phone", "5551234", "--timing-scale", kScale},
                   true);
-  ASSERT_TRUE(pull.await("5551234")) << pull.seen();
+  ASSERT_TRUE(pull.await("5551234").has_value()) << pull.seen();
   pull.interrupt();
   EXPECT_EQ(pull.wait(), 1);
   while (pull.line(1000)) {}
@@ -355,6 +366,10 @@ TEST(TransferCommands, BadArgumentsExitTwo) {
        "--password", "SECRET"},
       {"transfer", "serve", "--config", "k.ini"},
       {"transfer", "serve", "--config", "k.ini", "--modem", "--cable"},
+      {"transfer", "serve", "--config", "k.ini", "--listen", "office"},
+      {"transfer", "serve", "--config", "k.ini", "--cable", "--listen", "127.0.0.1:5000"},
+      {"transfer", "pull", "--config", "k.ini", "--code", "C1", "--from", "01/01/2024", "--to", "31/01/2024", "--host",
+       "h:1", "--cable"},
       {"transfer", "disk", "write", "--config", "k.ini", "--code", "C1"},
       {"transfer", "disk", "copy", "--config", "k.ini", "--code", "C1"},
       {"line", "emulate"},

@@ -353,6 +353,28 @@ TEST(TransferCommands, CtrlCCancelsThePull) {
   EXPECT_TRUE(x.pulled().empty());
 }
 
+// The diskette: written by the head office into the folder its drive A is mapped to, read by the
+// yard into the same records a pull brings; unmapped, the drive is refused and nothing is merged.
+TEST(TransferCommands, DiskWriteAndRead) {
+  const Yard& yard = freshYard();
+  testsupport::TempDir disk;
+  const std::string from = xbase::dateToText(today() - 40), to = xbase::dateToText(today());
+  const platform::ProcessResult unmapped =
+      platform::runProcess(YARDSCALE_TOOL, {"transfer", "disk", "read", "--config", yard.config, "--code", kMerchant});
+  EXPECT_EQ(unmapped.exitCode, 1) << unmapped.output;
+  for (const std::string& config : {office().config, yard.config})
+    testsupport::writeFile(config, testsupport::readFile(config) + "[Drives]\r\nA=" + disk.path() + "\r\n");
+  const platform::ProcessResult write = platform::runProcess(
+      YARDSCALE_TOOL, {"transfer", "disk", "write", "--config", office().config, "--code", kMerchant, "--from", from, "--to", to});
+  EXPECT_EQ(write.exitCode, 0) << write.output;
+  const platform::ProcessResult read =
+      platform::runProcess(YARDSCALE_TOOL, {"transfer", "disk", "read", "--config", yard.config, "--code", kMerchant});
+  EXPECT_EQ(read.exitCode, 0) << read.output;
+  EXPECT_EQ(framesOf(yard.data, {}, std::numeric_limits<JulianDay>::min(), std::numeric_limits<JulianDay>::max()),
+            framesOf(office().data, kMerchant, today() - 40, today()));
+  EXPECT_EQ(platform::runProcess(YARDSCALE_TOOL, {"check", yard.config}).exitCode, 0);
+}
+
 // Bad command lines: a one-line error and exit 2, before anything is opened.
 TEST(TransferCommands, BadArgumentsExitTwo) {
   const std::vector<std::vector<std::string>> cases = {

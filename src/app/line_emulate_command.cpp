@@ -18,8 +18,12 @@ namespace app {
 
 namespace {
 
+// A bad argument in one line; the usage when none was named.
 int usage(const std::string& problem) {
-  if (!problem.empty()) std::cerr << "line emulate: " << problem << "\n";
+  if (!problem.empty()) {
+    std::cerr << "line emulate: " << problem << " (yardscale-tool line tells the usage)\n";
+    return 2;
+  }
   std::cerr << "usage: yardscale-tool line emulate (--modem | --cable) [--link A B] [--fault F --seed N]\n"
                "           [--timing-scale F]   (F: "
             << transfer::lineFaultNames() << ")\n";

@@ -59,8 +59,9 @@ struct Arguments {
 enum Takes { kMedium = 1, kPhone = 2, kCode = 4, kRange = 8, kOnce = 16, kDevice = 32, kPasswordFile = 64 };
 // Serving takes --modem, --cable or --listen; pulling --phone, --cable or --host.
 
+// A bad argument: one line, the usage left to "yardscale-tool transfer".
 int bad(const Arguments& a, const std::string& problem) {
-  std::cerr << a.command << ": " << problem << "\n" << kUsage;
+  std::cerr << a.command << ": " << problem << " (yardscale-tool transfer tells the usage)\n";
   return 2;
 }
 

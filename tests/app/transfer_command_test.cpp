@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fcntl.h>
@@ -401,6 +402,7 @@ TEST(TransferCommands, BadArgumentsExitTwo) {
   for (const auto& args : cases) {
     const platform::ProcessResult r = platform::runProcess(YARDSCALE_TOOL, args);
     EXPECT_EQ(r.exitCode, 2) << args[1] << " " << args.back() << "\n" << r.output;
+    EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     EXPECT_EQ(r.output.find("SECRET"), std::string::npos);
   }
 }

@@ -7,7 +7,8 @@
 // anything else beginning with "AT" is answered "OK", a line not beginning with "AT" is ignored)
 // and answers in words ("OK", "RING", "CONNECT 9600", "NO CARRIER", "BUSY", "NO ANSWER", "ERROR")
 // between CR LF. A dial rings the other side until it answers with "ATA" (then both are told
-// "CONNECT" and pass bytes through) or the ringing limit passes ("NO ANSWER"); a side that is in a
+// "CONNECT" and pass bytes through) or the ringing limit passes ("NO ANSWER"); an "ATA" that no
+// ring reached is told "NO CARRIER"; a side that is in a
 // call already is "BUSY". "+++" after and before a pause of the guard time takes the modem back to
 // its commands with the call held; "ATH" there, or a side letting go of its device, ends the call
 // and the other side is told "NO CARRIER". The cable passes every byte through.

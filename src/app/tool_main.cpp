@@ -12,7 +12,9 @@
 #include "app/eval_command.h"
 #include "app/headless_program.h"
 #include "app/installation.h"
+#include "app/line_emulate_command.h"
 #include "app/password_command.h"
+#include "app/prompt_line.h"
 #include "app/scale_commands.h"
 #include "app/close_command.h"
 #include "app/audit_command.h"
@@ -21,6 +23,7 @@
 #include "app/report_command.h"
 #include "app/ticket_command.h"
 #include "app/tool_commands.h"
+#include "app/transfer_commands.h"
 #include "platform/clock.h"
 #include "platform/file.h"
 #include "platform/terminal.h"
@@ -36,19 +39,7 @@
 
 namespace {
 
-// Reads a line from the terminal, without echo when asked (passwords).
-std::string promptLine(const char* prompt, bool hidden) {
-  std::cerr << prompt << std::flush;
-  std::optional<platform::EchoOff> quiet;
-  if (hidden) quiet.emplace();
-  std::string line;
-  std::getline(std::cin, line);
-  if (quiet && quiet->active()) {
-    quiet.reset();
-    std::cerr << "\n";
-  }
-  return line;
-}
+using app::promptLine;
 
 int initCommand(const std::vector<std::string>& args) {
   std::string folder, adminFile;
@@ -219,6 +210,8 @@ int run(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] == "audit") return app::auditCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "backup") return app::backupCommand({args.begin() + 1, args.end()});
   if (!args.empty() && args[0] == "restore") return app::restoreCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "transfer") return app::transferCommand({args.begin() + 1, args.end()});
+  if (!args.empty() && args[0] == "line") return app::lineCommand({args.begin() + 1, args.end()});
   if (args.size() == 4 && args[0] == "widen") {
     try {
       int width = std::stoi(args[3]);

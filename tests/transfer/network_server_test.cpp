@@ -127,6 +127,32 @@ TEST_F(NetworkCall, SaysNothingToAModem) {
   EXPECT_TRUE(server.inCall());
 }
 
+// A caller that connects and never starts a call does not hold the server: it is hung up on
+// after the answer limit, and the next caller is served.
+TEST_F(NetworkCall, HangsUpOnACallerThatSaysNothing) {
+  std::string why;
+  auto silent = platform::TcpPort::connect(address(), why);
+  ASSERT_NE(silent, nullptr) << why;
+  ASSERT_TRUE(testsupport::waitUntil([&] { server.step(); return server.inCall(); }, {server.fds()[0]}));
+  clock.advanceMs(TransferTiming().answerMs - 1);
+  server.step();
+  EXPECT_TRUE(server.inCall());
+  clock.advanceMs(1);
+  server.step();
+  EXPECT_FALSE(server.inCall());
+  EXPECT_EQ(server.lastEnd(), CallEnd::NoConnection);
+  EXPECT_TRUE(testsupport::waitUntil(
+      [&] {
+        char b[8];
+        silent->read(b, sizeof b);
+        return silent->broken();
+      },
+      {silent->fd()}));
+  Client& next = call("SECRET");
+  ASSERT_TRUE(runUntil([&] { return next.pull->finished(); }));
+  EXPECT_EQ(next.pull->end(), PullEnd::Completed);
+}
+
 TEST_F(NetworkCall, TurnsAwayASecondCallerWhileACallRuns) {
   Client& first = call("SECRET");
   ASSERT_TRUE(runUntil([&] { return first.pull->framesReceived() >= 1; }));

@@ -48,7 +48,8 @@ benchyard::YearYard& headOffice() {
   static const bool serving = [] {
     y.station.declareDefaults({"CUSERSER"});
     y.rt.vars().assign("CUSERSER", Value::text(kEveryMerchant));
-    if (!y.station.access().OPEN(common::globalText(y.rt, "CDRV1", ".\\"), "COMPANY", "CODE", true, "COMPANY", "COMPANY"))
+    const std::string cdrv1 = common::globalText(y.rt, "CDRV1", ".\\");
+    if (!y.station.access().OPEN(cdrv1, "COMPANY", "CODE", true, "COMPANY", "COMPANY"))
       throw std::runtime_error("the head office's merchants do not open");
     xbase::WorkArea& a = y.ws.current();
     a.append();

@@ -179,8 +179,8 @@ void copyFolder(const std::string& from, const std::string& to) {
 // How a merge is interrupted, at each of its writes in turn, and what the client lacks before it.
 struct Interruption {
   const char* name;
-  bool powerCut;                             // else the process only stops
-  std::vector<const char*> missingIndexes;   // removed first, so the merge builds them
+  bool powerCut;                            // else the process only stops
+  std::vector<const char*> missingIndexes;  // removed first, so the merge builds them
 };
 
 void interruptEverywhere(const Interruption& how) {
@@ -220,7 +220,8 @@ void interruptEverywhere(const Interruption& how) {
     a.setDeleted(true);
     a.commit(xbase::Durability::Durable);
   }
-  for (const char* index : how.missingIndexes) ASSERT_TRUE(fs::remove(start.file(std::string(index) + ".ntx"))) << index;
+  for (const char* index : how.missingIndexes)
+    ASSERT_TRUE(fs::remove(start.file(std::string(index) + ".ntx"))) << index;
   const std::string spool = writeSpool(spoolDir.file("pull.spl"), yardRecords());
   copyFolder(start.path(), reference.path());
   {
@@ -229,7 +230,8 @@ void interruptEverywhere(const Interruption& how) {
   }
   const auto expected = tableRows(reference.path());
   ASSERT_TRUE(indexFaults(reference.path()).empty());
-  for (const char* index : how.missingIndexes) ASSERT_TRUE(fs::exists(reference.file(std::string(index) + ".ntx"))) << index;
+  for (const char* index : how.missingIndexes)
+    ASSERT_TRUE(fs::exists(reference.file(std::string(index) + ".ntx"))) << index;
   int interrupted = 0;
   for (uint64_t k = 1; k < 100000; ++k) {
     copyFolder(start.path(), run.path());

@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "common/thai_text.h"
 #include "platform/host_path.h"
@@ -110,21 +112,66 @@ bool RunRecord::running(const Counts& counts) {
 
 bool RunRecord::completed() { return writeText(std::string(kCompleted) + "\n"); }
 
-bool restoreAppendedKeys(TableAccess& access, xbase::Runtime& rt, const char* routine, xbase::WorkArea& area,
-                         uint32_t from, const std::function<bool(xbase::WorkArea&)>& unfilled) {
+namespace {
+
+// Runs change over the area's records under the table's lock, and writes what it changed.
+bool underTableLock(TableAccess& access, xbase::Runtime& rt, const char* routine, xbase::WorkArea& area,
+                    const std::function<void()>& change) {
   rt.workspace().select(area.number());
   if (!access.FIL_LOCK(0)) return false;
   const bool ok = rt.guard(routine, [&] {
-    for (uint32_t r = from + 1; r <= area.recCount(); ++r) {
-      area.goTo(r);
-      if (unfilled(area) && !area.deleted()) area.setDeleted(true);
-      area.restoreKeys();
-    }
+    change();
     return true;
   }, false);
   const bool committed = access.commitAll();
   area.unlock();
   return ok && committed;
+}
+
+// One order made to hold exactly one entry per record, the record's key.
+void mendOrder(xbase::WorkArea& area, int order) {
+  xbase::NtxIndex& index = area.index(order);
+  const uint32_t records = area.recCount();
+  std::vector<bool> keyed(records + 1u);
+  std::vector<std::pair<std::string, uint32_t>> wrong;
+  {
+    const xbase::NtxIndex::ReadBatch batch(index);
+    for (bool more = index.first(); more; more = index.next()) {
+      const uint32_t r = index.recno();
+      bool right = r >= 1 && r <= records && !keyed[r];
+      if (right) {
+        area.goTo(r);
+        right = area.currentKey(order) == index.key();
+      }
+      if (right) keyed[r] = true;
+      else wrong.emplace_back(index.key(), r);
+    }
+  }
+  for (const auto& [key, r] : wrong) index.remove(key, r);
+  for (uint32_t r = 1; r <= records; ++r) {
+    if (keyed[r]) continue;
+    area.goTo(r);
+    index.insert(area.currentKey(order), r);
+  }
+}
+
+}  // namespace
+
+bool restoreAppendedKeys(TableAccess& access, xbase::Runtime& rt, const char* routine, xbase::WorkArea& area,
+                         uint32_t from, const std::function<bool(xbase::WorkArea&)>& unfilled) {
+  return underTableLock(access, rt, routine, area, [&] {
+    for (uint32_t r = from + 1; r <= area.recCount(); ++r) {
+      area.goTo(r);
+      if (unfilled(area) && !area.deleted()) area.setDeleted(true);
+      area.restoreKeys();
+    }
+  });
+}
+
+bool mendOrders(TableAccess& access, xbase::Runtime& rt, const char* routine, xbase::WorkArea& area) {
+  return underTableLock(access, rt, routine, area, [&] {
+    for (int order = 1; order <= area.orderCount(); ++order) mendOrder(area, order);
+  });
 }
 
 }  // namespace storage

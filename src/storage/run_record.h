@@ -3,7 +3,8 @@
 // records the table held; when it ends it records that it completed. A run that finds the record
 // of an earlier one still "running" knows that one was stopped, and which records it may have
 // appended: those after the recorded counts, whose keys an index may lack (the table was written
-// and the process stopped before the index was). restoreAppendedKeys puts them back.
+// and the process stopped before the index was). restoreAppendedKeys puts them back; mendOrders
+// checks a table's indexes whole, for a run that also rewrites records or builds indexes.
 //
 // The file <name>.run lies in the transaction folder; an exclusive lock of one byte far past its
 // text keeps a second run of the same name waiting, on any station. The lock, not the text, says
@@ -70,5 +71,14 @@ bool rewriteSynced(platform::File& file, const std::string& text);
 // record. Failures go to the runtime's error handler as the routine's. False when the lock could not be had or a write failed.
 bool restoreAppendedKeys(TableAccess& access, xbase::Runtime& rt, const char* routine, xbase::WorkArea& area,
                          uint32_t from, const std::function<bool(xbase::WorkArea&)>& unfilled);
+
+// Every open order of the area (the runtime's current area) checked against the table under the
+// table's lock, and mended where they differ: an entry whose record does not hold its key (a
+// record rewritten, and the process stopped before its index was), or that names no record (a
+// power cut kept an index's writes and lost the table's), is removed; a record without its key
+// gets it. For the tables a stopped run wrote, before anything is looked up by their indexes.
+// Failures go to the runtime's error handler as the routine's. False when the lock could not be
+// had, an index could not be read or a write failed.
+bool mendOrders(TableAccess& access, xbase::Runtime& rt, const char* routine, xbase::WorkArea& area);
 
 }  // namespace storage

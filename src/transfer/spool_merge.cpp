@@ -138,7 +138,9 @@ class Merge {
   Merge(accounts::BookingContext& c, storage::RunRecord& run) : c_(c), run_(run) {}
   ~Merge() { close(); }
 
-  // Gives back the keys of the records a stopped merge appended.
+  // Mends the tables a stopped merge wrote: the records it appended and never filled are marked,
+  // and every index is checked against the table and made to hold its keys, those of records it
+  // appended or rewrote included.
   bool restore(const storage::RunRecord::Counts& stopped) {
     for (const auto& [table, count] : stopped) {
       int kind = 0;
@@ -148,7 +150,8 @@ class Merge {
       if (!open(kind) ||
           !storage::restoreAppendedKeys(c_.access, c_.rt, kRoutine, *area_, count, [&](xbase::WorkArea& a) {
             return a.get(frameLayout(kind)->dateField).asDate() == xbase::kEmptyDate;
-          }))
+          }) ||
+          !storage::mendOrders(c_.access, c_.rt, kRoutine, *area_))
         return fail(common::thai("คืนดัชนีของแฟ้ม ") + table + common::thai(" ไม่ได้"));
     }
     return close();

@@ -12,8 +12,11 @@
 // closing), deferred, and synced when the table is done.
 //
 // One merge runs at a time in an installation (merge.run in the transaction folder). The run is
-// recorded before its first write; a merge that finds an earlier one stopped first gives back the
-// keys of the records that one appended. Before the first write the station's CLASTAC and the
+// recorded before its first write; a merge that finds an earlier one stopped first mends the
+// tables that one wrote: the records it appended and never filled are marked, and each index is
+// checked against its table and made to hold the keys of its records (an append or a rewrite
+// stopped between the table and an index, an index whose writes a power cut kept while the
+// table's were lost). Before the first write the station's CLASTAC and the
 // installation's recalculation start are lowered to the earliest day in the spool, and a
 // recalculation marked pending (CNEEDCALC): a merge stopped half-way leaves its days to the next
 // closing. The operator is told the merge's progress, record by record.

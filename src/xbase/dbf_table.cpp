@@ -17,6 +17,8 @@ namespace {
 constexpr size_t kHeaderSize = 32;
 constexpr size_t kDescriptorSize = 32;
 constexpr uint32_t kReadAheadBytes = 64 * 1024;
+// Growth of a shared table past its view that has the view renewed, at least.
+constexpr uint64_t kRemapBytes = 1024 * 1024;
 constexpr uint64_t kFileLockLength = 1000000000ULL;
 
 uint32_t le32(const char* p) {
@@ -298,9 +300,13 @@ void DbfTable::loadRecord(uint32_t recno) {
   // writes at once without a system call per record).
   const uint64_t at = recordOffset(recno);
   if (at + recordLength_ > file_.mappedLength()) {
-    // The view never reaches past the end of the file; it is renewed when the table grew.
-    uint64_t size = file_.size();
-    if (at + recordLength_ <= size) file_.mapForReading(size);
+    // The view never reaches past the end of the file. It is renewed once the table has grown by
+    // an eighth of it (a megabyte at least); records appended since are read from the file, so
+    // that a run of appends does not map the whole table again for each.
+    const uint64_t size = file_.size();
+    const uint64_t viewed = file_.mappedLength();
+    if (at + recordLength_ <= size && (viewed == 0 || size - viewed >= std::max<uint64_t>(viewed / 8, kRemapBytes)))
+      file_.mapForReading(size);
   }
   if (at + recordLength_ <= file_.mappedLength()) {
     std::memcpy(record_.data(), file_.mappedData() + at, recordLength_);

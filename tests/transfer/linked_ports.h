@@ -22,8 +22,6 @@ class LinkedEnd : public platform::SerialPort {
     int delayMs = 0;
   };
   std::function<Passage(const std::string&)> filter;
-  // Bytes written by this end, in order, as the test sees them (before the filter).
-  std::string written;
   bool carrierLost = false;
 
   size_t read(char* buffer, size_t max) override {
@@ -35,7 +33,6 @@ class LinkedEnd : public platform::SerialPort {
   }
   bool write(const char* data, size_t size) override {
     const std::string text(data, size);
-    written += text;
     const Passage p = filter ? filter(text) : Passage{text, 0};
     other_->pending_.push_back({clock_.monotonicMs() + p.delayMs, p.text});
     return true;

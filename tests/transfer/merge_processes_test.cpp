@@ -1,8 +1,8 @@
 // The merge among stations and across crashes: bookings of the same merchant's days meanwhile
 // never make two day records of one key; a second merge waits for the first; a merge that meets
 // a closing waits, and cancelled writes nothing; a merge stopped at any write, or cut by a power
-// failure, is completed by the next one, its tables and indexes as one uninterrupted merge leaves
-// them.
+// failure, the indexes it builds among them, is completed by the next one, its tables and indexes
+// as one uninterrupted merge leaves them.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -176,17 +176,32 @@ void copyFolder(const std::string& from, const std::string& to) {
   fs::copy(from, to);
 }
 
-void interruptEverywhere(bool powerCut) {
+// How a merge is interrupted, at each of its writes in turn, and what the client lacks before it.
+struct Interruption {
+  const char* name;
+  bool powerCut;                            // else the process only stops
+  std::vector<const char*> missingIndexes;  // removed first, so the merge builds them
+};
+
+void interruptEverywhere(const Interruption& how) {
+  SCOPED_TRACE(how.name);
+  const bool powerCut = how.powerCut;
   testsupport::TempDir start, reference, run, spoolDir;
   prepare(start);
   {
     // The client's indexes exist (the merge under test appends into indexed tables); it holds a
-    // record the pull changes, one marked, and one of another ticket of each kind.
+    // record the pull changes, one marked, and one of another ticket of each kind. The change
+    // moves the changed record in every index but the one it is found by (truck, status, day and
+    // time weighed out), so each of them must follow the rewrite.
     Station st(start);
     FrameRecord old = sampleWeighing(2);
     old.set("TICKET", Value::text("000001"));
     old.set("COMPANY", Value::text("M01"));
     old.set("WIN", Value::number(1));
+    old.set("STAT", Value::text("1"));
+    old.set("TRUCK", Value::text("70-0001"));
+    old.set("DAYOUT", Value::date(day(20)));
+    old.set("TMOUT", Value::text("06:00"));
     FrameRecord marked = dayRecords(1).front();
     marked.set("M_IN", Value::number(3));
     std::vector<FrameRecord> held{old, marked};
@@ -205,6 +220,8 @@ void interruptEverywhere(bool powerCut) {
     a.setDeleted(true);
     a.commit(xbase::Durability::Durable);
   }
+  for (const char* index : how.missingIndexes)
+    ASSERT_TRUE(fs::remove(start.file(std::string(index) + ".ntx"))) << index;
   const std::string spool = writeSpool(spoolDir.file("pull.spl"), yardRecords());
   copyFolder(start.path(), reference.path());
   {
@@ -213,6 +230,8 @@ void interruptEverywhere(bool powerCut) {
   }
   const auto expected = tableRows(reference.path());
   ASSERT_TRUE(indexFaults(reference.path()).empty());
+  for (const char* index : how.missingIndexes)
+    ASSERT_TRUE(fs::exists(reference.file(std::string(index) + ".ntx"))) << index;
   int interrupted = 0;
   for (uint64_t k = 1; k < 100000; ++k) {
     copyFolder(start.path(), run.path());
@@ -230,12 +249,20 @@ void interruptEverywhere(bool powerCut) {
     ASSERT_EQ(r.outcome, MergeResult::Outcome::Merged) << "at write " << k << ": " << r.fault;
     EXPECT_EQ(tableRows(run.path()), expected) << "at write " << k;
     EXPECT_EQ(indexFaults(run.path()), std::vector<std::string>()) << "at write " << k;
+    for (const char* index : how.missingIndexes)
+      EXPECT_TRUE(fs::exists(run.file(std::string(index) + ".ntx"))) << index << " at write " << k;
   }
   EXPECT_GT(interrupted, 10);
 }
 
-TEST(MergeInterruption, AStoppedMergeIsCompletedByTheNext) { interruptEverywhere(false); }
-TEST(MergeInterruption, AMergeCutByAPowerFailureIsCompletedByTheNext) { interruptEverywhere(true); }
+TEST(MergeInterruption, AStoppedMergeIsCompletedByTheNext) { interruptEverywhere({"stopped", false, {}}); }
+TEST(MergeInterruption, AMergeCutByAPowerFailureIsCompletedByTheNext) { interruptEverywhere({"power cut", true, {}}); }
+// The merge builds the indexes it finds missing (a date index, another, the day records' only
+// one) before it writes; an interruption while it builds them leaves them to the next merge.
+TEST(MergeInterruption, AMergeInterruptedWhileItBuildsMissingIndexesIsCompletedByTheNext) {
+  for (const bool powerCut : {false, true})
+    interruptEverywhere({powerCut ? "power cut" : "stopped", powerCut, {"wdata42", "wdata23", "status"}});
+}
 
 }  // namespace
 }  // namespace transfer::test

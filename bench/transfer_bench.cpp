@@ -107,6 +107,7 @@ bool pullAndMerge(benchmark::State& state, benchyard::YearYard& server, Client& 
   transfer::test::LinkedEnd serverEnd{clock}, clientEnd{clock};
   serverEnd.join(clientEnd);
   clientEnd.join(serverEnd);
+  serverEnd.keepWritten = clientEnd.keepWritten = false;  // a year's frames would be kept twice
   transfer::ServerPoll poll{serverEnd, clock, transfer::RequestService(server.station.access(), server.rt)};
   const transfer::RequestScope scope{kEveryMerchant, true, server.first, server.last};
   transfer::PullSpool spool;

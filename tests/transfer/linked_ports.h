@@ -22,6 +22,10 @@ class LinkedEnd : public platform::SerialPort {
     int delayMs = 0;
   };
   std::function<Passage(const std::string&)> filter;
+  // Bytes written by this end, in order, as the test sees them (before the filter); a long run
+  // (a year's frames) turns the record off.
+  std::string written;
+  bool keepWritten = true;
   bool carrierLost = false;
 
   size_t read(char* buffer, size_t max) override {
@@ -33,6 +37,7 @@ class LinkedEnd : public platform::SerialPort {
   }
   bool write(const char* data, size_t size) override {
     const std::string text(data, size);
+    if (keepWritten) written += text;
     const Passage p = filter ? filter(text) : Passage{text, 0};
     other_->pending_.push_back({clock_.monotonicMs() + p.delayMs, p.text});
     return true;

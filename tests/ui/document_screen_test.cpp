@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -204,6 +203,7 @@ TEST_F(DocumentScreenTest, OpeningBalancesByHand) {
   EXPECT_EQ(status.get("M_BEG").asNumber(), -20000);
 
   bool addOn = false, editOn = true, editorOpened = false;
+  std::string onBrowse;
   uitest::whenModal([&](QWidget* w) {
     addOn = w->findChild<QPushButton*>("add")->isEnabled();
     editOn = w->findChild<QPushButton*>("edit")->isEnabled();
@@ -211,15 +211,15 @@ TEST_F(DocumentScreenTest, OpeningBalancesByHand) {
       editorOpened = true;
       editor->close();
     }, w);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w->findChild<QWidget*>("browse"), &enter);
-    QApplication::processEvents();
+    onBrowse = uitest::focused();
+    uitest::press(Qt::Key_Return);
     if (watch) watch->stop();
     uitest::clickOn(w, "exit");
   });
   accounts::screens::COMSTATUS(screen, 3);
   EXPECT_TRUE(addOn);
   EXPECT_FALSE(editOn);
+  EXPECT_EQ(onBrowse, "browse");
   EXPECT_FALSE(editorOpened);
 }
 

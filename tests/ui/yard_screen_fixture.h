@@ -77,7 +77,7 @@ class YardScreenFixture : public ::testing::Test {
   // Starts a weighing of the plate from the screen w.
   static void start(QWidget* w, const char* plate) {
     uitest::whenModal([plate](QWidget* ask) {
-      ask->findChild<QLineEdit*>("plate")->setText(plate);
+      uitest::fillIn(ask, "plate", plate);
       uitest::clickOn(ask, "ok");
     }, w);
     uitest::clickOn(w, "b05");

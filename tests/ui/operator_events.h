@@ -41,6 +41,14 @@ inline void clickOn(QWidget* w) {
 }
 inline void clickOn(QWidget* window, const char* name) { clickOn(control(window, name)); }
 
+// A right click at a point of w, through its window as the desktop delivers it (so the window
+// also hears the request for a context menu).
+inline void rightClickAt(QWidget* w, QPoint at) {
+  activate(w->window());
+  QTest::mouseClick(w->window()->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(w->window(), at));
+  QApplication::processEvents();
+}
+
 // What a key goes to: the control with the focus, else the window the operator works in.
 inline QWidget* keyTarget() {
   if (!QApplication::activeWindow()) {
@@ -80,10 +88,11 @@ inline void typeText(const char* utf8) {
   QApplication::processEvents();
 }
 
-// Clicks into a field, selects what it shows and types over it.
+// Clicks into a field, selects what it shows and types over it (or deletes it).
 inline void fillIn(QWidget* window, const char* field, const char* utf8) {
   clickOn(window, field);
   press(Qt::Key_A, Qt::ControlModifier);
+  if (!*utf8) press(Qt::Key_Delete);  // nothing to type: what it showed is taken away
   typeText(utf8);
 }
 

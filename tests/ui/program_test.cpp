@@ -55,10 +55,10 @@ void whenMessage(QString& text) {
 int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*)>& inMain,
                 const std::function<void()>& afterLogin = {}) {
   uitest::whenModal([afterLogin](QWidget* login) {
-    login->findChild<QLineEdit*>("code")->setText("admin");
-    login->findChild<QLineEdit*>("password")->setText("secret");
+    uitest::fillIn(login, "code", "admin");
+    uitest::fillIn(login, "password", "secret");
     if (afterLogin) afterLogin();
-    login->findChild<QPushButton*>("ok")->click();
+    uitest::clickOn(login, "ok");
   });
   auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, [inMain, poll] {
@@ -67,7 +67,7 @@ int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*
     poll->stop();
     poll->deleteLater();
     inMain(main);
-    uitest::whenModal([](QWidget* finish) { finish->findChild<QPushButton*>("ok")->click(); });
+    uitest::whenModal([](QWidget* finish) { uitest::clickOn(finish, "ok"); });
     main->findChild<QAction*>("EXIT")->trigger();
   });
   poll->start(10);
@@ -123,16 +123,16 @@ TEST(ProgramTest, LogInAndRecordADeposit) {
   QString number;
   const int code = runLoggedIn(config, [&](QMainWindow* main) {
     uitest::whenModal([&](QWidget* screen) {
-      screen->findChild<QPushButton*>("b05")->click();
+      uitest::clickOn(screen, "b05");
       number = screen->findChild<QLineEdit*>("CTICKET")->text();
-      screen->findChild<QLineEdit*>("CCOMPANY")->setText("M01");
-      screen->findChild<QLineEdit*>("CAMOUNT")->setFocus();
-      screen->findChild<QLineEdit*>("CAMOUNT")->setText("1,500.00");
+      uitest::fillIn(screen, "CCOMPANY", "M01");
+      uitest::press(Qt::Key_Tab);
+      uitest::fillIn(screen, "CAMOUNT", "1,500.00");
       uitest::whenModal([](QWidget* question) {
-        static_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
+        uitest::clickOn(static_cast<QMessageBox*>(question)->button(QMessageBox::No));
       }, screen);
-      screen->findChild<QPushButton*>("b09")->click();
-      screen->findChild<QPushButton*>("b12")->click();
+      uitest::clickOn(screen, "b09");
+      uitest::clickOn(screen, "b12");
     });
     main->findChild<QAction*>("MNPROC1")->trigger();
   });

@@ -33,11 +33,15 @@ inline void activate(QWidget* window) {
   QApplication::processEvents();
 }
 
-inline void clickOn(QWidget* w) {
+// A click at a point of w (a row of a list, say).
+inline void clickAt(QWidget* w, QPoint at) {
   if (!w) return;
   activate(w->window());
-  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
   QApplication::processEvents();
+}
+inline void clickOn(QWidget* w) {
+  if (w) clickAt(w, w->rect().center());
 }
 inline void clickOn(QWidget* window, const char* name) { clickOn(control(window, name)); }
 

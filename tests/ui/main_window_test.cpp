@@ -16,6 +16,7 @@
 #include "support/yard_fixture.h"
 #include "common/thai_text.h"
 #include "ui/qt_text.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -147,10 +148,10 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
   QTimer::singleShot(0, [&] {
     uitest::whenModal([&](QWidget* finish) {
       finishTitle = finish->windowTitle();
-      finish->findChild<QPushButton*>("cancel")->click();
+      uitest::clickOn(finish, "cancel");
       QTimer::singleShot(0, [&] {
         stillOpen = window.widget()->isVisible();
-        uitest::whenModal([](QWidget* again) { again->findChild<QPushButton*>("ok")->click(); });
+        uitest::whenModal([](QWidget* again) { uitest::clickOn(again, "ok"); });
         window.widget()->close();
       });
     });

@@ -32,11 +32,7 @@ class MainWindowTest : public ::testing::Test, public testsupport::YardFixture {
     for (const char* name : {"TRKPROC1", "MNPROC2", "REPORT"})
       context.actions[name] = [this, name] { ran.push_back(name); };
   }
-  static void click(QWidget* w, int row, int column) {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(column, row), QPointF(column, row), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-  }
+  static void click(QWidget* w, int row, int column) { uitest::clickAt(w, QPoint(column, row)); }
   shell::screens::MainWindowContext context{rt, ui, paths, {}, {}, {}};
   std::vector<std::string> ran;
 };

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -32,6 +34,45 @@ QMainWindow* shownMainWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* m = qobject_cast<QMainWindow*>(w); m && m->isVisible()) return m;
   return nullptr;
+}
+
+// Chooses the entry named name from the main window's menu as the operator does: a click on the
+// title in the bar, on each sub-menu on the way, and on the entry.
+void chooseFromMenu(QMainWindow* main, const char* name) {
+  auto* entry = main->findChild<QAction*>(name);
+  ASSERT_NE(entry, nullptr) << name;
+  std::vector<std::pair<QWidget*, QAction*>> path;  // from the entry up to the bar
+  for (QAction* a = entry; a;) {
+    QAction* up = nullptr;
+    for (QObject* holder : a->associatedObjects()) {
+      if (auto* bar = qobject_cast<QMenuBar*>(holder); bar && bar == main->menuBar()) {
+        path.emplace_back(bar, a);
+      } else if (auto* menu = qobject_cast<QMenu*>(holder)) {
+        path.emplace_back(menu, a);
+        up = menu->menuAction();
+      } else {
+        continue;
+      }
+      break;
+    }
+    a = up;
+  }
+  ASSERT_TRUE(!path.empty() && qobject_cast<QMenuBar*>(path.back().first)) << name << " is not in the menu";
+  uitest::activate(main);
+  for (auto step = path.rbegin(); step != path.rend(); ++step) {
+    QWidget* on = step->first;
+    const QRect at = qobject_cast<QMenuBar*>(on) ? static_cast<QMenuBar*>(on)->actionGeometry(step->second)
+                                                  : static_cast<QMenu*>(on)->actionGeometry(step->second);
+    ASSERT_TRUE(on->isVisible()) << name;
+    QTest::mouseClick(on, Qt::LeftButton, Qt::NoModifier, at.center());
+    QApplication::processEvents();
+    // A sub-menu opens a moment after the click; the arrow key (to the open menu, which has the
+    // keyboard) opens it at once.
+    if (QMenu* sub = step->second->menu(); sub && !sub->isVisible() && qobject_cast<QMenu*>(on)) {
+      QTest::keyClick(on, Qt::Key_Right);
+      QApplication::processEvents();
+    }
+  }
 }
 
 // Once a message box is up (past any other window, such as a wait window), keeps its text and
@@ -68,7 +109,7 @@ int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*
     poll->deleteLater();
     inMain(main);
     uitest::whenModal([](QWidget* finish) { uitest::clickOn(finish, "ok"); });
-    main->findChild<QAction*>("EXIT")->trigger();
+    chooseFromMenu(main, "EXIT");
   });
   poll->start(10);
   return app::runProgram({config});
@@ -91,7 +132,7 @@ TEST(ProgramTest, LogInMaintainACodeTableAndLeave) {
       count = browser->findChild<QLabel*>("count")->text();
       browser->close();
     });
-    main->findChild<QAction*>("POPCODE(2)")->trigger();
+    chooseFromMenu(main, "POPCODE(2)");
   });
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);
@@ -134,7 +175,7 @@ TEST(ProgramTest, LogInAndRecordADeposit) {
       uitest::clickOn(screen, "b09");
       uitest::clickOn(screen, "b12");
     });
-    main->findChild<QAction*>("MNPROC1")->trigger();
+    chooseFromMenu(main, "MNPROC1");
   });
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);
@@ -181,7 +222,7 @@ TEST(ProgramTest, ClosingAtStartUpAndFromTheMenu) {
           whenMessage(fromTheMenu);
           QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
         });
-        main->findChild<QAction*>("CLOSECALC")->trigger();
+        chooseFromMenu(main, "CLOSECALC");
       },
       [&] { whenMessage(atStartUp); });
   std::filesystem::current_path(workingFolder);
@@ -222,7 +263,7 @@ TEST(ProgramTest, MaintenanceEntriesAndARestoreThatLowersTheRecalculationStart) 
       uitest::fillIn(dialog, "setName", "JAN24");
       uitest::clickOn(dialog, "ok");
     });
-    main->findChild<QAction*>("FGRESTORE(1)")->trigger();
+    chooseFromMenu(main, "FGRESTORE(1)");
   });
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);

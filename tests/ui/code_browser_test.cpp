@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +14,7 @@
 #include "storage/catalogue.h"
 #include "support/yard_fixture.h"
 #include "ui/browse.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "users/passwords.h"
 #include "xbase/codepage.h"
@@ -31,9 +31,16 @@ struct Code {
   bool marked = false;
 };
 
+// Enter on the window w, to whatever in it has the focus.
 void pressEnter(QWidget* w) {
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-  QApplication::sendEvent(w, &press);
+  uitest::activate(w);
+  uitest::press(Qt::Key_Return);
+}
+
+// A click on the row of the list of the window w.
+void clickRow(QWidget* w, int row) {
+  auto* view = w->findChild<QTableView*>("browse");
+  uitest::clickAt(view->viewport(), view->visualRect(view->model()->index(row, 0)).center());
 }
 
 class CodeBrowserTest : public ::testing::Test, public testsupport::YardFixture {
@@ -142,7 +149,7 @@ TEST_F(CodeBrowserTest, PickingARecord) {
   EXPECT_TRUE(lookup(1, "C         ", [&](QWidget* w) {
     pressEnter(w);
     stayed = w->isVisible();
-    w->findChild<QPushButton*>("ok")->click();
+    uitest::clickOn(w, "ok");
   }));
   EXPECT_TRUE(stayed);
   EXPECT_EQ(said(0), "ข้อมูลถูกทำเครื่องหมายลบ !");
@@ -151,7 +158,7 @@ TEST_F(CodeBrowserTest, PickingARecord) {
 
 TEST_F(CodeBrowserTest, OkOnAnEmptyTableGivesTheBlankCode) {
   makeTable("FARMER", {});
-  EXPECT_TRUE(lookup(1, "A         ", [](QWidget* w) { w->findChild<QPushButton*>("ok")->click(); }));
+  EXPECT_TRUE(lookup(1, "A         ", [](QWidget* w) { uitest::clickOn(w, "ok"); }));
   EXPECT_EQ(variable(), std::string(10, ' '));
 }
 
@@ -161,9 +168,9 @@ TEST_F(CodeBrowserTest, SearchWithinThePrefix) {
   farmers();
   QStringList seen;
   lookup(1, "F         ", [&](QWidget* w) {
-    w->findChild<QLineEdit*>("search")->setText("sm");
+    uitest::fillIn(w, "search", "sm");
     for (int i = 0; i < 2; ++i) {
-      w->findChild<QPushButton*>("find")->click();
+      uitest::clickOn(w, "find");
       seen << currentCode(w);
     }
   });
@@ -179,9 +186,8 @@ TEST_F(CodeBrowserTest, PrefixFieldPositionsOrSaysNotFound) {
   lookup(1, "", [&](QWidget* w) {
     auto* prefix = w->findChild<QLineEdit*>("prefix");
     for (const char* typed : {"g", "Z"}) {
-      prefix->setFocus();
-      prefix->setText(typed);
-      w->findChild<QLineEdit*>("search")->setFocus();  // leaving the field runs its VALID
+      uitest::fillIn(w, "prefix", typed);
+      uitest::press(Qt::Key_Tab);  // leaving the field runs its VALID
       seen << currentCode(w) << prefix->text().trimmed();
     }
   });
@@ -230,11 +236,10 @@ TEST_F(CodeBrowserTest, DeletionMarkTogglesAndKeepsTheCount) {
   QString countBefore, countAfter;
   ui.answers = {true, true};
   uitest::whenModal([&](QWidget* w) {
-    auto* view = w->findChild<QTableView*>("browse");
     countBefore = w->findChild<QLabel*>("count")->text();
-    view->setCurrentIndex(view->model()->index(1, 0));  // B01
+    clickRow(w, 1);  // B01
     for (int i = 0; i < 2; ++i) {
-      w->findChild<QPushButton*>("delete")->click();
+      uitest::clickOn(w, "delete");
       marks.push_back(ws.find("FARMER")->deleted());
     }
     countAfter = w->findChild<QLabel*>("count")->text();
@@ -271,13 +276,12 @@ class CodeEditorTest : public CodeBrowserTest {
  protected:
   void inEditor(int table, int row, const char* button, std::function<void(QWidget*)> edit) {
     uitest::whenModal([=, this](QWidget* browser) {
-      auto* view = browser->findChild<QTableView*>("browse");
-      view->setCurrentIndex(view->model()->index(row, 0));
+      clickRow(browser, row);
       uitest::whenModal([=](QWidget* editor) {
         edit(editor);
-        if (editor->isVisible()) editor->findChild<QPushButton*>("cancel")->click();
+        if (editor->isVisible()) uitest::clickOn(editor, "cancel");
       }, browser);
-      browser->findChild<QPushButton*>(button)->click();
+      uitest::clickOn(browser, button);
       highlighted = currentCode(browser);
       auto* tableView = browser->findChild<QTableView*>("browse");
       highlightLine = tableView->currentIndex().row() - tableView->rowAt(0);
@@ -286,12 +290,12 @@ class CodeEditorTest : public CodeBrowserTest {
     });
     POPCODE(context, 1, table);
   }
-  static void type(QWidget* editor, const char* field, const QString& text) {
-    auto* edit = editor->findChild<QLineEdit*>(field);
-    edit->setFocus();
-    edit->setText(text);
+  // Types over the field and leaves it with Tab.
+  static void type(QWidget* editor, const char* field, const char* text) {
+    uitest::fillIn(editor, field, text);
+    uitest::press(Qt::Key_Tab);
   }
-  static void save(QWidget* editor) { editor->findChild<QPushButton*>("save")->click(); }
+  static void save(QWidget* editor) { uitest::clickOn(editor, "save"); }
   // The stored record of a code, read by a fresh workspace.
   Value stored(const char* table, const char* code, const char* field) {
     Workspace other;
@@ -385,6 +389,7 @@ TEST_F(CodeEditorTest, CodesStayUnique) {
   bool priceRefused = false;
   inEditor(5, 0, "add", [&](QWidget* e) {
     type(e, "CODE", "P02");
+    type(e, "NAME", "Rice");  // a name, so that only the price stands in the way
     type(e, "PRICE", "-5");
     save(e);
     priceRefused = e->isVisible();
@@ -432,7 +437,7 @@ TEST_F(CodeBrowserTest, AnotherWorkstationsAppendShows) {
   farmers();
   QString before, after;
   uitest::whenModal([&](QWidget* w) {
-    w->findChild<QPushButton*>("bottom")->click();
+    uitest::clickOn(w, "bottom");
     before = currentCode(w);
     Workspace other;
     Runtime station(other, clock);  // gives the other workspace its key compiler
@@ -445,7 +450,7 @@ TEST_F(CodeBrowserTest, AnotherWorkstationsAppendShows) {
     a.commit(Durability::Durable);
     a.unlock();
     a.close();
-    w->findChild<QPushButton*>("bottom")->click();
+    uitest::clickOn(w, "bottom");
     after = currentCode(w);
     w->close();
   });

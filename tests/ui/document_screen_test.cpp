@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,23 +36,23 @@ TEST_F(DocumentScreenTest, ADepositEnteredCorrectedAndPrinted) {
   uitest::whenModal([&](QWidget* w) {
     for (int b = 1; b <= 12; ++b)
       everyPicture = everyPicture && !w->findChild<QPushButton*>(QString("b%1").arg(b, 2, 10, QChar('0')))->icon().isNull();
-    w->findChild<QPushButton*>("b05")->click();
+    uitest::clickOn(w, "b05");
     number = w->findChild<QLineEdit*>("CTICKET")->text();
     item = w->findChild<QLineEdit*>("CREMARK1")->text().trimmed();
     type(w, "CCOMPANY", "M01");
-    type(w, "CAMOUNT", "0");
-    w->findChild<QPushButton*>("b09")->click();
+    uitest::fillIn(w, "CAMOUNT", "0");
+    uitest::clickOn(w, "b09");  // the field is checked as the click leaves it, the save refused
     afterZero = texts(ui);
     w->close();  // refused while the entry is open
     closeRefused = w->isVisible();
     type(w, "CAMOUNT", "1000");
-    w->findChild<QPushButton*>("b09")->click();
+    uitest::clickOn(w, "b09");
     state = w->findChild<QLabel*>("CSTAT")->text();
     position = w->findChild<QLabel*>("CRECP")->text();
-    w->findChild<QPushButton*>("b06")->click();
+    uitest::clickOn(w, "b06");
     type(w, "CAMOUNT", "700");
-    w->findChild<QPushButton*>("b09")->click();
-    w->findChild<QPushButton*>("b12")->click();
+    uitest::clickOn(w, "b09");
+    uitest::clickOn(w, "b12");
   });
   weighing::screens::transactionScreen(context, 7);
   EXPECT_TRUE(everyPicture);  // the installation's library has the document buttons' bitmaps
@@ -139,7 +138,7 @@ TEST_F(DocumentScreenTest, ThePositionFollowsTheOrder) {
   std::vector<QString> positions;
   uitest::whenModal([&](QWidget* w) {
     positions.push_back(w->findChild<QLabel*>("CRECP")->text());
-    w->findChild<QPushButton*>("b01")->click();
+    uitest::clickOn(w, "b01");
     positions.push_back(w->findChild<QLabel*>("CRECP")->text());
     positions.push_back(w->findChild<QLineEdit*>("CTICKET")->text());
     w->close();
@@ -164,29 +163,33 @@ TEST_F(DocumentScreenTest, OpeningBalancesByHand) {
   }
   const platform::LocalTime now = clock.now();
   const JulianDay today = julianFromYmd(now.year, now.month, now.day);
-  auto addBalance = [this](QWidget* screenWindow, const char* money) {
-    uitest::whenModal([money](QWidget* editor) {
-      type(editor, "code", "M01");
-      type(editor, "money", money);
-      editor->findChild<QPushButton*>("save")->click();
-      if (editor->isVisible()) editor->findChild<QPushButton*>("cancel")->click();
-    }, screenWindow);
-    screenWindow->findChild<QPushButton*>("add")->click();
-  };
+  std::string focusAfterTaken;
   uitest::whenModal([&](QWidget* w) {
-    addBalance(w, "-20,000.00");
-    addBalance(w, "5.00");  // the same merchant and day again
-    w->findChild<QPushButton*>("top")->click();
+    uitest::whenModal([](QWidget* editor) {
+      type(editor, "code", "M01");
+      type(editor, "money", "-20,000.00");
+      uitest::clickOn(editor, "save");
+    }, w);
+    uitest::clickOn(w, "add");
+    // The same merchant and day again: refused as the code is left, the operator cancels.
+    uitest::whenModal([&](QWidget* editor) {
+      type(editor, "code", "M01");
+      focusAfterTaken = uitest::focused();
+      uitest::clickOn(editor, "cancel");
+    }, w);
+    uitest::clickOn(w, "add");
+    uitest::clickOn(w, "top");
     // The first record: only the money changes, the quantity of 1,234.50 stays as it was.
     uitest::whenModal([](QWidget* editor) {
       type(editor, "money", "300.00");
-      editor->findChild<QPushButton*>("save")->click();
+      uitest::clickOn(editor, "save");
     }, w);
-    w->findChild<QPushButton*>("edit")->click();
-    w->findChild<QPushButton*>("exit")->click();
+    uitest::clickOn(w, "edit");
+    uitest::clickOn(w, "exit");
   });
   accounts::screens::COMSTATUS(screen, 6);
   EXPECT_EQ(texts(ui), std::vector<std::string>{"รหัสนี้มีในตารางข้อมูลแล้ว !"});
+  EXPECT_EQ(focusAfterTaken, "code");
 
   Workspace other;
   Runtime keys(other, clock);
@@ -200,6 +203,7 @@ TEST_F(DocumentScreenTest, OpeningBalancesByHand) {
   EXPECT_EQ(status.get("M_BEG").asNumber(), -20000);
 
   bool addOn = false, editOn = true, editorOpened = false;
+  std::string onBrowse;
   uitest::whenModal([&](QWidget* w) {
     addOn = w->findChild<QPushButton*>("add")->isEnabled();
     editOn = w->findChild<QPushButton*>("edit")->isEnabled();
@@ -207,15 +211,15 @@ TEST_F(DocumentScreenTest, OpeningBalancesByHand) {
       editorOpened = true;
       editor->close();
     }, w);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QApplication::sendEvent(w->findChild<QWidget*>("browse"), &enter);
-    QApplication::processEvents();
+    onBrowse = uitest::focused();
+    uitest::press(Qt::Key_Return);
     if (watch) watch->stop();
-    w->findChild<QPushButton*>("exit")->click();
+    uitest::clickOn(w, "exit");
   });
   accounts::screens::COMSTATUS(screen, 3);
   EXPECT_TRUE(addOn);
   EXPECT_FALSE(editOn);
+  EXPECT_EQ(onBrowse, "browse");
   EXPECT_FALSE(editorOpened);
 }
 

@@ -32,6 +32,7 @@
 #include "ui/timer.h"
 #include "ui/wait_window.h"
 #include "xbase/runtime.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -100,7 +101,7 @@ TEST(ErrorDialog, TheOperatorsChoiceComesBack) {
     uitest::whenModal([&](QWidget* w) {
       shown = w->findChild<QLabel*>("description")->text();
       listed = w->findChild<QListWidget*>("calls")->currentRow();
-      if (c.button) w->findChild<QPushButton*>(c.button)->click();
+      if (c.button) uitest::clickOn(w, c.button);
       else w->close();
     });
     EXPECT_EQ(dialog.choose("   Error description: Error DBFNTX/1012  A & B", {"   Called from: x => OPEN(0)"}, true, true),
@@ -113,10 +114,7 @@ TEST(ErrorDialog, TheOperatorsChoiceComesBack) {
 TEST(QtOperator, QuestionsTakeTheirDefaultAndBoxesShowThaiText) {
   ui::QtOperator op;
   for (bool defaultYes : {true, false}) {
-    uitest::whenModal([](QWidget* w) {
-      QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-      QApplication::sendEvent(w, &enter);
-    });
+    uitest::whenModal([](QWidget*) { uitest::press(Qt::Key_Return); });
     EXPECT_EQ(op.askYesNo(xbase::utf8ToCp874("ลบหรือไม่"), "  x", defaultYes), defaultYes);
   }
   QString text;
@@ -255,16 +253,13 @@ TEST(EditField, ValidKeepsTheFocusUntilItAccepts) {
   });
   QString focusAfterWrong, focusAfterRight;
   uitest::whenModal([&](QWidget* w) {
-    w->activateWindow();
-    a.widget()->setFocus();
-    a.widget()->setText("no");
-    b.widget()->setFocus();
-    QApplication::processEvents();
-    QApplication::processEvents();
+    uitest::clickOn(a.widget());
+    uitest::typeText("no");
+    uitest::press(Qt::Key_Tab);
     focusAfterWrong = QApplication::focusWidget() == a.widget() ? "a" : "b";
-    a.widget()->setText("ok");
-    b.widget()->setFocus();
-    QApplication::processEvents();
+    uitest::press(Qt::Key_A, Qt::ControlModifier);
+    uitest::typeText("ok");
+    uitest::press(Qt::Key_Tab);
     focusAfterRight = QApplication::focusWidget() == b.widget() ? "b" : "a";
     dialog.accept();
   });

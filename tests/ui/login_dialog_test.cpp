@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include "storage/catalogue.h"
 #include "support/scripted_operator.h"
 #include "support/yard_fixture.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "users/login.h"
 #include "xbase/codepage.h"
@@ -20,14 +20,6 @@
 namespace {
 
 using namespace xbase;
-
-// Types the text key by key, as the operator does (the validator sees each character).
-void QTest_type(QLineEdit* edit, const char* text) {
-  for (const char* p = text; *p; ++p) {
-    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(*p)));
-    QApplication::sendEvent(edit, &press);
-  }
-}
 
 class LoginDialogTest : public ::testing::Test, public testsupport::YardFixture {
  protected:
@@ -43,15 +35,15 @@ class LoginDialogTest : public ::testing::Test, public testsupport::YardFixture 
   }
   // Types each (code, password) pair into the dialog and presses "&ตกลง"; cancels at the end
   // when the last try did not close it.
-  bool login(std::vector<std::pair<QString, QString>> tries) {
+  bool login(std::vector<std::pair<const char*, const char*>> tries) {
     uitest::whenModal([tries](QWidget* w) {
       for (const auto& [code, password] : tries) {
         if (!w->isVisible()) return;
-        w->findChild<QLineEdit*>("code")->setText(code);
-        w->findChild<QLineEdit*>("password")->setText(password);
-        w->findChild<QPushButton*>("ok")->click();
+        uitest::fillIn(w, "code", code);
+        uitest::fillIn(w, "password", password);
+        uitest::clickOn(w, "ok");
       }
-      if (w->isVisible()) w->findChild<QPushButton*>("cancel")->click();
+      if (w->isVisible()) uitest::clickOn(w, "cancel");
     });
     return users::screens::PASSWC(context);
   }
@@ -85,13 +77,12 @@ TEST_F(LoginDialogTest, FieldsFollowTheirPictures) {
   uitest::whenModal([&](QWidget* w) {
     auto* code = w->findChild<QLineEdit*>("code");
     auto* password = w->findChild<QLineEdit*>("password");
-    code->setFocus();
-    QTest_type(code, "admin");
-    QTest_type(password, "secret7");
+    uitest::fillIn(w, "code", "admin");
+    uitest::fillIn(w, "password", "secret7");
     shownCode = code->text();
     shownPassword = password->text();
     masked = password->echoMode() == QLineEdit::Password;
-    w->findChild<QPushButton*>("ok")->click();
+    uitest::clickOn(w, "ok");
   });
   EXPECT_TRUE(users::screens::PASSWC(context));
   EXPECT_EQ(shownCode, "ADMIN");
@@ -113,10 +104,10 @@ TEST_F(LoginDialogTest, PasswordChangeThroughItsDialog) {
     ASSERT_TRUE(access.OPEN(".\\", "Employee", "code", false, "Employee", "Employee"));
     ASSERT_TRUE(ws.current().seek("ADMIN     "));
     uitest::whenModal([&](QWidget* w) {
-      w->findChild<QLineEdit*>("old")->setText(c.old);
-      w->findChild<QLineEdit*>("new")->setText(c.fresh);
-      w->findChild<QLineEdit*>("repeat")->setText(c.repeated);
-      w->findChild<QPushButton*>("ok")->click();
+      uitest::fillIn(w, "old", c.old);
+      uitest::fillIn(w, "new", c.fresh);
+      uitest::fillIn(w, "repeat", c.repeated);
+      uitest::clickOn(w, "ok");
     });
     EXPECT_EQ(users::screens::PASSUSER(context), c.result) << c.message;
     EXPECT_EQ(said(ui.said.size() - 1), c.message);
@@ -127,11 +118,11 @@ TEST_F(LoginDialogTest, PasswordChangeThroughItsDialog) {
   ASSERT_TRUE(ws.current().seek("ADMIN     "));
   const size_t saidBefore = ui.said.size();
   uitest::whenModal([&](QWidget* w) {
-    w->findChild<QLineEdit*>("old")->setText("");
-    w->findChild<QLineEdit*>("new")->setText("other");
-    w->findChild<QLineEdit*>("repeat")->setText("other");
-    w->findChild<QPushButton*>("ok")->click();
-    w->findChild<QPushButton*>("cancel")->click();
+    uitest::fillIn(w, "old", "");
+    uitest::fillIn(w, "new", "other");
+    uitest::fillIn(w, "repeat", "other");
+    uitest::clickOn(w, "ok");
+    uitest::clickOn(w, "cancel");
   });
   EXPECT_EQ(users::screens::PASSUSER(context), users::PasswordChange::Blank);
   EXPECT_EQ(ui.said.size(), saidBefore);
@@ -160,13 +151,13 @@ TEST_F(LoginDialogTest, PermissionEditor) {
           legend->close();
         },
         w);
-    level(1)->setText("7");
-    w->findChild<QPushButton*>("ok")->click();
+    uitest::fillIn(w, "level1", "7");
+    uitest::clickOn(w, "ok");
     stayedOpen = w->isVisible();
-    level(1)->setText("3");
-    level(26)->setText("0");
-    w->findChild<QPushButton*>("ok")->click();
-    if (w->isVisible()) w->findChild<QPushButton*>("cancel")->click();  // fails below, never hangs
+    uitest::fillIn(w, "level1", "3");
+    uitest::fillIn(w, "level26", "0");
+    uitest::clickOn(w, "ok");
+    if (w->isVisible()) uitest::clickOn(w, "cancel");  // fails below, never hangs
   });
   EXPECT_TRUE(users::screens::TRUSTEE(context));
   EXPECT_EQ(shownAtFive, "0");

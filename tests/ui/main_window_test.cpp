@@ -16,6 +16,7 @@
 #include "support/yard_fixture.h"
 #include "common/thai_text.h"
 #include "ui/qt_text.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -31,11 +32,7 @@ class MainWindowTest : public ::testing::Test, public testsupport::YardFixture {
     for (const char* name : {"TRKPROC1", "MNPROC2", "REPORT"})
       context.actions[name] = [this, name] { ran.push_back(name); };
   }
-  static void click(QWidget* w, int row, int column) {
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(column, row), QPointF(column, row), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-  }
+  static void click(QWidget* w, int row, int column) { uitest::clickAt(w, QPoint(column, row)); }
   shell::screens::MainWindowContext context{rt, ui, paths, {}, {}, {}};
   std::vector<std::string> ran;
 };
@@ -147,10 +144,10 @@ TEST_F(MainWindowTest, ClosingAsksFirst) {
   QTimer::singleShot(0, [&] {
     uitest::whenModal([&](QWidget* finish) {
       finishTitle = finish->windowTitle();
-      finish->findChild<QPushButton*>("cancel")->click();
+      uitest::clickOn(finish, "cancel");
       QTimer::singleShot(0, [&] {
         stillOpen = window.widget()->isVisible();
-        uitest::whenModal([](QWidget* again) { again->findChild<QPushButton*>("ok")->click(); });
+        uitest::whenModal([](QWidget* again) { uitest::clickOn(again, "ok"); });
         window.widget()->close();
       });
     });

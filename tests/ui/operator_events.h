@@ -33,13 +33,25 @@ inline void activate(QWidget* window) {
   QApplication::processEvents();
 }
 
-inline void clickOn(QWidget* w) {
+// A click at a point of w (a row of a list, say).
+inline void clickAt(QWidget* w, QPoint at) {
   if (!w) return;
   activate(w->window());
-  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+  QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, at);
   QApplication::processEvents();
 }
+inline void clickOn(QWidget* w) {
+  if (w) clickAt(w, w->rect().center());
+}
 inline void clickOn(QWidget* window, const char* name) { clickOn(control(window, name)); }
+
+// A right click at a point of w, through its window as the desktop delivers it (so the window
+// also hears the request for a context menu).
+inline void rightClickAt(QWidget* w, QPoint at) {
+  activate(w->window());
+  QTest::mouseClick(w->window()->windowHandle(), Qt::RightButton, Qt::NoModifier, w->mapTo(w->window(), at));
+  QApplication::processEvents();
+}
 
 // What a key goes to: the control with the focus, else the window the operator works in.
 inline QWidget* keyTarget() {
@@ -80,10 +92,11 @@ inline void typeText(const char* utf8) {
   QApplication::processEvents();
 }
 
-// Clicks into a field, selects what it shows and types over it.
+// Clicks into a field, selects what it shows and types over it (or deletes it).
 inline void fillIn(QWidget* window, const char* field, const char* utf8) {
   clickOn(window, field);
   press(Qt::Key_A, Qt::ControlModifier);
+  if (!*utf8) press(Qt::Key_Delete);  // nothing to type: what it showed is taken away
   typeText(utf8);
 }
 

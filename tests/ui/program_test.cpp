@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -34,6 +36,45 @@ QMainWindow* shownMainWindow() {
   return nullptr;
 }
 
+// Chooses the entry named name from the main window's menu as the operator does: a click on the
+// title in the bar, on each sub-menu on the way, and on the entry.
+void chooseFromMenu(QMainWindow* main, const char* name) {
+  auto* entry = main->findChild<QAction*>(name);
+  ASSERT_NE(entry, nullptr) << name;
+  std::vector<std::pair<QWidget*, QAction*>> path;  // from the entry up to the bar
+  for (QAction* a = entry; a;) {
+    QAction* up = nullptr;
+    for (QObject* holder : a->associatedObjects()) {
+      if (auto* bar = qobject_cast<QMenuBar*>(holder); bar && bar == main->menuBar()) {
+        path.emplace_back(bar, a);
+      } else if (auto* menu = qobject_cast<QMenu*>(holder)) {
+        path.emplace_back(menu, a);
+        up = menu->menuAction();
+      } else {
+        continue;
+      }
+      break;
+    }
+    a = up;
+  }
+  ASSERT_TRUE(!path.empty() && qobject_cast<QMenuBar*>(path.back().first)) << name << " is not in the menu";
+  uitest::activate(main);
+  for (auto step = path.rbegin(); step != path.rend(); ++step) {
+    QWidget* on = step->first;
+    const QRect at = qobject_cast<QMenuBar*>(on) ? static_cast<QMenuBar*>(on)->actionGeometry(step->second)
+                                                  : static_cast<QMenu*>(on)->actionGeometry(step->second);
+    ASSERT_TRUE(on->isVisible()) << name;
+    QTest::mouseClick(on, Qt::LeftButton, Qt::NoModifier, at.center());
+    QApplication::processEvents();
+    // A sub-menu opens a moment after the click; the arrow key (to the open menu, which has the
+    // keyboard) opens it at once.
+    if (QMenu* sub = step->second->menu(); sub && !sub->isVisible() && qobject_cast<QMenu*>(on)) {
+      QTest::keyClick(on, Qt::Key_Right);
+      QApplication::processEvents();
+    }
+  }
+}
+
 // Once a message box is up (past any other window, such as a wait window), keeps its text and
 // presses Enter on it.
 void whenMessage(QString& text) {
@@ -55,10 +96,10 @@ void whenMessage(QString& text) {
 int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*)>& inMain,
                 const std::function<void()>& afterLogin = {}) {
   uitest::whenModal([afterLogin](QWidget* login) {
-    login->findChild<QLineEdit*>("code")->setText("admin");
-    login->findChild<QLineEdit*>("password")->setText("secret");
+    uitest::fillIn(login, "code", "admin");
+    uitest::fillIn(login, "password", "secret");
     if (afterLogin) afterLogin();
-    login->findChild<QPushButton*>("ok")->click();
+    uitest::clickOn(login, "ok");
   });
   auto* poll = new QTimer(qApp);
   QObject::connect(poll, &QTimer::timeout, [inMain, poll] {
@@ -67,8 +108,8 @@ int runLoggedIn(const std::string& config, const std::function<void(QMainWindow*
     poll->stop();
     poll->deleteLater();
     inMain(main);
-    uitest::whenModal([](QWidget* finish) { finish->findChild<QPushButton*>("ok")->click(); });
-    main->findChild<QAction*>("EXIT")->trigger();
+    uitest::whenModal([](QWidget* finish) { uitest::clickOn(finish, "ok"); });
+    chooseFromMenu(main, "EXIT");
   });
   poll->start(10);
   return app::runProgram({config});
@@ -91,7 +132,7 @@ TEST(ProgramTest, LogInMaintainACodeTableAndLeave) {
       count = browser->findChild<QLabel*>("count")->text();
       browser->close();
     });
-    main->findChild<QAction*>("POPCODE(2)")->trigger();
+    chooseFromMenu(main, "POPCODE(2)");
   });
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);
@@ -123,18 +164,18 @@ TEST(ProgramTest, LogInAndRecordADeposit) {
   QString number;
   const int code = runLoggedIn(config, [&](QMainWindow* main) {
     uitest::whenModal([&](QWidget* screen) {
-      screen->findChild<QPushButton*>("b05")->click();
+      uitest::clickOn(screen, "b05");
       number = screen->findChild<QLineEdit*>("CTICKET")->text();
-      screen->findChild<QLineEdit*>("CCOMPANY")->setText("M01");
-      screen->findChild<QLineEdit*>("CAMOUNT")->setFocus();
-      screen->findChild<QLineEdit*>("CAMOUNT")->setText("1,500.00");
+      uitest::fillIn(screen, "CCOMPANY", "M01");
+      uitest::press(Qt::Key_Tab);
+      uitest::fillIn(screen, "CAMOUNT", "1,500.00");
       uitest::whenModal([](QWidget* question) {
-        static_cast<QMessageBox*>(question)->button(QMessageBox::No)->click();
+        uitest::clickOn(static_cast<QMessageBox*>(question)->button(QMessageBox::No));
       }, screen);
-      screen->findChild<QPushButton*>("b09")->click();
-      screen->findChild<QPushButton*>("b12")->click();
+      uitest::clickOn(screen, "b09");
+      uitest::clickOn(screen, "b12");
     });
-    main->findChild<QAction*>("MNPROC1")->trigger();
+    chooseFromMenu(main, "MNPROC1");
   });
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);
@@ -181,7 +222,7 @@ TEST(ProgramTest, ClosingAtStartUpAndFromTheMenu) {
           whenMessage(fromTheMenu);
           QTest::mouseClick(dialog->findChild<QPushButton*>("ok"), Qt::LeftButton);
         });
-        main->findChild<QAction*>("CLOSECALC")->trigger();
+        chooseFromMenu(main, "CLOSECALC");
       },
       [&] { whenMessage(atStartUp); });
   std::filesystem::current_path(workingFolder);
@@ -222,7 +263,7 @@ TEST(ProgramTest, MaintenanceEntriesAndARestoreThatLowersTheRecalculationStart) 
       uitest::fillIn(dialog, "setName", "JAN24");
       uitest::clickOn(dialog, "ok");
     });
-    main->findChild<QAction*>("FGRESTORE(1)")->trigger();
+    chooseFromMenu(main, "FGRESTORE(1)");
   });
   std::filesystem::current_path(workingFolder);
   EXPECT_EQ(code, 0);

@@ -11,6 +11,7 @@
 #include "platform/host_path.h"
 #include "storage/catalogue.h"
 #include "support/yard_fixture.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -40,8 +41,8 @@ class RecordSearchTest : public ::testing::Test, public testsupport::YardFixture
     weighing::screens::searchRecords(screen, mode);
   }
   static void find(QWidget* w, const char* text) {
-    w->findChild<QLineEdit*>("text")->setText(QString::fromUtf8(text));
-    w->findChild<QPushButton*>("find")->click();
+    uitest::fillIn(w, "text", text);
+    uitest::clickOn(w, "find");
   }
   std::string said() { return ui.said.empty() ? std::string() : cp874ToUtf8(ui.said.back().text); }
   uint32_t current() { return ws.find("WDATA")->recNo(); }
@@ -77,10 +78,10 @@ TEST_F(RecordSearchTest, WeighingTicketsAreFoundForwardIgnoringCase) {
       seen.push_back(current());
     }
     notFound = said();
-    w->findChild<QPushButton*>("top")->click();
+    uitest::clickOn(w, "top");
     find(w, "");
     seen.push_back(current());
-    w->findChild<QPushButton*>("ok")->click();
+    uitest::clickOn(w, "ok");
   });
   EXPECT_EQ(firstRow, "15,000|01/03/2024");
   EXPECT_TRUE(weightRight);
@@ -94,7 +95,7 @@ TEST_F(RecordSearchTest, WeighingTicketsAreFoundForwardIgnoringCase) {
     find(w, "กข");
     seen.push_back(current());
     auto* view = w->findChild<QTableView*>("records");
-    emit view->customContextMenuRequested(view->visualRect(view->model()->index(1, 0)).center());
+    uitest::rightClickAt(view->viewport(), view->visualRect(view->model()->index(1, 0)).center());
   });
   EXPECT_EQ(seen.back(), 3u);
   EXPECT_EQ(current(), 2u);
@@ -117,7 +118,7 @@ TEST_F(RecordSearchTest, DocumentsAreSearchedByMerchantName) {
     name = view->model()->index(1, 4).data().toString().trimmed();
     amount = view->model()->index(1, 5).data().toString().trimmed();
     find(d, "บ้านนา");
-    d->findChild<QPushButton*>("ok")->click();
+    uitest::clickOn(d, "ok");
   });
   EXPECT_EQ(name.toStdString(), "สหกรณ์บ้านนา");
   EXPECT_EQ(amount.toStdString(), "2,500,000.00");

@@ -16,6 +16,7 @@
 #include "shell/config.h"
 #include "storage/catalogue.h"
 #include "support/yard_fixture.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -46,10 +47,6 @@ class SettingsTest : public ::testing::Test, public testsupport::YardFixture {
     a.goTo(static_cast<uint32_t>(record));
     return a.get("CODE").asText();
   }
-  static void type(QWidget* w, const char* field, const char* text) {
-    auto* edit = w->findChild<QLineEdit*>(field);
-    edit->setText(QString::fromUtf8(text));
-  }
   shell::Configuration config{rt, clock};
   shell::screens::SettingsContext context{rt, access, ui, config, {}, nullptr};
 };
@@ -60,11 +57,11 @@ class SettingsTest : public ::testing::Test, public testsupport::YardFixture {
 TEST_F(SettingsTest, TheCloseBoxSavesAsOkDoes) {
   bool refused = false;
   uitest::whenModal([&](QWidget* w) {
-    type(w, "CDRV2", "d:\\data");
-    type(w, "counter1", "125");
+    uitest::fillIn(w, "counter1", "125");
+    uitest::fillIn(w, "CDRV2", "d:\\data");
     w->close();
     refused = w->isVisible();
-    type(w, "CDRV2", "d:\\data\\");
+    uitest::fillIn(w, "CDRV2", "d:\\data\\");
     // Another station takes a number of kind 2 while the dialog is open.
     Workspace other;
     WorkArea& a = other.area(1);
@@ -97,14 +94,11 @@ TEST_F(SettingsTest, OkKeepsAHostFolderAsTyped) {
   for (const auto& c : cases) {
     bool closed = false;
     uitest::whenModal([&](QWidget* w) {
-      auto* folder = w->findChild<QLineEdit*>("CDRV1");
-      QTest::mouseClick(folder, Qt::LeftButton);
-      QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
-      QTest::keyClicks(folder, c.typed);
-      QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+      uitest::fillIn(w, "CDRV1", c.typed);
+      uitest::clickOn(w, "ok");
       closed = !w->isVisible();
       if (!closed) {  // refused: a folder every version takes lets the dialog go
-        w->findChild<QLineEdit*>("CDRV1")->setText(".\\");
+        uitest::fillIn(w, "CDRV1", ".\\");
         w->close();
       }
     });
@@ -134,11 +128,8 @@ TEST_F(SettingsTest, OkKeepsWhatAnotherStationWroteMeanwhile) {
       return station.writeKey("Date", "Active", "05/01/2024") && station.saveIni() ? 0 : 2;
     });
     EXPECT_EQ(other, 0);
-    auto* folder = w->findChild<QLineEdit*>("CDRV2");
-    QTest::mouseClick(folder, Qt::LeftButton);
-    QTest::keyClick(folder, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(folder, "d:\\data\\");
-    QTest::mouseClick(w->findChild<QPushButton*>("ok"), Qt::LeftButton);
+    uitest::fillIn(w, "CDRV2", "d:\\data\\");
+    uitest::clickOn(w, "ok");
   });
   shell::screens::VARSET(context);
   shell::IniFile ini;
@@ -157,11 +148,11 @@ TEST_F(SettingsTest, FieldsRefuseWhatTheyCannotHold) {
   for (const Case& c : cases) {
     bool refused = false;
     uitest::whenModal([&](QWidget* w) {
-      type(w, c.field, c.bad);
-      w->findChild<QPushButton*>("ok")->click();
+      uitest::fillIn(w, c.field, c.bad);
+      uitest::clickOn(w, "ok");
       refused = w->isVisible();
-      type(w, c.field, c.good);
-      w->findChild<QPushButton*>("ok")->click();
+      uitest::fillIn(w, c.field, c.good);
+      uitest::clickOn(w, "ok");
       if (w->isVisible()) w->close();
     });
     shell::screens::VARSET(context);

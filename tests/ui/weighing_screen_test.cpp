@@ -52,8 +52,8 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
     w->close();  // refused while a step is open
     closeRefused = w->isVisible();
     scaleShows(15000);
-    w->findChild<QPushButton*>("W1")->click();
-    w->findChild<QPushButton*>("b09")->click();
+    uitest::clickOn(w, "W1");
+    uitest::clickOn(w, "b09");
     statusAfterFirst = w->findChild<QLabel*>("CSTAT")->text();
 
     start(w, "KB 1234");
@@ -61,12 +61,12 @@ TEST_F(WeighingScreenTest, ATruckInAndOut) {
     type(w, "CMOVE", "50");
     type(w, "CSCALE", "30");
     scaleShows(5200);
-    w->findChild<QPushButton*>("W2")->click();
-    w->findChild<QPushButton*>("b09")->click();
+    uitest::clickOn(w, "W2");
+    uitest::clickOn(w, "b09");
     statusAfterSecond = w->findChild<QLabel*>("CSTAT")->text();
     startTooltip = w->findChild<QPushButton*>("b05")->toolTip();
     feeder.reset();
-    w->findChild<QPushButton*>("b12")->click();
+    uitest::clickOn(w, "b12");
   });
   weighing::screens::transactionScreen(context, 1);
   EXPECT_TRUE(closeRefused);
@@ -268,14 +268,14 @@ TEST_F(WeighingScreenTest, EveryKindWeighsAndBooks) {
       if (kind == 3) type(w, "CFARMER", "M02");
       if (kind != 6) type(w, "CPRODUCT", "P01");
       scaleShows(kind == 2 ? 6000 : 20000);
-      w->findChild<QPushButton*>("W1")->click();
-      w->findChild<QPushButton*>("b09")->click();
+      uitest::clickOn(w, "W1");
+      uitest::clickOn(w, "b09");
       start(w, plate.c_str());
       scaleShows(kind == 2 ? 20000 : 6000);
-      w->findChild<QPushButton*>("W2")->click();
-      w->findChild<QPushButton*>("b09")->click();
+      uitest::clickOn(w, "W2");
+      uitest::clickOn(w, "b09");
       feeder.reset();
-      w->findChild<QPushButton*>("b12")->click();
+      uitest::clickOn(w, "b12");
     });
     weighing::screens::transactionScreen(context, kind);
     ASSERT_EQ(ui.said.size(), 1u) << "kind " << kind << ": " << cp874ToUtf8(ui.said.front().text);

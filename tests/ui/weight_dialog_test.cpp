@@ -12,6 +12,7 @@
 #include "platform/pseudo_terminal.h"
 #include "scale/indicator_simulator.h"
 #include "support/yard_fixture.h"
+#include "ui/operator_events.h"
 #include "ui/support.h"
 #include "xbase/codepage.h"
 
@@ -74,7 +75,7 @@ TEST_F(WeightDialogTest, AcceptTakesTheStableWeight) {
   QString shown;
   bool closeRefused = false;
   uitest::whenModal([&](QWidget* w) {
-    w->findChild<QPushButton*>("accept")->click();  // not stable yet: a beep
+    uitest::clickOn(w, "accept");  // not stable yet: a beep
     w->close();  // refused while the weight is not stable and frames come in
     closeRefused = w->isVisible();
     auto* stable = new QTimer(w);
@@ -83,7 +84,7 @@ TEST_F(WeightDialogTest, AcceptTakesTheStableWeight) {
       if (!weight->styleSheet().startsWith("color: rgb(255,0,0)")) return;  // red on green: stable
       stable->stop();
       shown = weight->text();
-      w->findChild<QPushButton*>("accept")->click();
+      uitest::clickOn(w, "accept");
     });
     stable->start(10);
   });
@@ -108,14 +109,11 @@ TEST_F(WeightDialogTest, TheScaleNumberIsAsked) {
   feed({5000});
   bool refused = false;
   uitest::whenModal([&](QWidget* w) {
-    auto* entry = w->findChild<QLineEdit*>("scale");
-    entry->setFocus();
-    entry->setText("5");
-    w->findChild<QPushButton*>("accept")->setFocus();
-    QApplication::processEvents();
-    refused = QApplication::focusWidget() == entry;
-    entry->setText("2");
-    w->findChild<QPushButton*>("accept")->setFocus();
+    uitest::fillIn(w, "scale", "5");
+    uitest::press(Qt::Key_Tab);
+    refused = uitest::focused() == "scale";
+    uitest::fillIn(w, "scale", "2");
+    uitest::press(Qt::Key_Tab);
   });
   scale::screens::READW1(context, 1, screen);
   EXPECT_TRUE(refused);

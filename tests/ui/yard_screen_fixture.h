@@ -68,18 +68,19 @@ class YardScreenFixture : public ::testing::Test {
     });
     feeder->start(10);
   }
+  // Clicks into the field, types over what it shows and leaves it with Tab, as the operator does
+  // (a field that opens only once the one before is checked takes no click before that).
   static void type(QWidget* w, const char* field, const char* text) {
-    auto* edit = w->findChild<QLineEdit*>(field);
-    edit->setFocus();
-    edit->setText(QString::fromUtf8(text));
+    uitest::fillIn(w, field, text);
+    uitest::press(Qt::Key_Tab);
   }
   // Starts a weighing of the plate from the screen w.
   static void start(QWidget* w, const char* plate) {
     uitest::whenModal([plate](QWidget* ask) {
-      ask->findChild<QLineEdit*>("plate")->setText(plate);
-      ask->findChild<QPushButton*>("ok")->click();
+      uitest::fillIn(ask, "plate", plate);
+      uitest::clickOn(ask, "ok");
     }, w);
-    w->findChild<QPushButton*>("b05")->click();
+    uitest::clickOn(w, "b05");
   }
 
   // Adds a merchant to the installation's merchant table, as another station would.

@@ -28,7 +28,7 @@ struct Client {
 };
 
 // A server listening on a free port of this host, whose requests a fixture answers: the password
-// "SECRET" is served three frames, any other refused.
+// "SECRET" is served three frames, "BROKEN" meets a table that cannot be read, any other is refused.
 struct NetworkCall : ::testing::Test {
   testsupport::TempDir dir;
   platform::FakeClock clock{{2024, 1, 20, 9, 0, 0}};
@@ -36,6 +36,7 @@ struct NetworkCall : ::testing::Test {
   int requests = 0;
   NetworkServer server{clock, [this](const Request& r) {
                          ++requests;
+                         if (r.password == "BROKEN") return Service{Service::Answer::ReadError, nullptr, "COMPANY"};
                          if (r.password != "SECRET") return Service{Service::Answer::IncorrectPassword, nullptr, ""};
                          return Service{Service::Answer::Serve, std::make_unique<ListSource>(frames), ""};
                        }};
@@ -166,6 +167,26 @@ TEST_F(NetworkCall, TurnsAwayASecondCallerWhileACallRuns) {
   EXPECT_FALSE(spoolComplete(second));
   EXPECT_EQ(server.turnedAway(), 1);
   EXPECT_EQ(requests, 1);
+}
+
+// Why a call was not served is kept for the server's window until the next call ends.
+TEST_F(NetworkCall, TalliesItsCallsAndWhyTheLastOneFailed) {
+  Client& broken = call("BROKEN");
+  ASSERT_TRUE(runUntil([&] { return broken.pull->finished() && !server.inCall(); }));
+  EXPECT_EQ(broken.pull->message(), "Receive:<< READ ERROR >>");
+  CallTally tally = server.tally();
+  EXPECT_EQ(tally.begun, 1);
+  EXPECT_EQ(tally.ended, 1);
+  EXPECT_EQ(tally.lastEnd, CallEnd::ReadError);
+  EXPECT_EQ(tally.lastFault, "COMPANY");
+
+  Client& next = call("SECRET");
+  ASSERT_TRUE(runUntil([&] { return next.pull->finished() && !server.inCall(); }));
+  tally = server.tally();
+  EXPECT_EQ(tally.begun, 2);
+  EXPECT_EQ(tally.ended, 2);
+  EXPECT_EQ(tally.lastEnd, CallEnd::Completed);
+  EXPECT_EQ(tally.lastFault, "");
 }
 
 // A refused password keeps the next caller out for the pause; after it a call is served again.

@@ -281,34 +281,53 @@ TEST_F(TransferScreens, ARefusedEntryIsToldAndKeepsTheFocus) {
 }
 
 
-// The server's window of the mode, called by a pull of A001's January stepped by the test over
-// the port the window's watcher gives (the client's end of the line unless it gives another);
-// once the pull has ended the window is looked at and its Cancel clicked. The statuses the window
-// showed meanwhile are kept.
+// The server's window of the mode, called by pulls of A001's January stepped by the test over
+// the port the window's watcher gives (the client's end of the line unless it gives another), one
+// after the other with the passwords given; once the last pull has ended the window is looked at
+// and its Cancel clicked. The statuses the window showed meanwhile are kept, and its note at the
+// end of each pull.
 struct ServerCall {
+  explicit ServerCall(TransferScreens& test) : t(test) {}
   TransferScreens& t;
   std::function<platform::SerialPort*()> port;
-  std::function<void(QWidget*)> atEnd;
+  std::vector<std::string> passwords{"SECRET"};
   std::vector<std::string> statuses;
+  std::vector<std::string> notes;
   std::string note;
 
   void run(int mode) {
     transfer::PullSpool spool;
     std::string why;
     const transfer::RequestScope scope{"A001", false, day(1), day(31)};
-    ASSERT_TRUE(spool.create(t.client.dir.file("call.spl"), scope, why)) << why;
+    size_t calls = 0;
+    platform::SerialPort* line = nullptr;
+    auto call = [&] {
+      ASSERT_TRUE(spool.create(t.client.dir.file("call.spl"), scope, why)) << why;
+      t.pull = std::make_unique<transfer::FilePull>(*line, t.client.clock,
+                                                    transfer::PullRequest{scope, passwords[calls++], ""}, spool);
+      t.pull->FILEPULL();
+    };
     bool ended = false;
     t.when("serverStatus", [&](QWidget* w) {
-      platform::SerialPort* line = port ? port() : &t.clientEnd;
-      t.pull = std::make_unique<transfer::FilePull>(*line, t.client.clock, transfer::PullRequest{scope, "SECRET", ""},
-                                                    spool);
-      t.pull->FILEPULL();
+      line = port ? port() : &t.clientEnd;
+      call();
       t.onLine = [&, w] {
         const std::string s = TransferScreens::statusOf(w);
         if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
         if (!t.pull->finished() || ended) return;
+        // The window has had a step to show how the call ended.
+        const std::string shown = ui::fromQt(w->findChild<QLabel*>("note")->text());
+        if (notes.size() < calls) {
+          if (s != thai("รอการติดต่อจากเครื่องลูกข่าย")) return;
+          notes.push_back(shown);
+          return;
+        }
+        if (calls < passwords.size()) {
+          call();
+          return;
+        }
         ended = true;
-        note = ui::fromQt(w->findChild<QLabel*>("note")->text());
+        note = shown;
         uitest::saveShot(w);
         uitest::expectSoundLayout(w);
         clickOn(w, "cancel");
@@ -364,6 +383,14 @@ TEST_F(TransferScreens, TheModemServersWindowAlsoAnswersOverTheNetwork) {
   EXPECT_TRUE(server.portClosed);
   // The window took its listener down with it.
   EXPECT_NE(platform::TcpListener::listen(address, why), nullptr) << why;
+}
+
+TEST_F(TransferScreens, TheServersNoteShowsTheLastCallsOwnResult) {
+  ServerCall call{*this};
+  call.passwords = {"OTHER", "SECRET", "OTHER"};
+  call.run(2);
+  EXPECT_EQ(call.notes, (std::vector<std::string>{"<< INCORRECT PASSWORD >>", "", "<< INCORRECT PASSWORD >>"}));
+  EXPECT_TRUE(server.ui.said.empty());
 }
 
 TEST_F(TransferScreens, TheServerMeetingAMissingTableStopsAtNoMessage) {

@@ -11,6 +11,7 @@
 #include "transfer/network_server.h"
 #include "transfer/request_service.h"
 #include "transfer/screens/status_operator.h"
+#include "transfer/server_note.h"
 #include "transfer/server_poll.h"
 #include "ui/dialog.h"
 #include "ui/qt_text.h"
@@ -20,19 +21,6 @@
 namespace transfer::screens {
 
 using common::thai;
-
-namespace {
-
-// What the window says of a call that ended other than completed, when the server knows why.
-std::string endNote(CallEnd end, const std::string& fault) {
-  switch (end) {
-    case CallEnd::ReadError: return fault.empty() ? std::string(kReadError) : fault;
-    case CallEnd::IncorrectPassword: return std::string(kIncorrectPassword);
-    default: return {};
-  }
-}
-
-}  // namespace
 
 void FILESERVER(TransferScreenContext& c, int mode) {
   ui::ScreenContext& s = c.screen;
@@ -53,9 +41,10 @@ void FILESERVER(TransferScreenContext& c, int mode) {
   // The modem's server also takes calls over TCP/IP, where the configuration says; an address it
   // cannot have is told in the window, the serial line serving on.
   NetworkServer network(c.clock, RequestService(access, s.rt), c.timing);
+  ServerNote shown;
   if (mode == 1) {
     std::string fault, detail;
-    if (!network.listen(c.networkListen, fault, detail)) quiet.setNote(fault);
+    if (!network.listen(c.networkListen, fault, detail)) shown.setStanding(fault);
   }
 
   ui::Dialog window(s.parent, 250, 90,
@@ -70,22 +59,19 @@ void FILESERVER(TransferScreenContext& c, int mode) {
   QLabel* note = window.label(20, 0, {}, 125, 10);
   note->setObjectName("note");
   note->setAlignment(Qt::AlignCenter);
-  // A call that ended other than completed leaves its reason in the note.
-  CallEnd lineEnd = CallEnd::None, networkEnd = CallEnd::None;
-  auto noteEnd = [&quiet](CallEnd& shown, CallEnd end, const std::string& fault) {
-    if (end == shown) return;
-    shown = end;
-    if (const std::string why = endNote(end, fault); !why.empty()) quiet.setNote(why);
-  };
   ui::Timer steps(c.stepMs, [&] {
     // One call at a time: the network's caller is not served while the line has a call.
     if (poll->state() == ServerPoll::State::WaitingForCall) network.step();
     if (!network.inCall()) poll->TRANCHK();
     status->setText(ui::toQt(network.inCall() ? network.status() : poll->status()));
     ui::fitText(status, false);
-    noteEnd(lineEnd, poll->lastEnd(), poll->lastFault());
-    noteEnd(networkEnd, network.lastEnd(), {});
-    note->setText(ui::toQt(quiet.note()));
+    if (!quiet.note().empty()) {
+      shown.said(quiet.note());
+      quiet.setNote({});
+    }
+    shown.follow(ServerNote::Line::Serial, poll->tally());
+    shown.follow(ServerNote::Line::Network, network.tally());
+    note->setText(ui::toQt(shown.text()));
     ui::fitText(note, false);
   });
   QPushButton* cancel = window.button(32, 47, 30, 12, thai("&ยกเลิก"), [&window] { window.reject(); }, ui::ButtonRole::Cancel);

@@ -57,7 +57,7 @@ struct NetworkCall : ::testing::Test {
     c->spoolPath = dir.file("pull" + std::to_string(clients.size()) + ".spl");
     std::string why;
     EXPECT_TRUE(c->spool.create(c->spoolPath, scope, why)) << why;
-    c->pull = std::make_unique<FilePull>(*c->link.link.port, clock, PullRequest{scope, password, c->link.link.telephone},
+    c->pull = std::make_unique<FilePull>(*c->link.link.port, clock, PullRequest{scope, password, c->link.link.telephone, c->link.link.name},
                                          c->spool);
     c->pull->FILEPULL();
     clients.push_back(std::move(c));
@@ -221,6 +221,29 @@ TEST_F(NetworkCall, EndsTheCallWhenTheCallerGoes) {
   Client& next = call("SECRET");
   ASSERT_TRUE(runUntil([&] { return next.pull->finished(); }));
   EXPECT_EQ(next.pull->end(), PullEnd::Completed);
+}
+
+// Where nothing listens the connection is refused: the pull says it could not reach the server
+// there, whether the refusal came while the line opened or after.
+TEST_F(NetworkCall, APullWhereNothingListensIsToldNoConnection) {
+  const std::string nowhere = address();
+  server.close();
+  auto c = std::make_unique<Client>();
+  c->link = openPullLink(LinkMode::Modem, "COM2:9600,N,8,1", nowhere, [](const std::string&) { return ""; });
+  if (!c->link.ok()) {
+    EXPECT_EQ(c->link.fault, "ไม่สามารถเปิด " + nowhere + " ได้");
+    return;
+  }
+  std::string why;
+  ASSERT_TRUE(c->spool.create(dir.file("nowhere.spl"), scope, why)) << why;
+  c->pull = std::make_unique<FilePull>(*c->link.link.port, clock, PullRequest{scope, "SECRET", "", c->link.link.name},
+                                       c->spool);
+  c->pull->FILEPULL();
+  clients.push_back(std::move(c));
+  Client& refused = *clients.back();
+  ASSERT_TRUE(runUntil([&] { return refused.pull->finished(); }));
+  EXPECT_EQ(refused.pull->end(), PullEnd::NoConnection);
+  EXPECT_EQ(xbase::cp874ToUtf8(refused.pull->message()), "ไม่สามารถติดต่อเครื่องแม่ข่ายทาง " + nowhere + " ได้");
 }
 
 TEST(NetworkServer, AnEmptySettingListensNowhere) {

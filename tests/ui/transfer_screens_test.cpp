@@ -237,6 +237,7 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
     const int opened = client.opened;
     transfer::screens::FILECLIENT(client.transfer, c.mode);
     EXPECT_TRUE(pressed);
+    EXPECT_TRUE(client.told("ยกเลิกการอ่านข้อมูล ไม่ได้รวมข้อมูล"));
     EXPECT_EQ(client.opened, opened + 1);
     EXPECT_TRUE(client.portClosed);
     EXPECT_EQ(client.everyTable(), before);
@@ -247,6 +248,41 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
       EXPECT_NE(clientEnd.written.find("+++"), std::string::npos);
     }
     serverEnd.filter = nullptr;
+    client.ui.said.clear();
+  }
+}
+
+// A line that is gone before the server answered (a connection refused) is told, not just closed;
+// so is one that is lost while the frames come.
+TEST_F(TransferScreens, ALineThatFailsIsToldAndMergesNothing) {
+  struct Case {
+    const char* fault;
+    int framesBeforeFault;  // -1: the line is gone from the start
+    const char* told;
+  } cases[] = {
+      {"gone before the answer", -1, "ไม่สามารถติดต่อเครื่องแม่ข่ายทาง COM2 ได้"},
+      {"lost while receiving", 2, "Receive: การติดต่อขาดหาย ไม่ได้รวมข้อมูล"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    poll.reset();
+    // Nothing answers on a line that is gone.
+    if (c.framesBeforeFault >= 0) serve();
+    clientEnd.carrierLost = c.framesBeforeFault < 0;
+    auto frames = std::make_shared<int>(0);
+    serverEnd.filter = [this, frames, n = c.framesBeforeFault](const std::string& text) {
+      const bool frame = text.size() > 20 && text.compare(0, 2, "<<") != 0;
+      if (frame && ++*frames > n && n >= 0) clientEnd.carrierLost = true;
+      return LinkedEnd::Passage{text, 0};
+    };
+    const auto before = client.everyTable();
+    askCable("A001", "SECRET");
+    transfer::screens::FILECLIENT(client.transfer, 2);
+    EXPECT_TRUE(client.told(c.told));
+    EXPECT_EQ(client.everyTable(), before);
+    EXPECT_TRUE(client.portClosed);
+    serverEnd.filter = nullptr;
+    clientEnd.carrierLost = false;
     client.ui.said.clear();
   }
 }

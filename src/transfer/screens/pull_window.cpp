@@ -46,7 +46,7 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
     s.ui.message(why, title);
     return PullOutcome::Failed;
   }
-  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, opening.link.telephone}, received,
+  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, opening.link.telephone, opening.link.name}, received,
                 c.timing);
 
   ui::Dialog window(s.parent, 300, 124, title, s.screenFont);
@@ -111,10 +111,9 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
   port->close();
   s.rt.workspace().closeAll();
 
-  if (pull.end() == PullEnd::Cancelled) return PullOutcome::Cancelled;
   if (!pull.complete()) {
     if (!pull.message().empty()) s.ui.message(pull.message(), title);
-    return PullOutcome::Failed;
+    return pull.end() == PullEnd::Cancelled ? PullOutcome::Cancelled : PullOutcome::Failed;
   }
   if (merged.outcome != MergeResult::Outcome::Merged) {
     s.ui.message(merged.fault, title);

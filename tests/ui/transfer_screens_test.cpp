@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -161,6 +162,8 @@ TEST_F(TransferScreens, CablePullMergesTheMerchantsRecordsAndRefusesCancelWhileM
     QWidget* w = QApplication::activeModalWidget();
     if (!w || w->objectName() != "pullProgress" || statusOf(w).rfind(thai("รวมข้อมูล"), 0) != 0) return;
     ++pressedWhileMerging;
+    // The merge is measured.
+    EXPECT_EQ(w->findChild<QProgressBar*>("meter")->maximum(), 100);
     press(Qt::Key_Escape);
     clickOn(w, "cancel");
   });
@@ -223,12 +226,15 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
       if (w->findChild<QWidget*>("telephone")) fillIn(w, "telephone", "0812345678");
       clickOn(w, "ok");
     });
-    bool pressed = false;
+    bool pressed = false, busy = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       QWidget* w = QApplication::activeModalWidget();
       if (pressed || !w || w->objectName() != "pullProgress" || statusOf(w) != status) return;
       pressed = true;
+      // The meter shows work going on, though how much is to come is not known.
+      const QProgressBar* meter = w->findChild<QProgressBar*>("meter");
+      busy = meter->minimum() == 0 && meter->maximum() == 0;
       uitest::saveShot(w);
       uitest::expectSoundLayout(w);
       clickOn(w, "cancel");
@@ -237,6 +243,7 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
     const int opened = client.opened;
     transfer::screens::FILECLIENT(client.transfer, c.mode);
     EXPECT_TRUE(pressed);
+    EXPECT_TRUE(busy);
     EXPECT_TRUE(client.told("ยกเลิกการอ่านข้อมูล ไม่ได้รวมข้อมูล"));
     EXPECT_EQ(client.opened, opened + 1);
     EXPECT_TRUE(client.portClosed);

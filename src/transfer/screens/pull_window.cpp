@@ -59,6 +59,9 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
   QProgressBar* meter = window.meter(34, 5, 140, 6, 100);
   meter->setObjectName("meter");
   meter->setTextVisible(false);
+  // How many frames will come is not known before the last: the meter is busy while the pull runs
+  // (the status counts the frames), and measures the merge.
+  meter->setRange(0, 0);
   QPushButton* cancel = nullptr;
   MergeResult merged;
   bool merging = false;
@@ -76,6 +79,8 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
       merging = true;
       cancel->setEnabled(false);
       status->setText(ui::toQt(thai("รวมข้อมูล ") + std::to_string(pull.framesReceived()) + thai(" รายการ")));
+      meter->setRange(0, 100);
+      meter->setValue(0);
       ui::RunOperator op(s.ui);
       op.showOn(meter);
       accounts::BookingContext booking{c.booking.rt, c.booking.access, op, c.booking.writeActive, c.booking.closing,

@@ -436,6 +436,32 @@ TEST_F(TransferScreens, TheServersNoteShowsTheLastCallsOwnResult) {
   EXPECT_TRUE(server.ui.said.empty());
 }
 
+// A head office served over TCP/IP alone: the modem's port that does not open is told in the
+// window, the network serving on; without an address to listen on it is told and nothing served.
+TEST_F(TransferScreens, TheModemServerWithoutItsPortServesTheNetwork) {
+  server.end = nullptr;
+  const std::string address = "127.0.0.1:" + std::to_string(freePort());
+  server.transfer.networkListen = address;
+  std::unique_ptr<platform::TcpPort> connection;
+  std::string why;
+  ServerCall call{*this};
+  call.port = [&]() -> platform::SerialPort* {
+    connection = platform::TcpPort::connect(address, why);
+    EXPECT_NE(connection, nullptr) << why;
+    return connection.get();
+  };
+  call.run(1);
+  EXPECT_TRUE(pull->complete()) << pull->message();
+  EXPECT_EQ(pull->framesReceived(), 7);
+  EXPECT_TRUE(call.sent());
+  EXPECT_EQ(call.note, thai("ไม่สามารถเปิด COM2 ได้"));
+  EXPECT_TRUE(server.ui.said.empty());
+
+  server.transfer.networkListen.clear();
+  transfer::screens::FILESERVER(server.transfer, 1);
+  EXPECT_TRUE(server.told("ไม่สามารถเปิด COM2 ได้"));
+}
+
 TEST_F(TransferScreens, TheServerMeetingAMissingTableStopsAtNoMessage) {
   std::filesystem::remove(server.fileOf("MONEY2"));
   ServerCall call{*this};

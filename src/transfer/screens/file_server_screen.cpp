@@ -32,27 +32,33 @@ void FILESERVER(TransferScreenContext& c, int mode) {
   std::unique_ptr<platform::SerialPort> port = std::move(opening.link.port);
   std::optional<ServerPoll> poll;
   if (port) poll.emplace(*port, c.clock, RequestService(access, s.rt), c.timing);
+  std::string lineFault;
   if (!poll || !poll->start()) {
+    poll.reset();
     if (port) port->close();
-    s.ui.message(opening.ok() ? cannotOpenText(opening.link.name) : opening.fault,
-                 thai("  ส่วนบริการส่งข้อมูลระบบ On-Line"));
-    return;
+    port.reset();
+    lineFault = opening.ok() ? cannotOpenText(opening.link.name) : opening.fault;
   }
-  // The modem's server also takes calls over TCP/IP, where the configuration says; an address it
-  // cannot have is told in the window, the serial line serving on.
+  // The modem's server also takes calls over TCP/IP, where the configuration says; the line that
+  // cannot be had (the port, or the address) is told in the window while the other one serves.
   NetworkServer network(c.clock, RequestService(access, s.rt), c.timing);
   ServerNote shown;
   if (mode == 1) {
     std::string fault, detail;
     if (!network.listen(c.networkListen, fault, detail)) shown.setStanding(fault);
   }
+  if (!poll && !network.listening()) {
+    s.ui.message(lineFault, thai("  ส่วนบริการส่งข้อมูลระบบ On-Line"));
+    return;
+  }
+  if (!poll) shown.setStanding(lineFault);
 
   ui::Dialog window(s.parent, 250, 90,
                     thai(mode == 1 ? "  ส่งข้อมูลระบบ On-Line ด้วย Modem" : "  ส่งข้อมูลระบบ On-Line ด้วย Cable"),
                     s.screenFont);
   QDialog* w = window.widget();
   w->setObjectName("serverStatus");
-  QLabel* status = window.label(8, 0, poll->status(), 125, 12);
+  QLabel* status = window.label(8, 0, waitingForCallText(), 125, 12);
   status->setObjectName("status");
   status->setAlignment(Qt::AlignCenter);
   // The last call's fault, or what a table said, for the operator who comes back to the server.
@@ -61,15 +67,15 @@ void FILESERVER(TransferScreenContext& c, int mode) {
   note->setAlignment(Qt::AlignCenter);
   ui::Timer steps(c.stepMs, [&] {
     // One call at a time: the network's caller is not served while the line has a call.
-    if (poll->state() == ServerPoll::State::WaitingForCall) network.step();
-    if (!network.inCall()) poll->TRANCHK();
-    status->setText(ui::toQt(network.inCall() ? network.status() : poll->status()));
+    if (!poll || poll->state() == ServerPoll::State::WaitingForCall) network.step();
+    if (poll && !network.inCall()) poll->TRANCHK();
+    status->setText(ui::toQt(network.inCall() || !poll ? network.status() : poll->status()));
     ui::fitText(status, false);
     if (!quiet.note().empty()) {
       shown.said(quiet.note());
       quiet.setNote({});
     }
-    shown.follow(ServerNote::Line::Serial, poll->tally());
+    if (poll) shown.follow(ServerNote::Line::Serial, poll->tally());
     shown.follow(ServerNote::Line::Network, network.tally());
     note->setText(ui::toQt(shown.text()));
     ui::fitText(note, false);
@@ -88,7 +94,7 @@ void FILESERVER(TransferScreenContext& c, int mode) {
   steps.deactivate();
   network.close();
   poll.reset();
-  port->close();
+  if (port) port->close();
   s.rt.workspace().closeAll();
 }
 

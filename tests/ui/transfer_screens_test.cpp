@@ -324,16 +324,25 @@ TEST_F(TransferScreens, ARefusedEntryIsToldAndKeepsTheFocus) {
 }
 
 
+// A free port of this host for the server to listen on.
+int freePort() {
+  std::string why;
+  std::unique_ptr<platform::TcpListener> probe = platform::TcpListener::listen(platform::HostPort{"127.0.0.1", 0}, why);
+  EXPECT_NE(probe, nullptr) << why;
+  return probe ? probe->port() : 0;
+}
+
 // The server's window of the mode, called by pulls of A001's January stepped by the test over
-// the port the window's watcher gives (the client's end of the line unless it gives another), one
+// the client's end of the line, or over TCP/IP where the server listens (overNetwork), one
 // after the other with the passwords given; once the last pull has ended the window is looked at
 // and its Cancel clicked. The statuses the window showed meanwhile are kept, and its note at the
 // end of each pull.
 struct ServerCall {
   explicit ServerCall(TransferScreens& test) : t(test) {}
   TransferScreens& t;
-  std::function<platform::SerialPort*()> port;
   std::vector<std::string> passwords{"SECRET"};
+  std::string address;  // where the pull calls over TCP/IP; empty: the line
+  std::unique_ptr<platform::TcpPort> connection;
   std::vector<std::string> statuses;
   std::vector<std::string> notes;
   std::string note;
@@ -352,7 +361,13 @@ struct ServerCall {
     };
     bool ended = false;
     t.when("serverStatus", [&](QWidget* w) {
-      line = port ? port() : &t.clientEnd;
+      line = &t.clientEnd;
+      if (!address.empty()) {
+        // Over TCP/IP the pull plays the cable's part: no number is dialled.
+        connection = platform::TcpPort::connect(address, why);
+        ASSERT_NE(connection, nullptr) << why;
+        line = connection.get();
+      }
       call();
       t.onLine = [&, w] {
         const std::string s = TransferScreens::statusOf(w);
@@ -379,6 +394,17 @@ struct ServerCall {
     transfer::screens::FILESERVER(t.server.transfer, mode);
     ASSERT_TRUE(t.pull && t.pull->finished());
   }
+  // The server listens on a free port of this host, where the pull calls.
+  void overNetwork() {
+    address = "127.0.0.1:" + std::to_string(freePort());
+    t.server.transfer.networkListen = address;
+  }
+  // The pull took A001's seven frames, the window seen sending them.
+  void expectServedWhole() const {
+    EXPECT_TRUE(t.pull->complete()) << t.pull->message();
+    EXPECT_EQ(t.pull->framesReceived(), 7);
+    EXPECT_TRUE(sent());
+  }
   // Whether the window was seen sending a frame of A001's ("ส่งข้อมูล A001 ระบบ 1-1").
   bool sent() const {
     const std::string prefix = thai("ส่งข้อมูล A001 ระบบ ");
@@ -389,43 +415,23 @@ struct ServerCall {
 TEST_F(TransferScreens, TheServersWindowAnswersACallAndCancelClosesIt) {
   ServerCall call{*this};
   call.run(2);
-  EXPECT_TRUE(pull->complete()) << pull->message();
-  EXPECT_EQ(pull->framesReceived(), 7);
+  call.expectServedWhole();
   EXPECT_TRUE(server.portClosed);
-  EXPECT_TRUE(call.sent());
   EXPECT_EQ(call.statuses.back(), thai("รอการติดต่อจากเครื่องลูกข่าย"));
   EXPECT_TRUE(server.ui.said.empty());
 }
 
-// A free port of this host for the server to listen on.
-int freePort() {
-  std::string why;
-  std::unique_ptr<platform::TcpListener> probe = platform::TcpListener::listen(platform::HostPort{"127.0.0.1", 0}, why);
-  EXPECT_NE(probe, nullptr) << why;
-  return probe ? probe->port() : 0;
-}
-
 TEST_F(TransferScreens, TheModemServersWindowAlsoAnswersOverTheNetwork) {
-  const std::string address = "127.0.0.1:" + std::to_string(freePort());
-  server.transfer.networkListen = address;
-  std::unique_ptr<platform::TcpPort> connection;
-  std::string why;
   ServerCall call{*this};
-  // Over TCP/IP the pull plays the cable's part: no number is dialled.
-  call.port = [&]() -> platform::SerialPort* {
-    connection = platform::TcpPort::connect(address, why);
-    EXPECT_NE(connection, nullptr) << why;
-    return connection.get();
-  };
+  call.overNetwork();
   call.run(1);
-  EXPECT_TRUE(pull->complete()) << pull->message();
-  EXPECT_EQ(pull->framesReceived(), 7);
-  EXPECT_TRUE(call.sent());
+  call.expectServedWhole();
   // Nothing of the call went over the serial line.
   EXPECT_EQ(serverEnd.written, "ATS0=0\r");
   EXPECT_TRUE(server.portClosed);
   // The window took its listener down with it.
-  EXPECT_NE(platform::TcpListener::listen(address, why), nullptr) << why;
+  std::string why;
+  EXPECT_NE(platform::TcpListener::listen(call.address, why), nullptr) << why;
 }
 
 TEST_F(TransferScreens, TheServersNoteShowsTheLastCallsOwnResult) {
@@ -440,20 +446,10 @@ TEST_F(TransferScreens, TheServersNoteShowsTheLastCallsOwnResult) {
 // window, the network serving on; without an address to listen on it is told and nothing served.
 TEST_F(TransferScreens, TheModemServerWithoutItsPortServesTheNetwork) {
   server.end = nullptr;
-  const std::string address = "127.0.0.1:" + std::to_string(freePort());
-  server.transfer.networkListen = address;
-  std::unique_ptr<platform::TcpPort> connection;
-  std::string why;
   ServerCall call{*this};
-  call.port = [&]() -> platform::SerialPort* {
-    connection = platform::TcpPort::connect(address, why);
-    EXPECT_NE(connection, nullptr) << why;
-    return connection.get();
-  };
+  call.overNetwork();
   call.run(1);
-  EXPECT_TRUE(pull->complete()) << pull->message();
-  EXPECT_EQ(pull->framesReceived(), 7);
-  EXPECT_TRUE(call.sent());
+  call.expectServedWhole();
   EXPECT_EQ(call.note, thai("ไม่สามารถเปิด COM2 ได้"));
   EXPECT_TRUE(server.ui.said.empty());
 

@@ -1,7 +1,7 @@
 #include "app/installation_entry.h"
 
+#include <cerrno>
 #include <filesystem>
-#include <system_error>
 
 #include "common/thai_text.h"
 #include "common/trim.h"
@@ -17,6 +17,19 @@ namespace {
 
 std::string shown(const fs::path& path) { return xbase::utf8ToCp874(path.string()); }
 
+// Why no file could be made in the folder, in the operator's words.
+std::string creationRefusal(int error, const fs::path& folder) {
+  switch (error) {
+    case EACCES:
+    case EPERM: return thai("ไม่มีสิทธิ์สร้างแฟ้มใน ") + shown(folder);
+    case EROFS: return shown(folder) + thai(" อยู่บนสื่อที่ห้ามเขียน");
+    case ENOSPC:
+    case EDQUOT: return thai("เนื้อที่ใน ") + shown(folder) + thai(" เต็ม");
+    case EIO: return thai("เขียนลงสื่อของ ") + shown(folder) + thai(" ไม่สำเร็จ");
+    default: return thai("ระบบไม่ยอมให้สร้างแฟ้มใน ") + shown(folder);
+  }
+}
+
 // Whether a file can be made in the folder, or in its nearest existing parent where the folder
 // is still to be made: a probe file is made there and removed again. A folder's permission bits
 // would not tell a write-protected medium, nor what the superuser may do.
@@ -28,7 +41,7 @@ std::optional<std::string> creationProblem(const fs::path& folder) {
   const std::string probe = platform::temporaryNameBeside((existing / "kesto.ini").string());
   platform::File file;
   if (!file.create(probe))
-    return thai("ไม่สามารถเขียนในโฟลเดอร์ ") + shown(existing) + thai(" ได้: ") + std::generic_category().message(file.errorCode());
+    return thai("ไม่สามารถเขียนในโฟลเดอร์ ") + shown(folder) + thai(" ได้: ") + creationRefusal(file.errorCode(), existing);
   file.close();
   int error = 0;
   platform::removeFile(probe, error);

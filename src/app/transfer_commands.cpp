@@ -131,7 +131,9 @@ std::optional<transfer::Link> opened(const Arguments& a, transfer::LinkOpening o
               << (opening.detail.empty() ? std::string() : ": " + opening.detail) << "\n";
     return std::nullopt;
   }
-  std::cerr << a.command << ": the line " << opening.link.name << " is open\n";
+  // A connection over TCP/IP may still be coming up: it is not open until the other side took it.
+  if (opening.link.network) std::cerr << a.command << ": connecting to " << opening.link.name << "\n";
+  else std::cerr << a.command << ": the line " << opening.link.name << " is open\n";
   return std::move(opening.link);
 }
 
@@ -393,7 +395,7 @@ int pull(const std::vector<std::string>& args) {
   platform::SerialPort& port = *link->port;
   const std::string everyone = common::trimmed(common::globalText(program.station.rt, "CUSERSER"));
   transfer::PullRequest request{
-      {a.code, !everyone.empty() && a.code == everyone, a.first, a.last}, *password, link->telephone};
+      {a.code, !everyone.empty() && a.code == everyone, a.first, a.last}, *password, link->telephone, link->name};
   transfer::PullSpool spool;
   std::string why;
   if (!spool.create(*spoolPath, request.scope, why)) {

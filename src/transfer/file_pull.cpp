@@ -19,6 +19,9 @@ constexpr const char* kLineEnd = "\r\n";
 // A modem's answer or command is short; a longer line is noise and is not kept.
 constexpr size_t kLongestCommand = 80;
 
+// Said after a pull that ended before the server's "<< COMPLETED >>": the spool is not merged.
+std::string nothingMerged() { return common::thai(" ไม่ได้รวมข้อมูล"); }
+
 }  // namespace
 
 FilePull::FilePull(platform::SerialPort& port, const platform::Clock& clock, PullRequest request, PullSpool& spool,
@@ -33,6 +36,7 @@ FilePull::FilePull(platform::SerialPort& port, const platform::Clock& clock, Pul
 
 void FilePull::FILEPULL() {
   end_ = PullEnd::None;
+  message_.clear();
   received_ = failures_ = 0;
   if (modem()) {
     if (send("ATZ\r")) enter(State::Resetting, timing_.modemCommandMs);
@@ -60,7 +64,7 @@ void FilePull::GETDATA() {
   if (state_ == State::Receiving && port_.takeErrors() != 0) stopReceiving(PullEnd::LineLost);
   // A line that is gone before the server answered (a connection refused or closed at once)
   // is no connection; it need not wait out the limit.
-  else if (state_ == State::CableAnswer && port_.takeErrors() != 0) stopReceiving(PullEnd::NoConnection);
+  else if (state_ == State::CableAnswer && port_.takeErrors() != 0) noConnection();
 
   switch (state_) {
     case State::Resetting:
@@ -76,10 +80,10 @@ void FilePull::GETDATA() {
       }
       break;
     case State::Dialling:
-      if (now >= deadline_ || now >= lineDeadline_) hangUp(PullEnd::NoConnection);
+      if (now >= deadline_ || now >= lineDeadline_) noConnection();
       break;
     case State::CableAnswer:
-      if (now >= deadline_) stopReceiving(PullEnd::NoConnection);
+      if (now >= deadline_) noConnection();
       break;
     case State::Connected:
       if (now >= deadline_) enter(State::Requesting, timing_.requestDelayMs);
@@ -118,7 +122,7 @@ void FilePull::handshakeLine(const std::string& text) {
       status_ = common::thai("เริ่มการเชื่อมต่อ : ") + request_.telephone;
       enter(State::Connected, timing_.connectedMs);
       break;
-    case ModemAnswer::Ended: hangUp(PullEnd::NoConnection); break;
+    case ModemAnswer::Ended: noConnection(); break;
     default: break;
   }
 }
@@ -171,8 +175,18 @@ void FilePull::receivedLine(const ReceivedText& line) {
 void FilePull::stopReceiving(PullEnd end, std::string message) {
   if (state_ == State::Receiving) status_ = common::thai("หยุดการเชื่อมต่อ ") + request_.telephone;
   message_ = std::move(message);
-  if (end == PullEnd::Silence || end == PullEnd::LineLost) message_ = "Receive:";
+  if (end == PullEnd::Silence)
+    message_ = "Receive:" + common::thai(" ไม่มีข้อมูลจากเครื่องแม่ข่ายภายใน ") + std::to_string(timing_.frameMs / 1000) +
+               common::thai(" วินาที") + nothingMerged();
+  if (end == PullEnd::LineLost) message_ = "Receive:" + common::thai(" การติดต่อขาดหาย") + nothingMerged();
   hangUp(end);
+}
+
+void FilePull::noConnection() {
+  if (modem()) message_ = common::thai("ไม่สามารถติดต่อหมายเลข ") + request_.telephone + common::thai(" ได้");
+  else if (request_.line.empty()) message_ = common::thai("ไม่สามารถติดต่อเครื่องแม่ข่ายได้");
+  else message_ = common::thai("ไม่สามารถติดต่อเครื่องแม่ข่ายทาง ") + request_.line + common::thai(" ได้");
+  hangUp(PullEnd::NoConnection);
 }
 
 void FilePull::hangUp(PullEnd end) {
@@ -189,12 +203,17 @@ void FilePull::hangUp(PullEnd end) {
 
 void FilePull::cancel() {
   if (state_ == State::Done || state_ == State::HangingUp) return;
+  message_ = common::thai("ยกเลิกการอ่านข้อมูล") + nothingMerged();
   hangUp(PullEnd::Cancelled);
 }
 
 bool FilePull::send(const std::string& text) {
   if (port_.write(text.data(), text.size())) return true;
-  hangUp(PullEnd::LineLost);
+  // A line that fails before the other side answered never came up.
+  if (state_ == State::Connected || state_ == State::Requesting || state_ == State::Receiving)
+    stopReceiving(PullEnd::LineLost);
+  else
+    noConnection();
   return false;
 }
 

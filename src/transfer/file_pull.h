@@ -25,6 +25,7 @@ struct PullRequest {
   RequestScope scope;      // the merchant code asked, every merchant's or not, the dates
   std::string password;    // sent in the request line, kept nowhere else
   std::string telephone;   // empty: the cable
+  std::string line = {};   // what the operator knows the line by ("COM2", "host:port"), for the messages
 };
 
 // How a pull ended.
@@ -62,7 +63,8 @@ class FilePull {
   // The progress window's status text (code page 874).
   const std::string& status() const { return status_; }
   // What the pull's end shows the operator: "Receive:" and the server's line, "การอ่านข้อมูลไม่สำเร็จ",
-  // the fault of a refused frame; empty when nothing is shown.
+  // the fault of a refused frame; for a line that never came up, was lost or fell silent, and for a
+  // cancel, what happened and that nothing was merged.
   const std::string& message() const { return message_; }
   int framesReceived() const { return received_; }
 
@@ -72,6 +74,7 @@ class FilePull {
   void receivedLine(const ReceivedText& line);
   void stopReceiving(PullEnd end, std::string message = {});
   void hangUp(PullEnd end);
+  void noConnection();
   bool send(const std::string& text);
   void enter(State state, int limitMs);
 

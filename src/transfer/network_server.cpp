@@ -51,6 +51,7 @@ void NetworkServer::step() {
       continue;
     }
     lastCaller_ = caller->peer();
+    ++callsTaken_;
     call_ = std::make_unique<Call>(std::move(caller), clock_, handler_, timing_, now);
   }
   if (call_) stepCall(now);
@@ -64,13 +65,17 @@ void NetworkServer::stepCall(int64_t now) {
     return;
   }
   call.poll.TRANCHK();
-  if (call.poll.lastEnd() != CallEnd::None) endCall(call.poll.lastEnd(), now);
+  if (call.poll.lastEnd() != CallEnd::None) {
+    lastFault_ = call.poll.lastFault();
+    endCall(call.poll.lastEnd(), now);
+  }
   else if (call.port->broken()) endCall(CallEnd::LineFailed, now);
   else if (call.poll.state() == ServerPoll::State::WaitingForCall && now - call.since >= timing_.answerMs)
     endCall(CallEnd::NoConnection, now);
 }
 
 void NetworkServer::endCall(CallEnd end, int64_t now) {
+  if (end != call_->poll.lastEnd()) lastFault_.clear();
   lastEnd_ = end;
   ++callsEnded_;
   if (end == CallEnd::IncorrectPassword) refusedUntil_ = now + timing_.refusedPasswordMs;

@@ -50,6 +50,8 @@ class NetworkServer {
   const std::string& lastCaller() const { return lastCaller_; }
   // Calls taken and ended since the server was made (a server of one call waits for the first).
   int callsEnded() const { return callsEnded_; }
+  // The calls taken and ended, the fault of the last one that ended in a read error.
+  CallTally tally() const { return {callsTaken_, callsEnded_, lastEnd_, lastFault_}; }
   // Callers whose connection was closed at once (a call ran, or a password was refused lately).
   int turnedAway() const { return turnedAway_; }
   // The sockets to wait on between steps.
@@ -70,6 +72,8 @@ class NetworkServer {
   int64_t refusedUntil_ = -1;
   int turnedAway_ = 0;
   int callsEnded_ = 0;
+  int callsTaken_ = 0;
+  std::string lastFault_;
 };
 
 }  // namespace transfer

@@ -79,6 +79,7 @@ void ServerPoll::line(const std::string& text) {
     case State::WaitingForCall:
       if (modemAnswer(text) == ModemAnswer::Ring) {
         status_ = common::thai("เริ่มการติดต่อ");
+        ++begun_;
         if (send("ATA\r")) enter(State::Answering, timing_.answerMs);
       }
       break;
@@ -157,6 +158,7 @@ bool ServerPoll::send(const std::string& text) {
 void ServerPoll::endCall(CallEnd end, std::string fault) {
   lastEnd_ = end;
   lastFault_ = std::move(fault);
+  ++ended_;
   frames_.reset();
   frame_.clear();
   splitter_.clear();

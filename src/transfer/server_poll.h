@@ -44,6 +44,14 @@ using RequestHandler = std::function<Service(const Request&)>;
 // How a call ended.
 enum class CallEnd { None, Completed, ReadError, IncorrectPassword, NotAcknowledged, NoConnection, LineFailed };
 
+// A server's calls so far: begun, ended, and how the last one ended.
+struct CallTally {
+  int begun = 0;
+  int ended = 0;
+  CallEnd lastEnd = CallEnd::None;
+  std::string lastFault;  // what made the last call end in a read error, when known
+};
+
 // The status text of a server waiting for a call (code page 874).
 std::string waitingForCallText();
 
@@ -65,6 +73,7 @@ class ServerPoll {
   CallEnd lastEnd() const { return lastEnd_; }
   // What made the last call end in a read error, when the server knows.
   const std::string& lastFault() const { return lastFault_; }
+  CallTally tally() const { return {begun_, ended_, lastEnd_, lastFault_}; }
   // Frames acknowledged in the current or last call.
   int framesAcknowledged() const { return acknowledged_; }
 
@@ -95,6 +104,8 @@ class ServerPoll {
   int sendings_ = 0;
   int sent_ = 0;
   int acknowledged_ = 0;
+  int begun_ = 0;
+  int ended_ = 0;
 };
 
 }  // namespace transfer

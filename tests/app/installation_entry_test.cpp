@@ -84,21 +84,53 @@ TEST_F(InstallationEntryTest, EachFaultNamesItsField) {
 }
 
 // A medium that refuses to create files (write-protected, full, or not the user's) is told at
-// the folder, whether the folder is there or still to be made in a parent.
+// the folder typed, whether it is there or still to be made in a parent, with the reason in the
+// operator's words.
 TEST_F(InstallationEntryTest, AFolderWhereNothingCanBeMade) {
-  for (const std::string& folder : {dir.file("empty"), dir.file("empty/new/yard")}) {
-    platform::FailNth refuse(platform::IoOp::Create, 1, platform::IoFault::ReadOnly, dir.file("empty/"), true);
+  const std::string empty = dir.file("empty");
+  struct Case {
+    std::string folder;
+    platform::IoFault fault;
+    std::string message;
+  } cases[] = {
+      {empty, platform::IoFault::ReadOnly,
+       "ไม่สามารถเขียนในโฟลเดอร์ " + empty + " ได้: " + empty + " อยู่บนสื่อที่ห้ามเขียน"},
+      {empty + "/new/yard", platform::IoFault::ReadOnly,
+       "ไม่สามารถเขียนในโฟลเดอร์ " + empty + "/new/yard ได้: " + empty + " อยู่บนสื่อที่ห้ามเขียน"},
+      {empty + "/yard", platform::IoFault::NoSpace,
+       "ไม่สามารถเขียนในโฟลเดอร์ " + empty + "/yard ได้: เนื้อที่ใน " + empty + " เต็ม"},
+      {empty + "/yard", platform::IoFault::IoError,
+       "ไม่สามารถเขียนในโฟลเดอร์ " + empty + "/yard ได้: เขียนลงสื่อของ " + empty + " ไม่สำเร็จ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    platform::FailNth refuse(platform::IoOp::Create, 1, c.fault, empty + "/", true);
     platform::ScopedFaultHook hook(refuse);
     app::InstallationEntry entry = good();
-    entry.folder = folder;
+    entry.folder = c.folder;
     const std::optional<app::EntryFault> fault = app::installationEntryFault(entry);
-    ASSERT_TRUE(fault) << folder;
+    ASSERT_TRUE(fault);
     EXPECT_EQ(fault->field, EntryField::Folder);
-    const std::string message = xbase::cp874ToUtf8(fault->message);
-    EXPECT_NE(message.find("ไม่สามารถเขียนในโฟลเดอร์ " + dir.file("empty")), std::string::npos) << message;
+    EXPECT_EQ(xbase::cp874ToUtf8(fault->message), c.message);
     EXPECT_TRUE(refuse.fired());
   }
-  EXPECT_TRUE(fs::is_empty(dir.file("empty")));
+  EXPECT_TRUE(fs::is_empty(empty));
+}
+
+// A system folder that takes no files says so without the system's English (the reason depends on
+// who runs the test).
+TEST_F(InstallationEntryTest, ASystemFolderIsToldInThai) {
+  if (!fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc here";
+  app::InstallationEntry entry = good();
+  entry.folder = "/proc/yard";
+  const std::optional<app::EntryFault> fault = app::installationEntryFault(entry);
+  ASSERT_TRUE(fault);
+  EXPECT_EQ(fault->field, EntryField::Folder);
+  const std::string message = xbase::cp874ToUtf8(fault->message);
+  const std::string told = "ไม่สามารถเขียนในโฟลเดอร์ /proc/yard ได้: ";
+  ASSERT_EQ(message.rfind(told, 0), 0u) << message;
+  const std::string reason = message.substr(told.size());
+  EXPECT_TRUE(reason == "ระบบไม่ยอมให้สร้างแฟ้มใน /proc" || reason == "ไม่มีสิทธิ์สร้างแฟ้มใน /proc") << message;
 }
 
 TEST_F(InstallationEntryTest, TheRequestHasTheTextsTrimmed) {

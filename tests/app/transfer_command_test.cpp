@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/host_path.h"
 #include "platform/process.h"
+#include "platform/tcp_port.h"
 #include "support/test_support.h"
 #include "transfer/frame_layout.h"
 #include "transfer/frame_writer.h"
@@ -287,6 +288,28 @@ TEST(TransferCommands, PullOverTheModemTheCableAndTcp) {
     EXPECT_EQ(x.pull().exitCode, 0);
     EXPECT_EQ(x.pulled(), x.served());
   }
+}
+
+// A host:port where nothing listens: the tool does not call the line open, and says the server
+// could not be reached there; exit 1, nothing merged.
+TEST(TransferCommands, APullWhereNothingListensSaysNoConnection) {
+  const Yard& yard = freshYard();
+  testsupport::TempDir dir;
+  testsupport::writeFile(dir.file("password"), "PW1000\n");
+  std::string why;
+  const std::string nowhere = "127.0.0.1:" + std::to_string(platform::TcpListener::listen(
+      platform::HostPort{"127.0.0.1", 0}, why)->port());
+  const platform::ProcessResult r = platform::runProcess(
+      YARDSCALE_TOOL, {"transfer", "pull", "--config", yard.config, "--code", kMerchant, "--from",
+                       xbase::dateToText(today() - 1), "--to", xbase::dateToText(today()), "--password-file",
+                       dir.file("password"), "--timing-scale", kScale, "--host", nowhere});
+  EXPECT_EQ(r.exitCode, 1) << r.output;
+  EXPECT_EQ(r.output.find("is open"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("lost"), std::string::npos) << r.output;
+  const bool refusedAtOnce = r.output.find("ไม่สามารถเปิด " + nowhere + " ได้") != std::string::npos;
+  const bool refusedLater = r.output.find("ไม่สามารถติดต่อเครื่องแม่ข่ายทาง " + nowhere + " ได้") != std::string::npos &&
+                            r.output.find("no connection") != std::string::npos;
+  EXPECT_TRUE(refusedAtOnce || refusedLater) << r.output;
 }
 
 // A password the server refuses, a blank one, and another merchant's: exit 1, nothing merged.

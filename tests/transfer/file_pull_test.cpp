@@ -57,7 +57,7 @@ struct CableLine : ServerYard {
   void run(const char* password = "SECRET") {
     std::string why;
     ASSERT_TRUE(spool.create(spoolPath, scope, why)) << why;
-    pull = std::make_unique<FilePull>(clientEnd, clock, PullRequest{scope, password, ""}, spool);
+    pull = std::make_unique<FilePull>(clientEnd, clock, PullRequest{scope, password, "", "COM2"}, spool);
     pull->FILEPULL();
     for (int i = 0; i < 10000 && !pull->finished(); ++i) {
       server.TRANCHK();
@@ -138,6 +138,7 @@ TEST(CablePull, TakesEveryFrameOfTheServerThoughTheLineFails) {
 
 TEST(CablePull, LeavesTheSpoolIncompleteWhenThePullBreaks) {
   const std::string failed = xbase::cp874ToUtf8(common::thai("การอ่านข้อมูลไม่สำเร็จ"));
+  const std::string lost = "Receive: การติดต่อขาดหาย ไม่ได้รวมข้อมูล";
   struct Case {
     const char* fault;
     std::function<void(CableLine&)> arrange;
@@ -163,7 +164,16 @@ TEST(CablePull, LeavesTheSpoolIncompleteWhenThePullBreaks) {
            return LinkedEnd::Passage{*count >= 3 ? "" : s, 0};
          };
        },
-       "SECRET", PullEnd::LineLost, "Receive:"},
+       "SECRET", PullEnd::LineLost, lost},
+      {"port failing",
+       [](CableLine& t) {
+         auto oks = std::make_shared<int>(0);
+         t.clientEnd.filter = [oks, &t](const std::string& s) {
+           if (s.rfind("OK", 0) == 0 && ++*oks == 2) t.clientEnd.carrierLost = true;
+           return LinkedEnd::Passage{s, 0};
+         };
+       },
+       "SECRET", PullEnd::LineLost, lost},
       {"silence",
        [](CableLine& t) {
          auto count = std::make_shared<int>(0);
@@ -171,7 +181,10 @@ TEST(CablePull, LeavesTheSpoolIncompleteWhenThePullBreaks) {
            return LinkedEnd::Passage{isFrame(s) && ++*count >= 3 ? "" : s, 0};
          };
        },
-       "SECRET", PullEnd::Silence, "Receive:"},
+       "SECRET", PullEnd::Silence, "Receive: ไม่มีข้อมูลจากเครื่องแม่ข่ายภายใน 10 วินาที ไม่ได้รวมข้อมูล"},
+      {"no answer on the cable",
+       [](CableLine& t) { t.serverEnd.filter = [](const std::string&) { return LinkedEnd::Passage{}; }; },
+       "SECRET", PullEnd::NoConnection, "ไม่สามารถติดต่อเครื่องแม่ข่ายทาง COM2 ได้"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fault);
@@ -199,7 +212,25 @@ TEST(CablePull, CancelLeavesTheSpoolIncomplete) {
   p.cancel();
   EXPECT_TRUE(p.finished());
   EXPECT_EQ(p.end(), PullEnd::Cancelled);
+  EXPECT_EQ(xbase::cp874ToUtf8(p.message()), "ยกเลิกการอ่านข้อมูล ไม่ได้รวมข้อมูล");
   EXPECT_FALSE(t.spoolComplete());
+}
+
+// A line that takes nothing from the start (a connection refused as it came up) never came up.
+TEST(CablePull, ALineThatRefusesTheFirstWordIsNoConnection) {
+  testsupport::TempDir dir;
+  platform::FakeClock clock{{2024, 1, 20, 9, 0, 0}};
+  LinePort port;
+  port.refuseWrites();
+  PullSpool spool;
+  const RequestScope scope{"A001", false, day(1), day(31)};
+  std::string why;
+  ASSERT_TRUE(spool.create(dir.file("pull.spl"), scope, why)) << why;
+  FilePull pull(port, clock, PullRequest{scope, "SECRET", "", "127.0.0.1:47999"}, spool);
+  pull.FILEPULL();
+  EXPECT_TRUE(pull.finished());
+  EXPECT_EQ(pull.end(), PullEnd::NoConnection);
+  EXPECT_EQ(xbase::cp874ToUtf8(pull.message()), "ไม่สามารถติดต่อเครื่องแม่ข่ายทาง 127.0.0.1:47999 ได้");
 }
 
 struct ModemLine {
@@ -271,6 +302,7 @@ TEST(ModemPull, ADialThatDoesNotConnectHangsUpIncomplete) {
     EXPECT_EQ(t.port.takeWritten(), "+++ATH\rATZ\r");
     EXPECT_TRUE(t.pull.finished());
     EXPECT_EQ(t.pull.end(), PullEnd::NoConnection);
+    EXPECT_EQ(xbase::cp874ToUtf8(t.pull.message()), "ไม่สามารถติดต่อหมายเลข 5551234 ได้");
     EXPECT_FALSE(readSpoolHeader(t.dir.file("pull.spl")).value().complete);
   }
 }

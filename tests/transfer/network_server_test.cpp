@@ -28,7 +28,7 @@ struct Client {
 };
 
 // A server listening on a free port of this host, whose requests a fixture answers: the password
-// "SECRET" is served three frames, any other refused.
+// "SECRET" is served three frames, "BROKEN" meets a table that cannot be read, any other is refused.
 struct NetworkCall : ::testing::Test {
   testsupport::TempDir dir;
   platform::FakeClock clock{{2024, 1, 20, 9, 0, 0}};
@@ -36,6 +36,7 @@ struct NetworkCall : ::testing::Test {
   int requests = 0;
   NetworkServer server{clock, [this](const Request& r) {
                          ++requests;
+                         if (r.password == "BROKEN") return Service{Service::Answer::ReadError, nullptr, "COMPANY"};
                          if (r.password != "SECRET") return Service{Service::Answer::IncorrectPassword, nullptr, ""};
                          return Service{Service::Answer::Serve, std::make_unique<ListSource>(frames), ""};
                        }};
@@ -56,7 +57,7 @@ struct NetworkCall : ::testing::Test {
     c->spoolPath = dir.file("pull" + std::to_string(clients.size()) + ".spl");
     std::string why;
     EXPECT_TRUE(c->spool.create(c->spoolPath, scope, why)) << why;
-    c->pull = std::make_unique<FilePull>(*c->link.link.port, clock, PullRequest{scope, password, c->link.link.telephone},
+    c->pull = std::make_unique<FilePull>(*c->link.link.port, clock, PullRequest{scope, password, c->link.link.telephone, c->link.link.name},
                                          c->spool);
     c->pull->FILEPULL();
     clients.push_back(std::move(c));
@@ -168,6 +169,26 @@ TEST_F(NetworkCall, TurnsAwayASecondCallerWhileACallRuns) {
   EXPECT_EQ(requests, 1);
 }
 
+// Why a call was not served is kept for the server's window until the next call ends.
+TEST_F(NetworkCall, TalliesItsCallsAndWhyTheLastOneFailed) {
+  Client& broken = call("BROKEN");
+  ASSERT_TRUE(runUntil([&] { return broken.pull->finished() && !server.inCall(); }));
+  EXPECT_EQ(broken.pull->message(), "Receive:<< READ ERROR >>");
+  CallTally tally = server.tally();
+  EXPECT_EQ(tally.begun, 1);
+  EXPECT_EQ(tally.ended, 1);
+  EXPECT_EQ(tally.lastEnd, CallEnd::ReadError);
+  EXPECT_EQ(tally.lastFault, "COMPANY");
+
+  Client& next = call("SECRET");
+  ASSERT_TRUE(runUntil([&] { return next.pull->finished() && !server.inCall(); }));
+  tally = server.tally();
+  EXPECT_EQ(tally.begun, 2);
+  EXPECT_EQ(tally.ended, 2);
+  EXPECT_EQ(tally.lastEnd, CallEnd::Completed);
+  EXPECT_EQ(tally.lastFault, "");
+}
+
 // A refused password keeps the next caller out for the pause; after it a call is served again.
 TEST_F(NetworkCall, WaitsAfterARefusedPassword) {
   Client& guess = call("GUESS");
@@ -200,6 +221,29 @@ TEST_F(NetworkCall, EndsTheCallWhenTheCallerGoes) {
   Client& next = call("SECRET");
   ASSERT_TRUE(runUntil([&] { return next.pull->finished(); }));
   EXPECT_EQ(next.pull->end(), PullEnd::Completed);
+}
+
+// Where nothing listens the connection is refused: the pull says it could not reach the server
+// there, whether the refusal came while the line opened or after.
+TEST_F(NetworkCall, APullWhereNothingListensIsToldNoConnection) {
+  const std::string nowhere = address();
+  server.close();
+  auto c = std::make_unique<Client>();
+  c->link = openPullLink(LinkMode::Modem, "COM2:9600,N,8,1", nowhere, [](const std::string&) { return ""; });
+  if (!c->link.ok()) {
+    EXPECT_EQ(c->link.fault, "ไม่สามารถเปิด " + nowhere + " ได้");
+    return;
+  }
+  std::string why;
+  ASSERT_TRUE(c->spool.create(dir.file("nowhere.spl"), scope, why)) << why;
+  c->pull = std::make_unique<FilePull>(*c->link.link.port, clock, PullRequest{scope, "SECRET", "", c->link.link.name},
+                                       c->spool);
+  c->pull->FILEPULL();
+  clients.push_back(std::move(c));
+  Client& refused = *clients.back();
+  ASSERT_TRUE(runUntil([&] { return refused.pull->finished(); }));
+  EXPECT_EQ(refused.pull->end(), PullEnd::NoConnection);
+  EXPECT_EQ(xbase::cp874ToUtf8(refused.pull->message()), "ไม่สามารถติดต่อเครื่องแม่ข่ายทาง " + nowhere + " ได้");
 }
 
 TEST(NetworkServer, AnEmptySettingListensNowhere) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -161,6 +162,8 @@ TEST_F(TransferScreens, CablePullMergesTheMerchantsRecordsAndRefusesCancelWhileM
     QWidget* w = QApplication::activeModalWidget();
     if (!w || w->objectName() != "pullProgress" || statusOf(w).rfind(thai("รวมข้อมูล"), 0) != 0) return;
     ++pressedWhileMerging;
+    // The merge is measured.
+    EXPECT_EQ(w->findChild<QProgressBar*>("meter")->maximum(), 100);
     press(Qt::Key_Escape);
     clickOn(w, "cancel");
   });
@@ -223,12 +226,15 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
       if (w->findChild<QWidget*>("telephone")) fillIn(w, "telephone", "0812345678");
       clickOn(w, "ok");
     });
-    bool pressed = false;
+    bool pressed = false, busy = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
       QWidget* w = QApplication::activeModalWidget();
       if (pressed || !w || w->objectName() != "pullProgress" || statusOf(w) != status) return;
       pressed = true;
+      // The meter shows work going on, though how much is to come is not known.
+      const QProgressBar* meter = w->findChild<QProgressBar*>("meter");
+      busy = meter->minimum() == 0 && meter->maximum() == 0;
       uitest::saveShot(w);
       uitest::expectSoundLayout(w);
       clickOn(w, "cancel");
@@ -237,6 +243,8 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
     const int opened = client.opened;
     transfer::screens::FILECLIENT(client.transfer, c.mode);
     EXPECT_TRUE(pressed);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(client.told("ยกเลิกการอ่านข้อมูล ไม่ได้รวมข้อมูล"));
     EXPECT_EQ(client.opened, opened + 1);
     EXPECT_TRUE(client.portClosed);
     EXPECT_EQ(client.everyTable(), before);
@@ -247,6 +255,41 @@ TEST_F(TransferScreens, CancelAtEachStepClosesThePortAndMergesNothing) {
       EXPECT_NE(clientEnd.written.find("+++"), std::string::npos);
     }
     serverEnd.filter = nullptr;
+    client.ui.said.clear();
+  }
+}
+
+// A line that is gone before the server answered (a connection refused) is told, not just closed;
+// so is one that is lost while the frames come.
+TEST_F(TransferScreens, ALineThatFailsIsToldAndMergesNothing) {
+  struct Case {
+    const char* fault;
+    int framesBeforeFault;  // -1: the line is gone from the start
+    const char* told;
+  } cases[] = {
+      {"gone before the answer", -1, "ไม่สามารถติดต่อเครื่องแม่ข่ายทาง COM2 ได้"},
+      {"lost while receiving", 2, "Receive: การติดต่อขาดหาย ไม่ได้รวมข้อมูล"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fault);
+    poll.reset();
+    // Nothing answers on a line that is gone.
+    if (c.framesBeforeFault >= 0) serve();
+    clientEnd.carrierLost = c.framesBeforeFault < 0;
+    auto frames = std::make_shared<int>(0);
+    serverEnd.filter = [this, frames, n = c.framesBeforeFault](const std::string& text) {
+      const bool frame = text.size() > 20 && text.compare(0, 2, "<<") != 0;
+      if (frame && ++*frames > n && n >= 0) clientEnd.carrierLost = true;
+      return LinkedEnd::Passage{text, 0};
+    };
+    const auto before = client.everyTable();
+    askCable("A001", "SECRET");
+    transfer::screens::FILECLIENT(client.transfer, 2);
+    EXPECT_TRUE(client.told(c.told));
+    EXPECT_EQ(client.everyTable(), before);
+    EXPECT_TRUE(client.portClosed);
+    serverEnd.filter = nullptr;
+    clientEnd.carrierLost = false;
     client.ui.said.clear();
   }
 }
@@ -281,34 +324,68 @@ TEST_F(TransferScreens, ARefusedEntryIsToldAndKeepsTheFocus) {
 }
 
 
-// The server's window of the mode, called by a pull of A001's January stepped by the test over
-// the port the window's watcher gives (the client's end of the line unless it gives another);
-// once the pull has ended the window is looked at and its Cancel clicked. The statuses the window
-// showed meanwhile are kept.
+// A free port of this host for the server to listen on.
+int freePort() {
+  std::string why;
+  std::unique_ptr<platform::TcpListener> probe = platform::TcpListener::listen(platform::HostPort{"127.0.0.1", 0}, why);
+  EXPECT_NE(probe, nullptr) << why;
+  return probe ? probe->port() : 0;
+}
+
+// The server's window of the mode, called by pulls of A001's January stepped by the test over
+// the client's end of the line, or over TCP/IP where the server listens (overNetwork), one
+// after the other with the passwords given; once the last pull has ended the window is looked at
+// and its Cancel clicked. The statuses the window showed meanwhile are kept, and its note at the
+// end of each pull.
 struct ServerCall {
+  explicit ServerCall(TransferScreens& test) : t(test) {}
   TransferScreens& t;
-  std::function<platform::SerialPort*()> port;
-  std::function<void(QWidget*)> atEnd;
+  std::vector<std::string> passwords{"SECRET"};
+  std::string address;  // where the pull calls over TCP/IP; empty: the line
+  std::unique_ptr<platform::TcpPort> connection;
   std::vector<std::string> statuses;
+  std::vector<std::string> notes;
   std::string note;
 
   void run(int mode) {
     transfer::PullSpool spool;
     std::string why;
     const transfer::RequestScope scope{"A001", false, day(1), day(31)};
-    ASSERT_TRUE(spool.create(t.client.dir.file("call.spl"), scope, why)) << why;
+    size_t calls = 0;
+    platform::SerialPort* line = nullptr;
+    auto call = [&] {
+      ASSERT_TRUE(spool.create(t.client.dir.file("call.spl"), scope, why)) << why;
+      t.pull = std::make_unique<transfer::FilePull>(*line, t.client.clock,
+                                                    transfer::PullRequest{scope, passwords[calls++], ""}, spool);
+      t.pull->FILEPULL();
+    };
     bool ended = false;
     t.when("serverStatus", [&](QWidget* w) {
-      platform::SerialPort* line = port ? port() : &t.clientEnd;
-      t.pull = std::make_unique<transfer::FilePull>(*line, t.client.clock, transfer::PullRequest{scope, "SECRET", ""},
-                                                    spool);
-      t.pull->FILEPULL();
+      line = &t.clientEnd;
+      if (!address.empty()) {
+        // Over TCP/IP the pull plays the cable's part: no number is dialled.
+        connection = platform::TcpPort::connect(address, why);
+        ASSERT_NE(connection, nullptr) << why;
+        line = connection.get();
+      }
+      call();
       t.onLine = [&, w] {
         const std::string s = TransferScreens::statusOf(w);
         if (statuses.empty() || statuses.back() != s) statuses.push_back(s);
         if (!t.pull->finished() || ended) return;
+        // The window has had a step to show how the call ended.
+        const std::string shown = ui::fromQt(w->findChild<QLabel*>("note")->text());
+        if (notes.size() < calls) {
+          if (s != thai("รอการติดต่อจากเครื่องลูกข่าย")) return;
+          notes.push_back(shown);
+          return;
+        }
+        if (calls < passwords.size()) {
+          call();
+          return;
+        }
         ended = true;
-        note = ui::fromQt(w->findChild<QLabel*>("note")->text());
+        note = shown;
         uitest::saveShot(w);
         uitest::expectSoundLayout(w);
         clickOn(w, "cancel");
@@ -316,6 +393,17 @@ struct ServerCall {
     });
     transfer::screens::FILESERVER(t.server.transfer, mode);
     ASSERT_TRUE(t.pull && t.pull->finished());
+  }
+  // The server listens on a free port of this host, where the pull calls.
+  void overNetwork() {
+    address = "127.0.0.1:" + std::to_string(freePort());
+    t.server.transfer.networkListen = address;
+  }
+  // The pull took A001's seven frames, the window seen sending them.
+  void expectServedWhole() const {
+    EXPECT_TRUE(t.pull->complete()) << t.pull->message();
+    EXPECT_EQ(t.pull->framesReceived(), 7);
+    EXPECT_TRUE(sent());
   }
   // Whether the window was seen sending a frame of A001's ("ส่งข้อมูล A001 ระบบ 1-1").
   bool sent() const {
@@ -327,43 +415,47 @@ struct ServerCall {
 TEST_F(TransferScreens, TheServersWindowAnswersACallAndCancelClosesIt) {
   ServerCall call{*this};
   call.run(2);
-  EXPECT_TRUE(pull->complete()) << pull->message();
-  EXPECT_EQ(pull->framesReceived(), 7);
+  call.expectServedWhole();
   EXPECT_TRUE(server.portClosed);
-  EXPECT_TRUE(call.sent());
   EXPECT_EQ(call.statuses.back(), thai("รอการติดต่อจากเครื่องลูกข่าย"));
   EXPECT_TRUE(server.ui.said.empty());
 }
 
-// A free port of this host for the server to listen on.
-int freePort() {
-  std::string why;
-  std::unique_ptr<platform::TcpListener> probe = platform::TcpListener::listen(platform::HostPort{"127.0.0.1", 0}, why);
-  EXPECT_NE(probe, nullptr) << why;
-  return probe ? probe->port() : 0;
-}
-
 TEST_F(TransferScreens, TheModemServersWindowAlsoAnswersOverTheNetwork) {
-  const std::string address = "127.0.0.1:" + std::to_string(freePort());
-  server.transfer.networkListen = address;
-  std::unique_ptr<platform::TcpPort> connection;
-  std::string why;
   ServerCall call{*this};
-  // Over TCP/IP the pull plays the cable's part: no number is dialled.
-  call.port = [&]() -> platform::SerialPort* {
-    connection = platform::TcpPort::connect(address, why);
-    EXPECT_NE(connection, nullptr) << why;
-    return connection.get();
-  };
+  call.overNetwork();
   call.run(1);
-  EXPECT_TRUE(pull->complete()) << pull->message();
-  EXPECT_EQ(pull->framesReceived(), 7);
-  EXPECT_TRUE(call.sent());
+  call.expectServedWhole();
   // Nothing of the call went over the serial line.
   EXPECT_EQ(serverEnd.written, "ATS0=0\r");
   EXPECT_TRUE(server.portClosed);
   // The window took its listener down with it.
-  EXPECT_NE(platform::TcpListener::listen(address, why), nullptr) << why;
+  std::string why;
+  EXPECT_NE(platform::TcpListener::listen(call.address, why), nullptr) << why;
+}
+
+TEST_F(TransferScreens, TheServersNoteShowsTheLastCallsOwnResult) {
+  ServerCall call{*this};
+  call.passwords = {"OTHER", "SECRET", "OTHER"};
+  call.run(2);
+  EXPECT_EQ(call.notes, (std::vector<std::string>{"<< INCORRECT PASSWORD >>", "", "<< INCORRECT PASSWORD >>"}));
+  EXPECT_TRUE(server.ui.said.empty());
+}
+
+// A head office served over TCP/IP alone: the modem's port that does not open is told in the
+// window, the network serving on; without an address to listen on it is told and nothing served.
+TEST_F(TransferScreens, TheModemServerWithoutItsPortServesTheNetwork) {
+  server.end = nullptr;
+  ServerCall call{*this};
+  call.overNetwork();
+  call.run(1);
+  call.expectServedWhole();
+  EXPECT_EQ(call.note, thai("ไม่สามารถเปิด COM2 ได้"));
+  EXPECT_TRUE(server.ui.said.empty());
+
+  server.transfer.networkListen.clear();
+  transfer::screens::FILESERVER(server.transfer, 1);
+  EXPECT_TRUE(server.told("ไม่สามารถเปิด COM2 ได้"));
 }
 
 TEST_F(TransferScreens, TheServerMeetingAMissingTableStopsAtNoMessage) {

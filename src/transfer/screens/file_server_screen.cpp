@@ -11,6 +11,7 @@
 #include "transfer/network_server.h"
 #include "transfer/request_service.h"
 #include "transfer/screens/status_operator.h"
+#include "transfer/server_note.h"
 #include "transfer/server_poll.h"
 #include "ui/dialog.h"
 #include "ui/qt_text.h"
@@ -20,19 +21,6 @@
 namespace transfer::screens {
 
 using common::thai;
-
-namespace {
-
-// What the window says of a call that ended other than completed, when the server knows why.
-std::string endNote(CallEnd end, const std::string& fault) {
-  switch (end) {
-    case CallEnd::ReadError: return fault.empty() ? std::string(kReadError) : fault;
-    case CallEnd::IncorrectPassword: return std::string(kIncorrectPassword);
-    default: return {};
-  }
-}
-
-}  // namespace
 
 void FILESERVER(TransferScreenContext& c, int mode) {
   ui::ScreenContext& s = c.screen;
@@ -44,48 +32,52 @@ void FILESERVER(TransferScreenContext& c, int mode) {
   std::unique_ptr<platform::SerialPort> port = std::move(opening.link.port);
   std::optional<ServerPoll> poll;
   if (port) poll.emplace(*port, c.clock, RequestService(access, s.rt), c.timing);
+  std::string lineFault;
   if (!poll || !poll->start()) {
+    poll.reset();
     if (port) port->close();
-    s.ui.message(opening.ok() ? cannotOpenText(opening.link.name) : opening.fault,
-                 thai("  ส่วนบริการส่งข้อมูลระบบ On-Line"));
-    return;
+    port.reset();
+    lineFault = opening.ok() ? cannotOpenText(opening.link.name) : opening.fault;
   }
-  // The modem's server also takes calls over TCP/IP, where the configuration says; an address it
-  // cannot have is told in the window, the serial line serving on.
+  // The modem's server also takes calls over TCP/IP, where the configuration says; the line that
+  // cannot be had (the port, or the address) is told in the window while the other one serves.
   NetworkServer network(c.clock, RequestService(access, s.rt), c.timing);
+  ServerNote shown;
   if (mode == 1) {
     std::string fault, detail;
-    if (!network.listen(c.networkListen, fault, detail)) quiet.setNote(fault);
+    if (!network.listen(c.networkListen, fault, detail)) shown.setStanding(fault);
   }
+  if (!poll && !network.listening()) {
+    s.ui.message(lineFault, thai("  ส่วนบริการส่งข้อมูลระบบ On-Line"));
+    return;
+  }
+  if (!poll) shown.setStanding(lineFault);
 
   ui::Dialog window(s.parent, 250, 90,
                     thai(mode == 1 ? "  ส่งข้อมูลระบบ On-Line ด้วย Modem" : "  ส่งข้อมูลระบบ On-Line ด้วย Cable"),
                     s.screenFont);
   QDialog* w = window.widget();
   w->setObjectName("serverStatus");
-  QLabel* status = window.label(8, 0, poll->status(), 125, 12);
+  QLabel* status = window.label(8, 0, waitingForCallText(), 125, 12);
   status->setObjectName("status");
   status->setAlignment(Qt::AlignCenter);
   // The last call's fault, or what a table said, for the operator who comes back to the server.
   QLabel* note = window.label(20, 0, {}, 125, 10);
   note->setObjectName("note");
   note->setAlignment(Qt::AlignCenter);
-  // A call that ended other than completed leaves its reason in the note.
-  CallEnd lineEnd = CallEnd::None, networkEnd = CallEnd::None;
-  auto noteEnd = [&quiet](CallEnd& shown, CallEnd end, const std::string& fault) {
-    if (end == shown) return;
-    shown = end;
-    if (const std::string why = endNote(end, fault); !why.empty()) quiet.setNote(why);
-  };
   ui::Timer steps(c.stepMs, [&] {
     // One call at a time: the network's caller is not served while the line has a call.
-    if (poll->state() == ServerPoll::State::WaitingForCall) network.step();
-    if (!network.inCall()) poll->TRANCHK();
-    status->setText(ui::toQt(network.inCall() ? network.status() : poll->status()));
+    if (!poll || poll->state() == ServerPoll::State::WaitingForCall) network.step();
+    if (poll && !network.inCall()) poll->TRANCHK();
+    status->setText(ui::toQt(network.inCall() || !poll ? network.status() : poll->status()));
     ui::fitText(status, false);
-    noteEnd(lineEnd, poll->lastEnd(), poll->lastFault());
-    noteEnd(networkEnd, network.lastEnd(), {});
-    note->setText(ui::toQt(quiet.note()));
+    if (!quiet.note().empty()) {
+      shown.said(quiet.note());
+      quiet.setNote({});
+    }
+    if (poll) shown.follow(ServerNote::Line::Serial, poll->tally());
+    shown.follow(ServerNote::Line::Network, network.tally());
+    note->setText(ui::toQt(shown.text()));
     ui::fitText(note, false);
   });
   QPushButton* cancel = window.button(32, 47, 30, 12, thai("&ยกเลิก"), [&window] { window.reject(); }, ui::ButtonRole::Cancel);
@@ -102,7 +94,7 @@ void FILESERVER(TransferScreenContext& c, int mode) {
   steps.deactivate();
   network.close();
   poll.reset();
-  port->close();
+  if (port) port->close();
   s.rt.workspace().closeAll();
 }
 

@@ -46,7 +46,7 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
     s.ui.message(why, title);
     return PullOutcome::Failed;
   }
-  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, opening.link.telephone}, received,
+  FilePull pull(*port, c.clock, PullRequest{order.scope, order.password, opening.link.telephone, opening.link.name}, received,
                 c.timing);
 
   ui::Dialog window(s.parent, 300, 124, title, s.screenFont);
@@ -59,6 +59,9 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
   QProgressBar* meter = window.meter(34, 5, 140, 6, 100);
   meter->setObjectName("meter");
   meter->setTextVisible(false);
+  // How many frames will come is not known before the last: the meter is busy while the pull runs
+  // (the status counts the frames), and measures the merge.
+  meter->setRange(0, 0);
   QPushButton* cancel = nullptr;
   MergeResult merged;
   bool merging = false;
@@ -76,6 +79,8 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
       merging = true;
       cancel->setEnabled(false);
       status->setText(ui::toQt(thai("รวมข้อมูล ") + std::to_string(pull.framesReceived()) + thai(" รายการ")));
+      meter->setRange(0, 100);
+      meter->setValue(0);
       ui::RunOperator op(s.ui);
       op.showOn(meter);
       accounts::BookingContext booking{c.booking.rt, c.booking.access, op, c.booking.writeActive, c.booking.closing,
@@ -111,10 +116,9 @@ PullOutcome FILEPULL(TransferScreenContext& c, const PullOrder& order) {
   port->close();
   s.rt.workspace().closeAll();
 
-  if (pull.end() == PullEnd::Cancelled) return PullOutcome::Cancelled;
   if (!pull.complete()) {
     if (!pull.message().empty()) s.ui.message(pull.message(), title);
-    return PullOutcome::Failed;
+    return pull.end() == PullEnd::Cancelled ? PullOutcome::Cancelled : PullOutcome::Failed;
   }
   if (merged.outcome != MergeResult::Outcome::Merged) {
     s.ui.message(merged.fault, title);
